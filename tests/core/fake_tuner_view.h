@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tuning/tuner_state.h"
+
+namespace tovirel::testing_support {
+
+struct FakeTunerView : TunerView {
+    std::string crystal = "7200";
+    int separator = 0;
+    std::array<std::string, kChannelsPerBand + 1> channelCaptions{"", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
+    std::array<bool, kChannelsPerBand + 1> channelEnabled{true, true, true, true, true, true, true, true, true, true, true};
+    std::map<BandNumber, bool> bandEnabled{{kBand20, true}, {kBand40, true}, {kBand80, true}};
+    std::string display;
+    std::string power{kPowerOffCaption};
+
+    std::string crystalText() const override { return crystal; }
+    int separatorIndex() const override { return separator; }
+    void setChannelCaption(int channel, std::string_view caption) override { channelCaptions.at(channel) = caption; }
+    void setChannelEnabled(int channel, bool enabled) override { channelEnabled.at(channel) = enabled; }
+    void setBandEnabled(BandNumber band, bool enabled) override { bandEnabled.at(band) = enabled; }
+    void setDisplayText(std::string_view text) override { display = text; }
+    std::string displayText() const override { return display; }
+    std::string powerCaption() const override { return power; }
+    void setPowerCaption(std::string_view caption) override { power = caption; }
+
+    std::vector<int> disabledChannels() const {
+        std::vector<int> disabled;
+        for (int k = 1; k <= kChannelsPerBand; ++k) {
+            if (!channelEnabled[k]) disabled.push_back(k);
+        }
+        return disabled;
+    }
+    std::vector<BandNumber> disabledBands() const {
+        std::vector<BandNumber> disabled;
+        for (const auto& [band, enabled] : bandEnabled) {
+            if (!enabled) disabled.push_back(band);
+        }
+        return disabled;
+    }
+};
+
+struct FakeClipboard : Clipboard {
+    std::string text;
+    bool busy = false;
+    void setText(std::string_view value) override {
+        if (busy) throw std::runtime_error("Cannot open clipboard");
+        text = value;
+    }
+};
+
+struct RecordingSender : WordSender {
+    std::vector<std::string> words;
+    void Send24bit(std::string_view word) override { words.emplace_back(word); }
+};
+
+}  // namespace tovirel::testing_support

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovirel {
+
+using BandNumber = std::int32_t;
+using ChannelCode = std::uint8_t;
+
+inline constexpr BandNumber kBand80 = 3;
+inline constexpr BandNumber kBand40 = 7;
+inline constexpr BandNumber kBand20 = 14;
+inline constexpr int kChannelsPerBand = 10;
+
+struct PlanEntry {
+    std::string_view freqText;  // 9 characters, e.g. " 7.160000"
+    std::string_view caption;   // e.g. "7.16"
+    std::string_view word;      // 24 characters of '0'/'1', sent first character first
+};
+
+bool isBandOnShow(BandNumber band);
+
+// Only the low four bits of the code select a channel (1..10).
+std::optional<PlanEntry> planLookup(BandNumber band, ChannelCode code);
+
+// The ten captions of a band in channel order; none for an unknown band.
+std::optional<std::array<std::string_view, kChannelsPerBand>> bandCaptions(BandNumber band);
+
+// Channel code as the channel buttons write it: band tag in the high nibble.
+std::optional<ChannelCode> channelCodeFor(BandNumber band, int channel);
+
+// Channel number selected by a code (low nibble), or 0 when it selects none.
+int channelOfCode(ChannelCode code);
+
+std::string crystalRule(std::string_view word, std::string_view crystalText);
+std::string powerRule(std::string_view word, bool on);
+std::string displayRule(std::string_view freqText, int separatorIndex);
+
+}  // namespace tovirel

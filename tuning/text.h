@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tovirel {
+
+// Up to `length` characters from 1-based `position`; empty past the end.
+// Words and display texts are composed only from such pieces, so short or
+// empty inputs keep working the way the board's users have always seen.
+inline std::string_view substringAt(std::string_view text, std::size_t position, std::size_t length) {
+    if (position == 0 || position > text.size()) return {};
+    return text.substr(position - 1, length);
+}
+
+}  // namespace tovirel
