@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fake_port_view.h"
+
 namespace tovirel {
 namespace {
+
+using testing_support::FakePortView;
 
 struct RecordingPort : SerialPort {
     std::vector<std::string>& log;
@@ -48,22 +52,6 @@ struct RecordingPort : SerialPort {
         return true;
     }
     std::uint32_t lastError() const override { return error; }
-};
-
-struct FakePortView : PortView {
-    std::string boxText = "COM1";
-    std::string label = "Порт";
-    bool labelAlarm = false;
-    bool notOpenVisible = true;
-    std::vector<std::string> messages;
-
-    std::string portBoxText() const override { return boxText; }
-    void setPortLabel(std::string_view caption, bool alarm) override {
-        label = caption;
-        labelAlarm = alarm;
-    }
-    void setPortNotOpenVisible(bool visible) override { notOpenVisible = visible; }
-    void showMessage(std::string_view text) override { messages.emplace_back(text); }
 };
 
 class SerialLinkTest : public ::testing::Test {

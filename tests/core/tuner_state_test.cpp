@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "tests/core/fake_tuner_view.h"
+#include "tests/support/fake_tuner_view.h"
 
 namespace tovirel {
 namespace {

@@ -1,0 +1,64 @@
+// Prints the time to clock one 24-bit word out over a line driver that does
+// nothing: whatever exceeds the required line holds is our own overhead.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "link/serial_link.h"
+
+namespace {
+
+using namespace tovirel;
+
+struct NullPort : SerialPort {
+    void setRts(bool) override {}
+    void setDtr(bool) override {}
+    void setBreak(bool) override {}
+    bool open(const std::string&) override { return true; }
+    void close() override {}
+    bool readState() override { return true; }
+    bool writeState(const LineSettings&) override { return true; }
+    bool readTimeouts() override { return true; }
+    bool writeTimeouts(const PortTimeouts&) override { return true; }
+    std::uint32_t lastError() const override { return 0; }
+};
+
+struct NullView : PortView {
+    std::string portBoxText() const override { return "COM1"; }
+    void setPortLabel(std::string_view, bool) override {}
+    void setPortNotOpenVisible(bool) override {}
+    void showMessage(std::string_view) override {}
+};
+
+}  // namespace
+
+int main() {
+    using Clock = std::chrono::steady_clock;
+    using Micros = std::chrono::duration<double, std::micro>;
+    constexpr int kWords = 500;
+    const std::string word = "000001111010100011001001";
+
+    NullPort port;
+    NullView view;
+    SerialLink link(port, view);
+    std::vector<double> times;
+    times.reserve(kWords);
+    for (int i = 0; i < kWords; ++i) {
+        const auto start = Clock::now();
+        link.Send24bit(word);
+        times.push_back(Micros(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+
+    const int holds = 1 + 3 * static_cast<int>(word.size());
+    const double required = holds * Micros(kLineHoldTime).count();
+    const double median = times[times.size() / 2];
+    const double overheadPct = 100.0 * (median - required) / median;
+    std::printf("word of %zu bits: %d holds of %.0f us = %.1f us required\n", word.size(), holds,
+                Micros(kLineHoldTime).count(), required);
+    std::printf("measured over %d words: min %.1f us, median %.1f us, max %.1f us\n", kWords, times.front(), median,
+                times.back());
+    std::printf("overhead beyond the holds: %.3f%% of the word's time (goal: under 5%%)\n", overheadPct);
+    return 0;
+}
