@@ -1,0 +1,158 @@
+#include "settings/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/support/fake_settings.h"
+
+namespace tovirel {
+namespace {
+
+using testing_support::FakeSettingsView;
+using testing_support::MemorySettingsStore;
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void loadFrom(std::string bytes) {
+        store.bytes = std::move(bytes);
+        settings.load();
+    }
+
+    MemorySettingsStore store;
+    TunerState state;
+    FakeSettingsView view;
+    SettingsFile settings{store, state, view};
+};
+
+TEST_F(SettingsFileTest, NoFileGivesTheDefaultsAndWritesThemInOrder) {
+    view.port = view.crystal = view.separator = 9;
+    view.labelText = "x";
+    settings.load();
+    EXPECT_EQ(state.ChanCode20, 49);
+    EXPECT_EQ(state.ChanCode40, 33);
+    EXPECT_EQ(state.ChanCode80, 17);
+    EXPECT_EQ(state.Band, 7);
+    EXPECT_EQ(view.port, 0);
+    EXPECT_EQ(view.crystal, 0);
+    EXPECT_EQ(view.separator, 0);
+    EXPECT_EQ(view.labelText, "F");
+
+    settings.save();
+    EXPECT_EQ(store.bytes,
+              "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n");
+}
+
+TEST_F(SettingsFileTest, ValuesAreAppliedByTheirRules) {
+    using S = const TunerState&;
+    using V = const FakeSettingsView&;
+    const std::pair<const char*, std::function<void(S, V)>> cases[] = {
+        {"sB20=0x35", [](S s, V) { EXPECT_EQ(s.ChanCode20, 0x35); }},
+        {"sB20=$35", [](S s, V) { EXPECT_EQ(s.ChanCode20, 0x35); }},
+        {"sB20=x35", [](S s, V) { EXPECT_EQ(s.ChanCode20, 0x35); }},
+        {"sB20=abc", [](S s, V) { EXPECT_EQ(s.ChanCode20, 49); }},
+        {"sB20=-$35", [](S s, V) { EXPECT_EQ(s.ChanCode20, 49); }},
+        {"sB80=277", [](S s, V) { EXPECT_EQ(s.ChanCode80, 21); }},
+        {"sB40=-1", [](S s, V) { EXPECT_EQ(s.ChanCode40, 255); }},
+        {"iP=20", [](S s, V) { EXPECT_EQ(s.Band, 20); }},
+        {"iP=-5", [](S s, V) { EXPECT_EQ(s.Band, -5); }},
+        {"Item=12", [](S, V v) { EXPECT_EQ(v.port, 12); }},
+        {"Item=13", [](S, V v) { EXPECT_EQ(v.port, -1); }},
+        {"Item=-1", [](S, V v) { EXPECT_EQ(v.port, -1); }},
+        {"Item1=1", [](S, V v) { EXPECT_EQ(v.crystal, 1); }},
+        {"Item1=2", [](S, V v) { EXPECT_EQ(v.crystal, -1); }},
+        {"Item2=7", [](S, V v) { EXPECT_EQ(v.separator, 1); }},
+        {"Item2=-7", [](S, V v) { EXPECT_EQ(v.separator, -1); }},
+        {"Item2=-1", [](S, V v) { EXPECT_EQ(v.separator, -1); }},
+        {"Label=ABCDEFGH", [](S, V v) { EXPECT_EQ(v.labelText, "ABCDEFGH"); }},
+        {"Label=", [](S, V v) { EXPECT_EQ(v.labelText, ""); }},
+        {"Label=\xD0\xE0\xE4\xE8\xEE", [](S, V v) { EXPECT_EQ(v.labelText, "Радио"); }},
+    };
+    for (const auto& [line, check] : cases) {
+        SCOPED_TRACE(line);
+        state = TunerState{};
+        loadFrom(std::string("[setting]\r\n") + line + "\r\n");
+        check(state, view);
+    }
+}
+
+TEST_F(SettingsFileTest, LongLabelsAreCutAt2047Characters) {
+    loadFrom("[setting]\nLabel=" + std::string(3000, 'a') + "\n");
+    EXPECT_EQ(view.labelText, std::string(2047, 'a'));
+}
+
+TEST_F(SettingsFileTest, SaveKeepsTheUsersOtherLinesAndACyrillicLabelByteForByte) {
+    const std::string original =
+        "; my radio\r\n"
+        "[setting]\r\n"
+        "iP=14\r\n"
+        "Label=\xD0\xE0\xE4\xE8\xEE\r\n"
+        "Note=keep me\r\n"
+        "[Other]\r\n"
+        "x=1\r\n";
+    loadFrom(original);
+    EXPECT_EQ(view.labelText, "Радио");
+    settings.save();
+    EXPECT_EQ(store.bytes,
+              "; my radio\r\n"
+              "[setting]\r\n"
+              "iP=14\r\n"
+              "Label=\xD0\xE0\xE4\xE8\xEE\r\n"
+              "Note=keep me\r\n"
+              "sB40=33\r\n"
+              "sB80=17\r\n"
+              "sB20=49\r\n"
+              "Item=0\r\n"
+              "Item1=0\r\n"
+              "Item2=0\r\n"
+              "[Other]\r\n"
+              "x=1\r\n");
+}
+
+TEST_F(SettingsFileTest, SaveWritesTheCurrentChoices) {
+    settings.load();
+    state.ChanCode40 = 0x25;
+    state.ChanCode80 = 0x1A;
+    state.ChanCode20 = 0x33;
+    state.Band = 3;
+    view.port = -1;
+    view.crystal = 1;
+    view.separator = -1;
+    view.labelText = "Ёлка";
+    settings.save();
+    EXPECT_EQ(store.bytes, "[setting]\r\nsB40=37\r\nsB80=26\r\nsB20=51\r\nItem=-1\r\niP=3\r\nLabel=\xA8\xEB\xEA\xE0\r\n"
+                           "Item1=1\r\nItem2=-1\r\n");
+}
+
+TEST_F(SettingsFileTest, AWindowThatNeverLoadedDoesNotSave) {
+    store.bytes = "[setting]\r\nsB40=37\r\n";
+    settings.save();
+    EXPECT_EQ(store.writes, 0);
+    EXPECT_EQ(store.bytes, "[setting]\r\nsB40=37\r\n");
+}
+
+TEST_F(SettingsFileTest, AFailedWriteNamesTheFile) {
+    settings.load();
+    store.writable = false;
+    try {
+        settings.save();
+        FAIL() << "no error raised";
+    } catch (const SettingsWriteError& error) {
+        EXPECT_STREQ(error.what(), "Unable to write to C:\\Radio\\Tovirel.INI");
+    }
+}
+
+TEST(SettingsPath, ReplacesTheExtensionOfTheProgramsName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\Radio\\Tovirel.exe", "C:\\Radio\\Tovirel.INI"},
+        {"C:\\Radio\\tovirel.v2.exe", "C:\\Radio\\tovirel.v2.INI"},
+        {"C:\\Radio.d\\tovirel", "C:\\Radio.d\\tovirel.INI"},
+        {"/opt/radio.d/tovirel", "/opt/radio.d/tovirel.INI"},
+        {"/opt/radio/tovirel.bin", "/opt/radio/tovirel.INI"},
+        {"tovirel", "tovirel.INI"},
+    };
+    for (const auto& [exe, ini] : cases) EXPECT_EQ(settingsPathFor(exe), ini);
+}
+
+}  // namespace
+}  // namespace tovirel

@@ -1,0 +1,121 @@
+#pragma once
+
+// What every platform's settings store must do, as typed tests. A platform
+// instantiates them with a type that has:
+//   static std::unique_ptr<SettingsStore> store(const std::filesystem::path&);
+//   static std::filesystem::path unwritableFolder();
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "settings/settings_file.h"
+#include "tests/support/fake_settings.h"
+
+namespace tovirel::testing_support {
+
+namespace fs = std::filesystem;
+
+template <typename Platform>
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("tovirel-store-" + std::to_string(counter()++));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        path = folder / "Tovirel.INI";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (fs::exists(path, ignored)) fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ignored);
+        fs::remove_all(folder, ignored);
+    }
+
+    static int& counter() {
+        static int value = 0;
+        return value;
+    }
+    static void write(const fs::path& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    static std::string read(const fs::path& file) {
+        std::ostringstream bytes;
+        bytes << std::ifstream(file, std::ios::binary).rdbuf();
+        return bytes.str();
+    }
+    std::set<fs::path> listing() const {
+        std::set<fs::path> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+        return names;
+    }
+
+    fs::path folder;
+    fs::path path;
+};
+
+TYPED_TEST_SUITE_P(SettingsStoreTest);
+
+TYPED_TEST_P(SettingsStoreTest, CreatesReadsAndReplacesTheFile) {
+    const auto store = TypeParam::store(this->path);
+    EXPECT_FALSE(store->read());
+    ASSERT_TRUE(store->replace("[setting]\r\nsB40=33\r\n"));
+    EXPECT_EQ(this->read(this->path), "[setting]\r\nsB40=33\r\n");
+    ASSERT_TRUE(store->replace(std::string("a\0b\xFF", 4)));
+    EXPECT_EQ(store->read(), std::string("a\0b\xFF", 4));
+    EXPECT_EQ(this->listing(), std::set<fs::path>{"Tovirel.INI"}) << "no temporary file is left";
+}
+
+TYPED_TEST_P(SettingsStoreTest, AReadOnlyFileIsLeftAsItWas) {
+    this->write(this->path, "[setting]\r\niP=14\r\n");
+    fs::permissions(this->path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const auto store = TypeParam::store(this->path);
+    EXPECT_FALSE(store->replace("[setting]\r\niP=3\r\n"));
+    EXPECT_EQ(this->read(this->path), "[setting]\r\niP=14\r\n");
+    EXPECT_EQ(this->listing(), std::set<fs::path>{"Tovirel.INI"});
+}
+
+TYPED_TEST_P(SettingsStoreTest, ADirectoryInThePlaceOfTheFileIsLeftAlone) {
+    fs::create_directory(this->path);
+    this->write(this->path / "inside.txt", "kept");
+    const auto store = TypeParam::store(this->path);
+    EXPECT_FALSE(store->read());
+    EXPECT_FALSE(store->replace("[setting]\r\n"));
+    EXPECT_EQ(this->read(this->path / "inside.txt"), "kept");
+    EXPECT_EQ(this->listing(), std::set<fs::path>{"Tovirel.INI"});
+}
+
+TYPED_TEST_P(SettingsStoreTest, AnUnwritableFolderFailsTheSave) {
+    const fs::path path = TypeParam::unwritableFolder() / "Tovirel.INI";
+    const auto store = TypeParam::store(path);
+    EXPECT_FALSE(store->replace("[setting]\r\n"));
+}
+
+TYPED_TEST_P(SettingsStoreTest, AFailedSaveRaisesTheErrorWithThePath) {
+    this->write(this->path, "[setting]\r\nLabel=old\r\n");
+    fs::permissions(this->path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const auto store = TypeParam::store(this->path);
+    TunerState state;
+    FakeSettingsView view;
+    SettingsFile settings(*store, state, view);
+    settings.load();
+    view.labelText = "new";
+    try {
+        settings.save();
+        FAIL() << "no error raised";
+    } catch (const SettingsWriteError& error) {
+        EXPECT_EQ(error.what(), "Unable to write to " + store->path());
+    }
+    EXPECT_EQ(this->read(this->path), "[setting]\r\nLabel=old\r\n");
+}
+
+REGISTER_TYPED_TEST_SUITE_P(SettingsStoreTest, CreatesReadsAndReplacesTheFile, AReadOnlyFileIsLeftAsItWas,
+                            ADirectoryInThePlaceOfTheFileIsLeftAlone, AnUnwritableFolderFailsTheSave,
+                            AFailedSaveRaisesTheErrorWithThePath);
+
+}  // namespace tovirel::testing_support
