@@ -113,17 +113,14 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
 }
 
 void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
-    std::string text;
-    text.append(key).append(1, '=').append(value);
+    std::string text = std::string(key) + "=" + std::string(value);
     if (const auto index = findKey(section, key)) {
         lines_[*index].text = std::move(text);
         return;
     }
     auto header = findHeader(section);
     if (!header) {
-        std::string headerLine;
-        headerLine.append(1, '[').append(section).append(1, ']');
-        lines_.push_back({std::move(headerLine), std::string(section)});
+        lines_.push_back({"[" + std::string(section) + "]", std::string(section)});
         header = lines_.size() - 1;
     }
     // After the section's last line that is not blank.
