@@ -1,0 +1,287 @@
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/support/fake_controls.h"
+#include "tests/support/fake_settings.h"
+#include "tests/support/fake_tuner_view.h"
+#include "tests/support/recording_port.h"
+
+namespace tovirel::ui {
+namespace {
+
+using enum ControlId;
+using testing_support::FakeClipboard;
+using testing_support::FakeControls;
+using testing_support::FakeDialogs;
+using testing_support::MemorySettingsStore;
+using testing_support::RecordingPort;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    // The words clocked out since the log was last cleared, read off the lines.
+    std::vector<std::string> sentWords() const {
+        std::vector<std::string> words;
+        std::string word;
+        bool dataHigh = false;
+        for (const std::string& event : log) {
+            if (event == "RTS+") word.clear();
+            if (event == "DTR+" || event == "DTR-") dataHigh = event == "DTR+";
+            if (event == "BRK+") word += dataHigh ? '1' : '0';
+            if (event == "RTS-") words.push_back(word);
+        }
+        return words;
+    }
+    std::size_t count(std::string_view event) const { return std::count(log.begin(), log.end(), event); }
+
+    void show() {
+        window.FormShow();
+        log.clear();
+    }
+
+    std::vector<std::string> log;
+    FakeControls controls;
+    FakeDialogs dialogs;
+    FakeClipboard clipboard;
+    RecordingPort port{log};
+    MemorySettingsStore store;
+    MainWindow window{{controls, dialogs, clipboard, port, store}};
+};
+
+TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndOpensTheDefaultPort) {
+    window.FormShow();
+
+    EXPECT_EQ(controls.placedAt, (std::pair{122, 103}));
+    EXPECT_EQ(controls[Edit1].text, " 7.000000");
+    EXPECT_EQ(clipboard.text, " 7.000000");
+    EXPECT_EQ(controls[ComBox].text, "COM1");
+    EXPECT_EQ(controls[FrequQuartz].text, "7200");
+    EXPECT_EQ(controls[RadioGroup1].selectedIndex, 0);
+    EXPECT_EQ(controls[L_Click].text, "F");
+    EXPECT_EQ(controls[Button1].text, "7.00");
+    EXPECT_EQ(controls[Button10].text, "7.36");
+    EXPECT_FALSE(controls[Button1].enabled);
+    EXPECT_FALSE(controls[Button12].enabled);
+    EXPECT_TRUE(controls[Button11].enabled && controls[Button13].enabled);
+    EXPECT_FALSE(controls[Label4].visible);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.errors.empty());
+
+    // The first word goes out before the port is open: it reaches no device.
+    const auto open = std::find(log.begin(), log.end(), "open COM1");
+    ASSERT_NE(open, log.end());
+    EXPECT_LT(std::find(log.begin(), log.end(), "RTS-"), open);
+    EXPECT_EQ(sentWords(), std::vector<std::string>{"000001111010100011001001"});
+}
+
+TEST_F(MainWindowTest, ButtonsAreWiredToTheirActions) {
+    show();
+    struct Case {
+        ControlId button;
+        const char* display;
+        const char* word;
+    };
+    const Case cases[] = {
+        {Button11, "14.020000", "000101111010100010101001"},
+        {Button6, "14.220000", "000111000110100010101001"},
+        {Button13, " 3.440000", "000000011010100011101001"},
+        {Button10, " 3.800000", "000000111110100011101001"},
+        {Button12, " 7.000000", "000001111010100011001001"},
+        {Button9, " 7.320000", "000001110110100011001001"},
+        {Button14, " 7.320000", "000001110110100001001001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(specOf(c.button).name);
+        log.clear();
+        window.clicked(c.button);
+        EXPECT_EQ(controls[Edit1].text, c.display);
+        EXPECT_EQ(sentWords(), std::vector<std::string>{c.word});
+    }
+    EXPECT_EQ(controls[Button14].text, kPowerOnCaption);
+}
+
+TEST_F(MainWindowTest, SetupModeSwapsTheFrequencyPanel) {
+    show();
+    const ControlId normal[] = {Label2, Label3, Edit1, L_Click, Button14, SetupBut};
+    for (const bool byDoubleClick : {false, true}) {
+        if (byDoubleClick) {
+            window.doubleClicked(Panel5);
+        } else {
+            window.clicked(SetupBut);
+        }
+        EXPECT_TRUE(controls[SetQuartz].visible);
+        for (ControlId id : normal) EXPECT_FALSE(controls[id].visible) << specOf(id).name;
+        EXPECT_EQ(controls[EditF].text, controls[L_Click].text);
+
+        log.clear();
+        window.clicked(OkSet);
+        EXPECT_FALSE(controls[SetQuartz].visible);
+        for (ControlId id : normal) EXPECT_TRUE(controls[id].visible) << specOf(id).name;
+        EXPECT_EQ(sentWords().size(), 1u) << "OK refreshes and transmits";
+    }
+    window.doubleClicked(Edit1);
+    EXPECT_FALSE(controls[SetQuartz].visible) << "a double click on the display is not the panel's";
+}
+
+TEST_F(MainWindowTest, OkKeepsSixCharactersOfTheLabelOrRestoresF) {
+    show();
+    const std::pair<const char*, const char*> cases[] = {
+        {"ABCDEFG", "ABCDEF"}, {"QRP", "QRP"}, {"", "F"}, {"Антенна", "Антенн"}, {" ", " "},
+    };
+    for (const auto& [typed, shown] : cases) {
+        window.clicked(SetupBut);
+        controls[EditF].text = typed;
+        window.clicked(OkSet);
+        EXPECT_EQ(controls[L_Click].text, shown) << typed;
+    }
+    window.clicked(SetupBut);
+    EXPECT_EQ(controls[EditF].text, " ");
+}
+
+TEST_F(MainWindowTest, CrystalAndSeparatorTakeEffectAtTheNextRefresh) {
+    show();
+    window.clicked(SetupBut);
+    controls.setSelectedIndex(FrequQuartz, 1);
+    controls.setSelectedIndex(RadioGroup1, 1);
+    EXPECT_TRUE(sentWords().empty());
+    EXPECT_EQ(controls[Edit1].text, " 7.000000");
+
+    window.clicked(Button2);  // band and channel buttons stay active in setup mode
+    EXPECT_EQ(sentWords(), std::vector<std::string>{"000000000110100011001011"});
+    EXPECT_EQ(clipboard.text, " 7,040000");
+
+    log.clear();
+    controls.setSelectedIndex(FrequQuartz, 0);
+    window.clicked(OkSet);
+    EXPECT_EQ(sentWords(), std::vector<std::string>{"000000000110100011001001"});
+}
+
+TEST_F(MainWindowTest, PortBoxChangesReopenAtOnceWithoutSending) {
+    show();
+    controls.setSelectedIndex(ComBox, 11);
+    window.textChanged(ComBox);
+    EXPECT_EQ(log, (std::vector<std::string>{"close", "open COM12", "readState", "writeState", "readTimeouts",
+                                             "writeTimeouts"}));
+
+    log.clear();
+    port.opens = false;
+    controls.type(ComBox, "C");
+    window.textChanged(ComBox);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт C отсутствует, или занят!"});
+    EXPECT_EQ(controls[Label6].text, "Порт ?!!!");
+    EXPECT_EQ(controls[Label6].textColour, SystemColour::Red);
+    EXPECT_TRUE(controls[Label4].visible);
+    EXPECT_TRUE(sentWords().empty());
+
+    port.opens = true;
+    window.clicked(Button3);
+    EXPECT_EQ(sentWords().size(), 1u);
+    controls.type(ComBox, "COM3:");
+    window.textChanged(ComBox);
+    EXPECT_EQ(controls[Label6].text, "Порт");
+    EXPECT_EQ(controls[Label6].textColour, SystemColour::WindowText);
+    EXPECT_FALSE(controls[Label4].visible);
+}
+
+TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {
+    show();
+    window.escapePressed();
+    EXPECT_EQ(controls[Button14].text, kPowerOnCaption);
+    EXPECT_EQ(sentWords().size(), 1u);
+
+    log.clear();
+    window.clicked(SetupBut);
+    window.escapePressed();
+    EXPECT_TRUE(sentWords().empty());
+    window.clicked(OkSet);
+
+    log.clear();
+    controls[Button14].enabled = false;
+    window.escapePressed();
+    EXPECT_TRUE(sentWords().empty());
+    EXPECT_EQ(controls[Button14].text, kPowerOnCaption);
+}
+
+TEST_F(MainWindowTest, ABusyClipboardAtStartStillOpensThePortAndTunes) {
+    clipboard.busy = true;
+    window.FormShow();
+    EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Cannot open clipboard."});
+    EXPECT_EQ(count("open COM1"), 1u);
+    EXPECT_FALSE(controls[Label4].visible);
+
+    log.clear();
+    window.clicked(Button4);
+    EXPECT_EQ(dialogs.errors.size(), 2u);
+    EXPECT_EQ(controls[Edit1].text, " 7.120000");
+    EXPECT_EQ(sentWords().size(), 1u) << "the radio is tuned all the same";
+}
+
+TEST_F(MainWindowTest, StoredChoicesComeBackAsTheyWereLeft) {
+    store.bytes = "[setting]\r\nsB20=$35\r\niP=14\r\nItem=-1\r\nItem1=1\r\nItem2=7\r\nLabel=ABCDEFGH\r\n";
+    port.opens = false;
+    window.FormShow();
+    EXPECT_EQ(controls[Edit1].text, "14,180000");
+    EXPECT_FALSE(controls[Button5].enabled);
+    EXPECT_EQ(controls[ComBox].text, "");
+    EXPECT_EQ(controls[FrequQuartz].text, "8000");
+    EXPECT_EQ(controls[L_Click].text, "ABCDEFGH");
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт  отсутствует, или занят!"});
+    EXPECT_EQ(count("open "), 0u) << "an empty box names no device";
+
+    window.clicked(SetupBut);
+    window.clicked(OkSet);
+    EXPECT_EQ(controls[L_Click].text, "ABCDEF");
+}
+
+TEST_F(MainWindowTest, NoBandOnShowKeepsTheDigitCaptions) {
+    store.bytes = "[setting]\r\niP=20\r\n";
+    window.FormShow();
+    EXPECT_EQ(controls[Button1].text, "1");
+    EXPECT_EQ(controls[Button10].text, "0");
+    EXPECT_EQ(controls[Edit1].text, ".");
+}
+
+TEST_F(MainWindowTest, ClosingSavesWhatTheUserLeft) {
+    port.opens = false;
+    show();
+    window.clicked(Button11);
+    window.clicked(Button7);
+    window.FormDestroy();
+    EXPECT_EQ(store.bytes,
+              "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=55\r\nItem=0\r\niP=14\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n");
+}
+
+TEST_F(MainWindowTest, AWindowNeverShownSavesNothing) {
+    store.bytes = "[setting]\r\nsB40=37\r\n";
+    window.FormDestroy();
+    EXPECT_EQ(store.writes, 0);
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(MainWindowTest, AnUnwritableSettingsFileIsReportedInTheErrorBox) {
+    show();
+    store.writable = false;
+    window.FormDestroy();
+    EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Unable to write to C:\\Radio\\Tovirel.INI."});
+}
+
+TEST(ApplicationTexts, ErrorBoxAddsAPeriodOnlyAfterCharactersThatSortAfterIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Cannot open clipboard", "Cannot open clipboard."}, {"Done.", "Done."}, {"Port busy!", "Port busy!"},
+        {"Ошибка", "Ошибка."}, {"50%", "50%"}, {"a/", "a/."}, {"", ""},
+    };
+    for (const auto& [message, shown] : cases) EXPECT_EQ(errorBoxText(message), shown);
+}
+
+TEST(ApplicationTexts, TitleComesFromTheProgramsFileName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\Radio\\tovirel.exe", "tovirel"}, {"C:\\Radio\\TOVIREL.EXE", "Tovirel"}, {"Z:\\a.b\\ToViRel.v2.exe", "Tovirel"},
+        {"/opt/tovirel", "tovirel"}, {"C:\\Радио\\РАДИО.exe", "Радио"}, {"C:\\x\\.exe", ""},
+    };
+    for (const auto& [path, title] : cases) EXPECT_EQ(applicationTitle(path), title) << path;
+}
+
+}  // namespace
+}  // namespace tovirel::ui

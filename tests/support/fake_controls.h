@@ -1,0 +1,70 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ui/controls.h"
+
+namespace tovirel::testing_support {
+
+// Controls as plain values, starting as the layout sets them.
+struct FakeControls : ui::Controls {
+    struct State {
+        std::string text;
+        bool enabled = true;
+        bool visible = true;
+        ui::SystemColour textColour = ui::SystemColour::Inherit;
+        int selectedIndex = -1;
+    };
+
+    std::map<ui::ControlId, State> states;
+    std::optional<std::pair<int, int>> placedAt;
+
+    FakeControls() {
+        for (const ui::ControlSpec& spec : ui::mainWindowLayout()) {
+            states[spec.id] = {std::string(spec.caption), true, spec.visible, spec.textColour, spec.selectedIndex};
+            if (isList(spec.id)) setSelectedIndex(spec.id, spec.selectedIndex);
+        }
+    }
+
+    static bool isList(ui::ControlId id) {
+        const auto kind = ui::specOf(id).kind;
+        return kind == ui::ControlKind::PickList || kind == ui::ControlKind::EditableList;
+    }
+
+    // What typing into a box's edit field does.
+    void type(ui::ControlId id, std::string_view text) {
+        states.at(id).text = text;
+        states.at(id).selectedIndex = -1;
+    }
+
+    State& operator[](ui::ControlId id) { return states.at(id); }
+
+    std::string text(ui::ControlId id) const override { return states.at(id).text; }
+    void setText(ui::ControlId id, std::string_view text) override { states.at(id).text = text; }
+    void setEnabled(ui::ControlId id, bool enabled) override { states.at(id).enabled = enabled; }
+    bool enabled(ui::ControlId id) const override { return states.at(id).enabled; }
+    void setVisible(ui::ControlId id, bool visible) override { states.at(id).visible = visible; }
+    bool visible(ui::ControlId id) const override { return states.at(id).visible; }
+    void setTextColour(ui::ControlId id, ui::SystemColour colour) override { states.at(id).textColour = colour; }
+    int selectedIndex(ui::ControlId id) const override { return states.at(id).selectedIndex; }
+    void setSelectedIndex(ui::ControlId id, int index) override {
+        State& state = states.at(id);
+        const auto items = ui::specOf(id).items;
+        state.selectedIndex = index >= 0 && static_cast<std::size_t>(index) < items.size() ? index : -1;
+        if (isList(id)) state.text = state.selectedIndex < 0 ? "" : std::string(items[state.selectedIndex]);
+    }
+    void placeWindow(int left, int top) override { placedAt = {left, top}; }
+};
+
+struct FakeDialogs : ui::Dialogs {
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+    void showMessage(std::string_view text) override { messages.emplace_back(text); }
+    void showError(std::string_view text) override { errors.emplace_back(text); }
+};
+
+}  // namespace tovirel::testing_support

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+
+#include "link/serial_link.h"
+#include "settings/settings_file.h"
+#include "tuning/tuner_state.h"
+#include "ui/controls.h"
+
+namespace tovirel::ui {
+
+// The platform's services the window stands on.
+struct Platform {
+    Controls& controls;
+    Dialogs& dialogs;
+    Clipboard& clipboard;
+    SerialPort& port;
+    SettingsStore& settingsStore;
+};
+
+// Form1's behaviour: its handlers, and the views the tuning, the link and
+// the settings work through. Every entry point shows what goes wrong in
+// the error box and leaves the window usable.
+class MainWindow : private TunerView, private PortView, private SettingsView {
+public:
+    explicit MainWindow(const Platform& platform);
+
+    void FormShow();
+    void FormDestroy();
+    void F_ClickChange();
+    void OkSetClick();
+    void CBChange();
+
+    // Events as the front-end reports them.
+    void clicked(ControlId id);
+    void doubleClicked(ControlId id);
+    void textChanged(ControlId id);
+    // Esc with no Shift, Ctrl or Alt.
+    void escapePressed();
+
+    bool hasShown() const { return shown_; }
+    const TunerState& tunerState() const { return tuner_.state(); }
+
+private:
+    void guarded(const std::function<void()>& handler);
+
+    // TunerView
+    std::string crystalText() const override;
+    int separatorIndex() const override;
+    void setChannelCaption(int channel, std::string_view caption) override;
+    void setChannelEnabled(int channel, bool enabled) override;
+    void setBandEnabled(BandNumber band, bool enabled) override;
+    void setDisplayText(std::string_view text) override;
+    std::string displayText() const override;
+    std::string powerCaption() const override;
+    void setPowerCaption(std::string_view caption) override;
+    // PortView
+    std::string portBoxText() const override;
+    void setPortLabel(std::string_view caption, bool alarm) override;
+    void setPortNotOpenVisible(bool visible) override;
+    void showMessage(std::string_view text) override;
+    // SettingsView
+    int portIndex() const override;
+    void setPortIndex(int index) override;
+    int crystalIndex() const override;
+    void setCrystalIndex(int index) override;
+    void setSeparatorIndex(int index) override;
+    std::string label() const override;
+    void setLabel(std::string_view text) override;
+
+    Controls& controls_;
+    Dialogs& dialogs_;
+    SerialLink link_;
+    Tuner tuner_;
+    SettingsFile settings_;
+    bool shown_ = false;
+};
+
+}  // namespace tovirel::ui
