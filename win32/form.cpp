@@ -1,0 +1,441 @@
+#include "win32/form.h"
+
+#include <algorithm>
+
+#include "win32/wide_text.h"
+
+namespace tovirel::win32 {
+namespace {
+
+using ui::ControlId;
+using ui::ControlKind;
+using ui::SystemColour;
+
+constexpr wchar_t kFormClass[] = L"TForm1";
+constexpr wchar_t kPanelClass[] = L"TovirelPanel";
+constexpr UINT kFormShowMessage = WM_APP + 1;
+constexpr UINT kTextChangedMessage = WM_APP + 2;
+constexpr int kRadioItemNumberBase = 1000;
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+
+COLORREF systemColour(SystemColour colour) {
+    switch (colour) {
+        case SystemColour::Desktop: return GetSysColor(COLOR_BACKGROUND);
+        case SystemColour::Light3D: return GetSysColor(COLOR_3DLIGHT);
+        case SystemColour::ButtonFace: return GetSysColor(COLOR_BTNFACE);
+        case SystemColour::Red: return RGB(255, 0, 0);
+        case SystemColour::WindowText:
+        case SystemColour::Inherit: break;
+    }
+    return GetSysColor(COLOR_WINDOWTEXT);
+}
+
+bool isList(ControlKind kind) { return kind == ControlKind::PickList || kind == ControlKind::EditableList; }
+
+bool isMinimized(int showCommand) {
+    return showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED || showCommand == SW_SHOWMINNOACTIVE ||
+           showCommand == SW_FORCEMINIMIZE;
+}
+
+void registerClass(HINSTANCE instance, const wchar_t* name, UINT style, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = style;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    windowClass.lpszClassName = name;
+    RegisterClassExW(&windowClass);
+}
+
+}  // namespace
+
+Form::Form(HINSTANCE instance) : instance_(instance) {
+    registerClass(instance, kFormClass, 0, windowProcedure);
+    registerClass(instance, kPanelClass, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, windowProcedure);
+    HDC screen = GetDC(nullptr);
+    dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+
+    const ui::ControlSpec& form = ui::specOf(ControlId::Form1);
+    RECT outer{0, 0, scaled(form.bounds.width), scaled(form.bounds.height)};
+    AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
+    handles_[0] = CreateWindowExW(kFormExStyle, kFormClass, widen(form.caption).c_str(), kFormStyle, form.bounds.left,
+                                  form.bounds.top, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                                  instance, this);
+    SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(ControlId::Form1)), FALSE);
+    createChildren(ControlId::Form1);
+}
+
+Form::~Form() {
+    if (IsWindow(handle())) DestroyWindow(handle());
+    for (const auto& [key, font] : fonts_) DeleteObject(font);
+    for (const auto& [colour, brush] : brushes_) DeleteObject(brush);
+}
+
+// Windowed siblings stack in tab order, the first on top, so that Tab walks
+// them in that order; labels lie beneath them all.
+void Form::createChildren(ControlId parent) {
+    std::vector<const ui::ControlSpec*> children;
+    for (const ui::ControlSpec& spec : ui::mainWindowLayout()) {
+        if (spec.id != ControlId::Form1 && spec.parent == parent) children.push_back(&spec);
+    }
+    std::stable_sort(children.begin(), children.end(), [](const ui::ControlSpec* a, const ui::ControlSpec* b) {
+        return std::pair(a->kind == ControlKind::Label, a->tabOrder) < std::pair(b->kind == ControlKind::Label, b->tabOrder);
+    });
+    HWND previous = HWND_TOP;
+    const auto stackNext = [&](HWND window) {
+        SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = window;
+    };
+    for (const ui::ControlSpec* spec : children) {
+        const HWND window = createControl(*spec, handleOf(parent));
+        stackNext(window);
+        if (spec->kind == ControlKind::Panel) createChildren(spec->id);
+    }
+}
+
+HWND Form::createControl(const ui::ControlSpec& spec, HWND parent) {
+    RECT bounds = scaledBounds(spec.bounds);
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (spec.visible ? WS_VISIBLE : 0);
+    DWORD exStyle = 0;
+    const wchar_t* windowClass = L"BUTTON";
+    switch (spec.kind) {
+        case ControlKind::Panel:
+            windowClass = kPanelClass;
+            style |= WS_CLIPCHILDREN;
+            exStyle = WS_EX_CONTROLPARENT;
+            break;
+        case ControlKind::Label:
+            windowClass = L"STATIC";
+            style |= SS_LEFT | SS_NOTIFY;
+            break;
+        case ControlKind::Button: style |= BS_PUSHBUTTON | WS_TABSTOP; break;
+        case ControlKind::Edit:
+            windowClass = L"EDIT";
+            style |= WS_TABSTOP | ES_AUTOHSCROLL | (spec.readOnly ? ES_READONLY : 0);
+            exStyle = WS_EX_CLIENTEDGE;
+            break;
+        case ControlKind::PickList:
+        case ControlKind::EditableList:
+            windowClass = L"COMBOBOX";
+            style |= WS_TABSTOP | WS_VSCROLL |
+                     (spec.kind == ControlKind::PickList ? CBS_DROPDOWNLIST : CBS_DROPDOWN | CBS_AUTOHSCROLL);
+            // A combo box's height includes its dropped list.
+            bounds.bottom += spec.dropDownCount * scaled(spec.itemHeight) + 2;
+            break;
+        case ControlKind::RadioGroup:
+            // A container of its own, like a panel, so its items never
+            // overlap a sibling.
+            windowClass = kPanelClass;
+            style |= WS_CLIPCHILDREN;
+            exStyle = WS_EX_CONTROLPARENT;
+            break;
+        case ControlKind::Form: break;
+    }
+    const HWND window = CreateWindowExW(
+        exStyle, windowClass, widen(spec.caption).c_str(), style, bounds.left, bounds.top, bounds.right - bounds.left,
+        bounds.bottom - bounds.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlNumber(spec.id))),
+        instance_, this);
+    handles_[static_cast<std::size_t>(spec.id)] = window;
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(spec.id)), FALSE);
+    if (isList(spec.kind)) {
+        for (std::string_view item : spec.items) {
+            SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
+        }
+        SendMessageW(window, CB_SETITEMHEIGHT, 0, scaled(spec.itemHeight));
+    }
+    if (spec.kind == ControlKind::RadioGroup) createRadioItems(spec, window);
+    if (isList(spec.kind) || spec.kind == ControlKind::RadioGroup) setSelectedIndex(spec.id, spec.selectedIndex);
+    if (spec.kind == ControlKind::Label) fitLabel(spec.id);
+    return window;
+}
+
+// The items stand one under the other below the group's caption.
+void Form::createRadioItems(const ui::ControlSpec& spec, HWND group) {
+    constexpr int kCaptionSpace = 15;
+    constexpr int kItemPitch = 19;
+    constexpr int kItemHeight = 17;
+    for (std::size_t i = 0; i < spec.items.size(); ++i) {
+        const ui::Rect item{8, kCaptionSpace + static_cast<int>(i) * kItemPitch, spec.bounds.width - 12, kItemHeight};
+        const RECT bounds = scaledBounds(item);
+        const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
+        const HWND window = CreateWindowExW(
+            0, L"BUTTON", widen(spec.items[i]).c_str(), style, bounds.left, bounds.top, bounds.right - bounds.left,
+            bounds.bottom - bounds.top, group,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kRadioItemNumberBase + static_cast<int>(i))), instance_, nullptr);
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(spec.id)), FALSE);
+        radioItems_.push_back(window);
+    }
+}
+
+RECT Form::scaledBounds(const ui::Rect& bounds) const {
+    return {scaled(bounds.left), scaled(bounds.top), scaled(bounds.left + bounds.width), scaled(bounds.top + bounds.height)};
+}
+
+HFONT Form::fontFor(ControlId id) {
+    const ui::ControlSpec* spec = &ui::specOf(id);
+    while (!spec->font) spec = &ui::specOf(spec->parent);
+    const ui::Font& font = *spec->font;
+    const auto key = std::tuple(font.face, font.height, font.bold);
+    if (const auto found = fonts_.find(key); found != fonts_.end()) return found->second;
+    const HFONT created = CreateFontW(scaled(font.height), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                      DEFAULT_PITCH | FF_DONTCARE, widen(font.face).c_str());
+    fonts_[key] = created;
+    return created;
+}
+
+COLORREF Form::backgroundOf(ControlId id) const {
+    const ui::ControlSpec& spec = ui::specOf(id);
+    if (spec.colour != SystemColour::Inherit) return systemColour(spec.colour);
+    switch (spec.kind) {
+        case ControlKind::Panel: return GetSysColor(COLOR_BTNFACE);
+        case ControlKind::Edit: return GetSysColor(COLOR_WINDOW);
+        case ControlKind::Form: return GetSysColor(COLOR_BACKGROUND);
+        default: return backgroundOf(spec.parent);
+    }
+}
+
+COLORREF Form::textColourOf(ControlId id) const {
+    if (const auto set = textColours_.find(id); set != textColours_.end()) return systemColour(set->second);
+    const ui::ControlSpec& spec = ui::specOf(id);
+    if (spec.textColour != SystemColour::Inherit || id == ControlId::Form1) return systemColour(spec.textColour);
+    return textColourOf(spec.parent);
+}
+
+HBRUSH Form::brush(COLORREF colour) {
+    auto& cached = brushes_[colour];
+    if (cached == nullptr) cached = CreateSolidBrush(colour);
+    return cached;
+}
+
+// Labels size themselves to their text, so a longer caption is never cut.
+void Form::fitLabel(ControlId id) {
+    const HWND label = handleOf(id);
+    const std::wstring caption = widen(text(id));
+    HDC dc = GetDC(label);
+    const HGDIOBJ old = SelectObject(dc, fontFor(id));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    const ui::Rect& laidOut = ui::specOf(id).bounds;
+    SetWindowPos(label, nullptr, 0, 0, size.cx, scaled(laidOut.height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::optional<ControlId> Form::idOf(HWND window) const {
+    const auto found = std::find(handles_.begin(), handles_.end(), window);
+    if (window == nullptr || found == handles_.end()) return std::nullopt;
+    return static_cast<ControlId>(found - handles_.begin());
+}
+
+void Form::show(int showCommand) {
+    if (!isMinimized(showCommand)) runFormShow();
+    ShowWindow(handle(), showCommand);
+    if (!isMinimized(showCommand)) SetFocus(GetNextDlgTabItem(handle(), nullptr, FALSE));
+}
+
+void Form::runFormShow() {
+    if (showHandlerRan_ || behaviour_ == nullptr) return;
+    showHandlerRan_ = true;
+    behaviour_->FormShow();
+}
+
+bool Form::handleDialogKeys(MSG& message) { return IsDialogMessageW(handle(), &message) != 0; }
+
+std::string Form::text(ControlId id) const {
+    const HWND window = handleOf(id);
+    std::wstring buffer(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    buffer.resize(static_cast<std::size_t>(GetWindowTextW(window, buffer.data(), static_cast<int>(buffer.size()))));
+    return narrow(buffer);
+}
+
+void Form::setText(ControlId id, std::string_view text) {
+    SetWindowTextW(handleOf(id), widen(text).c_str());
+    if (ui::specOf(id).kind == ControlKind::Label) fitLabel(id);
+}
+
+void Form::setEnabled(ControlId id, bool enabled) {
+    const HWND window = handleOf(id);
+    if (!enabled) keepFocusVisible(window);
+    EnableWindow(window, enabled);
+}
+
+bool Form::enabled(ControlId id) const { return IsWindowEnabled(handleOf(id)) != 0; }
+
+void Form::setVisible(ControlId id, bool visible) {
+    const HWND window = handleOf(id);
+    if (!visible) keepFocusVisible(window);
+    ShowWindow(window, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool Form::visible(ControlId id) const { return (GetWindowLongPtrW(handleOf(id), GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// Focus must not stay on a control that is going away, or the keyboard
+// would do nothing until the next click.
+void Form::keepFocusVisible(HWND leaving) {
+    const HWND focus = GetFocus();
+    if (focus == nullptr || (focus != leaving && !IsChild(leaving, focus))) return;
+    const HWND next = GetNextDlgTabItem(handle(), leaving, FALSE);
+    SetFocus(next != nullptr && next != leaving && !IsChild(leaving, next) ? next : handle());
+}
+
+void Form::setTextColour(ControlId id, SystemColour colour) {
+    textColours_[id] = colour;
+    InvalidateRect(handleOf(id), nullptr, TRUE);
+}
+
+int Form::selectedIndex(ControlId id) const {
+    if (ui::specOf(id).kind != ControlKind::RadioGroup) {
+        return static_cast<int>(SendMessageW(handleOf(id), CB_GETCURSEL, 0, 0));
+    }
+    for (std::size_t i = 0; i < radioItems_.size(); ++i) {
+        if (SendMessageW(radioItems_[i], BM_GETCHECK, 0, 0) == BST_CHECKED) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void Form::setSelectedIndex(ControlId id, int index) {
+    if (ui::specOf(id).kind != ControlKind::RadioGroup) {
+        SendMessageW(handleOf(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        return;
+    }
+    for (std::size_t i = 0; i < radioItems_.size(); ++i) {
+        SendMessageW(radioItems_[i], BM_SETCHECK, static_cast<int>(i) == index ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+}
+
+// Sized to hold the laid-out client area whatever the frame's thickness.
+void Form::placeWindow(int left, int top) {
+    const ui::Rect& client = ui::specOf(ControlId::Form1).bounds;
+    RECT outer{0, 0, scaled(client.width), scaled(client.height)};
+    AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
+    const RECT placed{left, top, left + outer.right - outer.left, top + outer.bottom - outer.top};
+    if (IsZoomed(handle())) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(handle(), &placement);
+        placement.rcNormalPosition = placed;
+        SetWindowPlacement(handle(), &placement);
+        return;
+    }
+    SetWindowPos(handle(), nullptr, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK Form::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    return form->handle(window, message, wParam, lParam);
+}
+
+LRESULT Form::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool isForm = window == handle() || handle() == nullptr;
+    switch (message) {
+        case WM_COMMAND: return onCommand(wParam, lParam);
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: return onColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+        case WM_ERASEBKGND: {
+            RECT area;
+            GetClientRect(window, &area);
+            FillRect(reinterpret_cast<HDC>(wParam), &area, brush(backgroundOf(idOf(window).value_or(ControlId::Form1))));
+            return 1;
+        }
+        case WM_PAINT: {
+            if (isForm) break;
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            paintContainer(window, dc);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            if (isForm) break;
+            paintContainer(window, reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            if (const auto id = idOf(window); id && behaviour_ != nullptr) behaviour_->doubleClicked(*id);
+            return 0;
+        case WM_CLOSE:
+            ShowWindow(handle(), SW_HIDE);
+            PostQuitMessage(0);
+            return 0;
+        case WM_SIZE:
+            if (isForm && !showHandlerRan_ && (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) &&
+                IsWindowVisible(handle())) {
+                PostMessageW(handle(), kFormShowMessage, 0, 0);
+            }
+            break;
+        case kFormShowMessage: runFormShow(); return 0;
+        case kTextChangedMessage:
+            if (behaviour_ != nullptr) behaviour_->textChanged(static_cast<ControlId>(wParam));
+            return 0;
+        default: break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT Form::onCommand(WPARAM wParam, LPARAM lParam) {
+    if (behaviour_ == nullptr) return 0;
+    const int code = HIWORD(wParam);
+    if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
+        const bool modifierHeld = (GetKeyState(VK_SHIFT) | GetKeyState(VK_CONTROL) | GetKeyState(VK_MENU)) & 0x8000;
+        if (!modifierHeld) behaviour_->escapePressed();
+        return 0;
+    }
+    const auto id = idOf(reinterpret_cast<HWND>(lParam));
+    if (!id) return 0;
+    const ControlKind kind = ui::specOf(*id).kind;
+    if (kind == ControlKind::Button && code == BN_CLICKED) behaviour_->clicked(*id);
+    if (kind == ControlKind::EditableList && code == CBN_EDITCHANGE) behaviour_->textChanged(*id);
+    // The box's text changes only after the notification: act once it has.
+    if (kind == ControlKind::EditableList && code == CBN_SELCHANGE) {
+        PostMessageW(handle(), kTextChangedMessage, static_cast<WPARAM>(*id), 0);
+    }
+    return 0;
+}
+
+LRESULT Form::onColour(HDC dc, HWND control) {
+    auto id = idOf(control);
+    if (!id && std::find(radioItems_.begin(), radioItems_.end(), control) != radioItems_.end()) id = ControlId::RadioGroup1;
+    if (!id) return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    const COLORREF background = backgroundOf(*id);
+    SetTextColor(dc, textColourOf(*id));
+    SetBkColor(dc, background);
+    return reinterpret_cast<LRESULT>(brush(background));
+}
+
+// Panels have a single raised bevel; the radio group an etched frame
+// broken by its caption.
+void Form::paintContainer(HWND container, HDC dc) {
+    RECT area;
+    GetClientRect(container, &area);
+    const auto id = idOf(container);
+    if (!id || ui::specOf(*id).kind != ControlKind::RadioGroup) {
+        DrawEdge(dc, &area, BDR_RAISEDINNER, BF_RECT);
+        return;
+    }
+    const HGDIOBJ oldFont = SelectObject(dc, fontFor(*id));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    RECT frame = area;
+    frame.top += metrics.tmHeight / 2;
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+    const std::wstring caption = widen(ui::specOf(*id).caption);
+    SetBkColor(dc, backgroundOf(*id));
+    SetTextColor(dc, textColourOf(*id));
+    RECT captionArea{scaled(8), 0, area.right, metrics.tmHeight};
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &captionArea, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    ExtTextOutW(dc, captionArea.left, 0, ETO_OPAQUE, &captionArea, caption.c_str(), static_cast<UINT>(caption.size()),
+                nullptr);
+    SelectObject(dc, oldFont);
+}
+
+}  // namespace tovirel::win32

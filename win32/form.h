@@ -1,0 +1,82 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "ui/controls.h"
+#include "ui/layout.h"
+#include "ui/main_window.h"
+
+namespace tovirel::win32 {
+
+// Form1 realized from the layout table: one top-level window, panels of our
+// own class, and standard controls, scaled from 96 DPI to the screen's.
+class Form : public ui::Controls {
+public:
+    explicit Form(HINSTANCE instance);
+    ~Form() override;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    void attach(ui::MainWindow& behaviour) { behaviour_ = &behaviour; }
+    HWND handle() const { return handleOf(ui::ControlId::Form1); }
+
+    // Shows the window the way the program was started; the window's
+    // show handler runs once it is first shown other than minimized.
+    void show(int showCommand);
+    bool handleDialogKeys(MSG& message);
+
+    std::string text(ui::ControlId id) const override;
+    void setText(ui::ControlId id, std::string_view text) override;
+    void setEnabled(ui::ControlId id, bool enabled) override;
+    bool enabled(ui::ControlId id) const override;
+    void setVisible(ui::ControlId id, bool visible) override;
+    bool visible(ui::ControlId id) const override;
+    void setTextColour(ui::ControlId id, ui::SystemColour colour) override;
+    int selectedIndex(ui::ControlId id) const override;
+    void setSelectedIndex(ui::ControlId id, int index) override;
+    void placeWindow(int left, int top) override;
+
+    // The dialog item id of a control, as test drivers find it.
+    static int controlNumber(ui::ControlId id) { return 100 + static_cast<int>(id); }
+
+private:
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    void createChildren(ui::ControlId parent);
+    HWND createControl(const ui::ControlSpec& spec, HWND parent);
+    void createRadioItems(const ui::ControlSpec& spec, HWND group);
+    HWND handleOf(ui::ControlId id) const { return handles_[static_cast<std::size_t>(id)]; }
+    std::optional<ui::ControlId> idOf(HWND window) const;
+
+    int scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+    RECT scaledBounds(const ui::Rect& bounds) const;
+    HFONT fontFor(ui::ControlId id);
+    COLORREF backgroundOf(ui::ControlId id) const;
+    COLORREF textColourOf(ui::ControlId id) const;
+    HBRUSH brush(COLORREF colour);
+    void fitLabel(ui::ControlId id);
+    void keepFocusVisible(HWND hidden);
+
+    LRESULT onCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT onColour(HDC dc, HWND control);
+    void paintContainer(HWND container, HDC dc);
+    void runFormShow();
+
+    HINSTANCE instance_;
+    int dpi_ = 96;
+    ui::MainWindow* behaviour_ = nullptr;
+    bool showHandlerRan_ = false;
+    std::array<HWND, 35> handles_{};
+    std::vector<HWND> radioItems_;
+    std::map<ui::ControlId, ui::SystemColour> textColours_;
+    std::map<std::tuple<std::string_view, int, bool>, HFONT> fonts_;
+    std::map<COLORREF, HBRUSH> brushes_;
+};
+
+}  // namespace tovirel::win32
