@@ -1,0 +1,76 @@
+#pragma once
+
+#include <windows.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "ui/layout.h"
+
+namespace tovirel::testing_support {
+
+// A message box the program shows: its caption and text.
+struct MessageBoxSeen {
+    std::string caption;
+    std::string text;
+    bool stopIcon = false;
+};
+
+// Starts tovirel.exe from a folder of its own and talks to its window with
+// window messages, the way a user's clicks and keys reach it.
+class ProgramDriver {
+public:
+    // `settings`, when given, is written beside the program first.
+    ProgramDriver(const std::filesystem::path& program, std::optional<std::string> settings = std::nullopt);
+    ~ProgramDriver();
+    ProgramDriver(const ProgramDriver&) = delete;
+    ProgramDriver& operator=(const ProgramDriver&) = delete;
+
+    bool started() const { return form_ != nullptr; }
+    HWND form() const { return form_; }
+    HWND control(ui::ControlId id) const;
+    HWND radioItem(int index) const;
+
+    std::string text(ui::ControlId id) const;
+    // For what the program does after a posted message: true once it shows.
+    bool waitForText(ui::ControlId id, std::string_view expected) const;
+    bool enabled(ui::ControlId id) const;
+    bool visible(ui::ControlId id) const;
+
+    // Each returns once the program has handled it, or with the message
+    // box the handling opened, which then waits for answerMessageBox().
+    std::optional<MessageBoxSeen> click(ui::ControlId id);
+    std::optional<MessageBoxSeen> typeCharacter(ui::ControlId id, wchar_t character);
+    void doubleClick(ui::ControlId id, int x, int y);
+    void setText(ui::ControlId id, std::string_view text);
+    std::optional<MessageBoxSeen> selectIndex(ui::ControlId id, int index, bool notify);
+    void clickRadioItem(int index);
+    // Keys pass the program's message loop, so they return at once.
+    void pressEscape(ui::ControlId focused, bool withShift = false);
+
+    std::optional<MessageBoxSeen> waitForMessageBox(DWORD milliseconds = 10000);
+    void answerMessageBox();
+
+    void requestClose();
+    // The exit code, once the program has ended.
+    std::optional<DWORD> waitForExit();
+
+    std::filesystem::path settingsPath() const { return folder_ / "tovirel.INI"; }
+    std::optional<std::string> settingsBytes() const;
+
+private:
+    HWND findBox() const;
+    std::optional<MessageBoxSeen> perform(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void finishPending();
+
+    std::filesystem::path folder_;
+    PROCESS_INFORMATION process_{};
+    HWND form_ = nullptr;
+    std::thread pending_;
+};
+
+std::string clipboardText();
+
+}  // namespace tovirel::testing_support

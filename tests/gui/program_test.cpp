@@ -1,0 +1,285 @@
+// The real tovirel.exe, driven the way a user drives it. Run with the
+// program's path after the test flags, a pseudo-terminal linked as COM12.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/gui/program_driver.h"
+#include "tuning/tuner_state.h"
+#include "win32/wide_text.h"
+
+namespace tovirel::testing_support {
+namespace {
+
+namespace fs = std::filesystem;
+using enum ui::ControlId;
+
+fs::path gProgram;
+
+const std::string kDefaultsFile =
+    "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n";
+
+bool portOpens(const wchar_t* device) {
+    const HANDLE port = CreateFileW(device, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (port == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(port);
+    return true;
+}
+
+// Whether COM1 exists depends on the machine: with none, the first start
+// must say so.
+void expectStartUpPortMessage(ProgramDriver& program, bool com1Opens) {
+    if (com1Opens) return;
+    const auto box = program.waitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "Порт COM1 отсутствует, или занят!");
+    EXPECT_EQ(box->caption, "tovirel");
+    program.answerMessageBox();
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { com1Opens = portOpens(L"\\\\.\\COM1"); }
+    bool com1Opens = false;
+};
+
+TEST_F(ProgramTest, FirstStartShows40mAndClosingWritesTheDefaults) {
+    ProgramDriver program(gProgram);
+    ASSERT_TRUE(program.started());
+    expectStartUpPortMessage(program, com1Opens);
+
+    EXPECT_EQ(program.text(Form1), "Tovirel  v 1.4" + std::string(94, ' ') + "Kavud");
+    EXPECT_EQ(program.text(Edit1), " 7.000000");
+    EXPECT_EQ(clipboardText(), " 7.000000");
+    const char* captions[] = {"7.00", "7.04", "7.08", "7.12", "7.16", "7.20", "7.24", "7.28", "7.32", "7.36"};
+    for (int k = 1; k <= 10; ++k) {
+        EXPECT_EQ(program.text(ui::channelButton(k)), captions[k - 1]);
+        EXPECT_EQ(program.enabled(ui::channelButton(k)), k != 1) << k;
+    }
+    EXPECT_TRUE(program.enabled(Button11));
+    EXPECT_FALSE(program.enabled(Button12));
+    EXPECT_TRUE(program.enabled(Button13));
+    EXPECT_EQ(program.visible(Label4), !com1Opens);
+    EXPECT_FALSE(program.visible(SetQuartz));
+    EXPECT_EQ(program.text(ComBox), "COM1");
+    EXPECT_EQ(program.text(FrequQuartz), "7200");
+    EXPECT_EQ(program.text(L_Click), "F");
+
+    RECT frame;
+    GetWindowRect(program.form(), &frame);
+    EXPECT_EQ(frame.left, 122);
+    EXPECT_EQ(frame.top, 103);
+    RECT client;
+    GetClientRect(program.form(), &client);
+    EXPECT_EQ(client.right, 492);
+    EXPECT_EQ(client.bottom, 136);
+
+    program.requestClose();
+    EXPECT_EQ(program.waitForExit(), 0u);
+    EXPECT_EQ(program.settingsBytes(), kDefaultsFile);
+}
+
+TEST_F(ProgramTest, BandChannelAndPowerButtonsTune) {
+    ProgramDriver program(gProgram);
+    ASSERT_TRUE(program.started());
+    expectStartUpPortMessage(program, com1Opens);
+
+    program.click(Button11);
+    EXPECT_EQ(program.text(Edit1), "14.020000");
+    EXPECT_EQ(program.text(Button1), "14.02");
+    EXPECT_FALSE(program.enabled(Button11));
+    program.click(Button5);
+    EXPECT_EQ(program.text(Edit1), "14.180000");
+    EXPECT_EQ(clipboardText(), "14.180000");
+    EXPECT_FALSE(program.enabled(Button5));
+    program.click(Button13);
+    program.click(Button10);
+    EXPECT_EQ(program.text(Edit1), " 3.800000");
+    program.click(Button11);
+    EXPECT_EQ(program.text(Edit1), "14.180000") << "each band keeps its channel";
+
+    program.click(Button14);
+    EXPECT_EQ(program.text(Button14), kPowerOnCaption);
+    program.pressEscape(Button2);
+    EXPECT_TRUE(program.waitForText(Button14, kPowerOffCaption)) << "Esc presses the power button";
+    program.pressEscape(Button2, true);
+    Sleep(300);
+    EXPECT_EQ(program.text(Button14), kPowerOffCaption) << "Shift+Esc does not";
+
+    program.requestClose();
+    EXPECT_EQ(program.waitForExit(), 0u);
+    EXPECT_EQ(program.settingsBytes(),
+              "[setting]\r\nsB40=33\r\nsB80=26\r\nsB20=53\r\nItem=0\r\niP=14\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n");
+}
+
+TEST_F(ProgramTest, SetupChangesLabelCrystalAndSeparatorAtOk) {
+    ProgramDriver program(gProgram);
+    ASSERT_TRUE(program.started());
+    expectStartUpPortMessage(program, com1Opens);
+
+    program.doubleClick(Edit1, 20, 10);
+    EXPECT_FALSE(program.visible(SetQuartz)) << "the display is not the panel's free background";
+    program.doubleClick(Panel5, 6, 60);
+    EXPECT_TRUE(program.visible(SetQuartz));
+    for (auto id : {Edit1, Label2, Label3, L_Click, Button14, SetupBut}) EXPECT_FALSE(program.visible(id));
+    EXPECT_EQ(program.text(EditF), "F");
+
+    program.setText(EditF, "Антенна1");
+    program.selectIndex(FrequQuartz, 1, false);
+    program.clickRadioItem(1);
+    EXPECT_EQ(program.text(Edit1), " 7.000000") << "nothing changes before OK";
+    program.click(OkSet);
+
+    EXPECT_FALSE(program.visible(SetQuartz));
+    for (auto id : {Edit1, Label2, Label3, L_Click, Button14, SetupBut}) EXPECT_TRUE(program.visible(id));
+    EXPECT_EQ(program.text(L_Click), "Антенн");
+    EXPECT_EQ(program.text(Edit1), " 7,000000");
+    EXPECT_EQ(clipboardText(), " 7,000000");
+
+    program.requestClose();
+    EXPECT_EQ(program.waitForExit(), 0u);
+    EXPECT_EQ(program.settingsBytes(), "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=7\r\n"
+                                       "Label=\xC0\xED\xF2\xE5\xED\xED\r\nItem1=1\r\nItem2=1\r\n");
+}
+
+TEST_F(ProgramTest, PortBoxReopensOnEveryChange) {
+    ProgramDriver program(gProgram);
+    ASSERT_TRUE(program.started());
+    expectStartUpPortMessage(program, com1Opens);
+    program.click(SetupBut);
+
+    program.setText(ComBox, "");
+    const auto missing = program.typeCharacter(ComBox, L'X');
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->text, "Порт X отсутствует, или занят!");
+    EXPECT_EQ(missing->caption, "tovirel");
+    EXPECT_FALSE(missing->stopIcon);
+    program.answerMessageBox();
+    EXPECT_EQ(program.text(Label6), "Порт ?!!!");
+    EXPECT_TRUE(program.visible(Label4));
+
+    EXPECT_FALSE(program.selectIndex(ComBox, 11, true)) << "COM12 is there";
+    EXPECT_TRUE(program.waitForText(Label6, "Порт"));
+    EXPECT_FALSE(program.visible(Label4));
+
+    // Every keystroke reopens: each text that names no port says so at once.
+    const auto typeAll = [&](std::string_view text) {
+        std::vector<std::string> messages;
+        program.setText(ComBox, "");
+        for (wchar_t c : win32::widen(text)) {
+            if (const auto box = program.typeCharacter(ComBox, c)) {
+                messages.push_back(box->text);
+                program.answerMessageBox();
+            }
+        }
+        return messages;
+    };
+    EXPECT_EQ(typeAll("..\\"), (std::vector<std::string>{"Порт . отсутствует, или занят!", "Порт .. отсутствует, или занят!",
+                                                         "Порт ..\\ отсутствует, или занят!"}));
+    std::vector<std::string> expected{"Порт C отсутствует, или занят!", "Порт CO отсутствует, или занят!",
+                                      "Порт COM отсутствует, или занят!"};
+    if (!com1Opens) expected.push_back("Порт COM1 отсутствует, или занят!");
+    EXPECT_EQ(typeAll("COM12:"), expected);
+    EXPECT_EQ(program.text(ComBox), "COM12:");
+    EXPECT_EQ(program.text(Label6), "Порт");
+    EXPECT_FALSE(program.visible(Label4));
+}
+
+TEST_F(ProgramTest, StoredSettingsComeBackAndTheFileKeepsTheRest) {
+    const std::string stored = "; my radio\r\n[setting]\r\nsB20=$35\r\niP=14\r\nItem=11\r\nLabel=\xD0\xE0\xE4\xE8\xEE\r\n"
+                               "Item1=1\r\nItem2=1\r\n";
+    ProgramDriver program(gProgram, stored);
+    ASSERT_TRUE(program.started());
+
+    EXPECT_EQ(program.text(Edit1), "14,180000");
+    EXPECT_EQ(program.text(L_Click), "Радио");
+    EXPECT_EQ(program.text(ComBox), "COM12");
+    EXPECT_FALSE(program.visible(Label4));
+    EXPECT_FALSE(program.enabled(Button5));
+
+    program.requestClose();
+    EXPECT_EQ(program.waitForExit(), 0u);
+    EXPECT_EQ(program.settingsBytes(), "; my radio\r\n[setting]\r\nsB20=53\r\niP=14\r\nItem=11\r\n"
+                                       "Label=\xD0\xE0\xE4\xE8\xEE\r\nItem1=1\r\nItem2=1\r\nsB40=33\r\nsB80=17\r\n");
+}
+
+TEST_F(ProgramTest, AnUnwritableSettingsFileIsReportedAfterTheWindowCloses) {
+    ProgramDriver program(gProgram, "[setting]\r\nLabel=mine\r\n");
+    ASSERT_TRUE(program.started());
+    expectStartUpPortMessage(program, com1Opens);
+    fs::permissions(program.settingsPath(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+
+    program.requestClose();
+    const auto box = program.waitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "Unable to write to " + win32::narrow(program.settingsPath().wstring()) + ".");
+    EXPECT_TRUE(box->stopIcon);
+    EXPECT_FALSE(IsWindowVisible(program.form())) << "the window has gone first";
+    program.answerMessageBox();
+    EXPECT_EQ(program.waitForExit(), 0u);
+    EXPECT_EQ(program.settingsBytes(), "[setting]\r\nLabel=mine\r\n");
+}
+
+TEST_F(ProgramTest, EveryControlStandsWhereTheLayoutPutsIt) {
+    ProgramDriver program(gProgram);
+    ASSERT_TRUE(program.started());
+    expectStartUpPortMessage(program, com1Opens);
+    for (const ui::ControlSpec& spec : ui::mainWindowLayout()) {
+        if (spec.id == Form1) continue;
+        SCOPED_TRACE(spec.name);
+        const HWND control = program.control(spec.id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(GetParent(control), program.control(spec.parent));
+        RECT bounds;
+        GetWindowRect(control, &bounds);
+        MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&bounds), 2);
+        EXPECT_EQ(bounds.left, spec.bounds.left);
+        EXPECT_EQ(bounds.top, spec.bounds.top);
+        if (spec.kind != ui::ControlKind::Label) {
+            EXPECT_EQ(bounds.right - bounds.left, spec.bounds.width);
+        }
+        const bool list = spec.kind == ui::ControlKind::PickList || spec.kind == ui::ControlKind::EditableList;
+        if (!list) {
+            EXPECT_EQ(bounds.bottom - bounds.top, spec.bounds.height);
+        }
+        if (spec.kind == ui::ControlKind::Label || spec.id == SetupBut || spec.id == OkSet || spec.id == Button14) {
+            EXPECT_EQ(program.text(spec.id), spec.caption);
+        }
+        const bool shownAtStart = spec.id == Label4 ? !com1Opens : spec.id != SetQuartz;
+        EXPECT_EQ(program.visible(spec.id), shownAtStart);
+    }
+
+    // Tab walks the controls in their order; disabled ones are passed over.
+    std::vector<HWND> expected;
+    for (auto id : {Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button11, Button13,
+                    Button10, Edit1, Button14, SetupBut}) {
+        expected.push_back(program.control(id));
+    }
+    std::vector<HWND> walked;
+    HWND at = GetNextDlgTabItem(program.form(), nullptr, FALSE);
+    for (std::size_t i = 0; i < expected.size() && at != nullptr; ++i) {
+        walked.push_back(at);
+        at = GetNextDlgTabItem(program.form(), at, FALSE);
+    }
+    EXPECT_EQ(walked, expected);
+}
+
+}  // namespace
+}  // namespace tovirel::testing_support
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: gui_tests [gtest flags] path/to/tovirel.exe\n");
+        return 2;
+    }
+    std::string path = argv[1];
+    // A path from the build machine reaches Wine's view of it through Z:.
+    if (!path.empty() && path.front() == '/') {
+        for (char& c : path) c = c == '/' ? '\\' : c;
+        path = "Z:" + path;
+    }
+    tovirel::testing_support::gProgram = path;
+    return RUN_ALL_TESTS();
+}
