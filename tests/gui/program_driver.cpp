@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -85,7 +86,7 @@ void send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-ProgramDriver::ProgramDriver(const fs::path& program, std::optional<std::string> settings) {
+ProgramDriver::ProgramDriver(const fs::path& program, std::optional<std::string> settings, int showCommand) {
     static int runs = 0;
     folder_ = fs::temp_directory_path() / ("tovirel-run-" + std::to_string(GetCurrentProcessId()) + "-" +
                                            std::to_string(runs++));
@@ -96,6 +97,8 @@ ProgramDriver::ProgramDriver(const fs::path& program, std::optional<std::string>
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(showCommand);
     std::wstring commandLine = L"\"" + (folder_ / "tovirel.exe").wstring() + L"\"";
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.wstring().c_str(),
                         &startup, &process_)) {
@@ -106,11 +109,8 @@ ProgramDriver::ProgramDriver(const fs::path& program, std::optional<std::string>
         EnumWindows(matchTopLevel, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr || findBox() != nullptr;
     }, 30000);
-    if (search.found == nullptr) {
-        // Find the (still hidden) window while a start-up message box waits.
-        search.found = FindWindowW(L"TForm1", nullptr);
-    }
-    form_ = search.found;
+    // A start-up message box may stand before the window is shown.
+    form_ = search.found != nullptr ? search.found : FindWindowW(L"TForm1", nullptr);
 }
 
 ProgramDriver::~ProgramDriver() {
@@ -158,13 +158,14 @@ bool ProgramDriver::visible(ui::ControlId id) const {
 // modal box does not return until the box is answered.
 std::optional<MessageBoxSeen> ProgramDriver::perform(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     finishPending();
-    std::atomic<bool> handled = false;
-    pending_ = std::thread([=, &handled] {
+    // Shared: the sender may outlive this call while a box waits.
+    const auto handled = std::make_shared<std::atomic<bool>>(false);
+    pending_ = std::thread([=] {
         send(window, message, wParam, lParam);
-        handled = true;
+        *handled = true;
     });
-    waitUntil([&] { return handled || findBox() != nullptr; }, kReplyTimeout);
-    if (handled) {
+    waitUntil([&] { return *handled || findBox() != nullptr; }, kReplyTimeout);
+    if (*handled) {
         finishPending();
         return std::nullopt;
     }
@@ -251,6 +252,8 @@ void ProgramDriver::answerMessageBox() {
     const HWND box = findBox();
     if (box != nullptr) {
         PostMessageW(box, WM_COMMAND, IDOK, 0);
+        // Wakes the box's loop to notice that it has ended.
+        PostMessageW(box, WM_NULL, 0, 0);
         waitUntil([&] { return !IsWindow(box); }, kReplyTimeout);
     }
     finishPending();

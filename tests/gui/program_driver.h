@@ -23,7 +23,9 @@ struct MessageBoxSeen {
 class ProgramDriver {
 public:
     // `settings`, when given, is written beside the program first.
-    ProgramDriver(const std::filesystem::path& program, std::optional<std::string> settings = std::nullopt);
+    // `showCommand` is how the program is asked to show its window.
+    ProgramDriver(const std::filesystem::path& program, std::optional<std::string> settings = std::nullopt,
+                  int showCommand = SW_SHOWNORMAL);
     ~ProgramDriver();
     ProgramDriver(const ProgramDriver&) = delete;
     ProgramDriver& operator=(const ProgramDriver&) = delete;

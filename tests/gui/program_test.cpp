@@ -221,6 +221,43 @@ TEST_F(ProgramTest, AnUnwritableSettingsFileIsReportedAfterTheWindowCloses) {
     EXPECT_EQ(program.settingsBytes(), "[setting]\r\nLabel=mine\r\n");
 }
 
+TEST_F(ProgramTest, StartedMaximizedItStaysMaximized) {
+    ProgramDriver program(gProgram, std::nullopt, SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(program.started());
+    expectStartUpPortMessage(program, com1Opens);
+    EXPECT_TRUE(program.waitForText(Edit1, " 7.000000"));
+    EXPECT_TRUE(IsZoomed(program.form()));
+
+    // Restored, it stands where the show handler placed it.
+    SendMessageW(program.form(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    RECT frame;
+    GetWindowRect(program.form(), &frame);
+    EXPECT_EQ(frame.left, 122);
+    EXPECT_EQ(frame.top, 103);
+}
+
+TEST_F(ProgramTest, StartedMinimizedItWaitsForTheUserToRestoreIt) {
+    ProgramDriver program(gProgram, "[setting]\r\niP=3\r\nItem=11\r\n", SW_SHOWMINNOACTIVE);
+    ASSERT_TRUE(program.started());
+    Sleep(500);
+    EXPECT_TRUE(IsIconic(program.form()));
+    EXPECT_EQ(program.text(Edit1), "") << "not shown yet: nothing loaded";
+    EXPECT_EQ(program.text(Button1), "1");
+
+    PostMessageW(program.form(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(program.waitForText(Edit1, " 3.440000"));
+    EXPECT_FALSE(IsIconic(program.form()));
+}
+
+TEST_F(ProgramTest, ClosedWithoutEverBeingShownItKeepsTheStoredSettings) {
+    const std::string stored = "[setting]\r\nsB40=37\r\niP=14\r\n";
+    ProgramDriver program(gProgram, stored, SW_SHOWMINNOACTIVE);
+    ASSERT_TRUE(program.started());
+    program.requestClose();
+    EXPECT_EQ(program.waitForExit(), 0u);
+    EXPECT_EQ(program.settingsBytes(), stored);
+}
+
 TEST_F(ProgramTest, EveryControlStandsWhereTheLayoutPutsIt) {
     ProgramDriver program(gProgram);
     ASSERT_TRUE(program.started());
