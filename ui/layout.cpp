@@ -20,27 +20,27 @@ constexpr std::string_view kFormCaption =
 constexpr Font kTahoma{"Tahoma", -12};
 constexpr Font kSansSerif11{"MS Sans Serif", -11};
 
-constexpr ControlSpec button(ControlId id, std::string_view name, ControlId parent, Rect bounds,
+constexpr ControlLayout button(ControlId id, std::string_view name, ControlId parent, Rect bounds,
                              std::string_view caption, int tabOrder) {
     return {.id = id, .name = name, .kind = K::Button, .parent = parent, .bounds = bounds, .caption = caption,
             .tabOrder = tabOrder};
 }
 
-constexpr ControlSpec label(ControlId id, std::string_view name, ControlId parent, Rect bounds,
+constexpr ControlLayout label(ControlId id, std::string_view name, ControlId parent, Rect bounds,
                             std::string_view caption) {
     return {.id = id, .name = name, .kind = K::Label, .parent = parent, .bounds = bounds, .caption = caption};
 }
 
-constexpr ControlSpec panel(ControlId id, std::string_view name, ControlId parent, Rect bounds, int tabOrder) {
+constexpr ControlLayout panel(ControlId id, std::string_view name, ControlId parent, Rect bounds, int tabOrder) {
     return {.id = id, .name = name, .kind = K::Panel, .parent = parent, .bounds = bounds, .tabOrder = tabOrder};
 }
 
-constexpr ControlSpec channel(int k, ControlId id, std::string_view name, std::string_view caption) {
+constexpr ControlLayout channel(int k, ControlId id, std::string_view name, std::string_view caption) {
     return button(id, name, Form1, {80 + 40 * (k - 1), 96, 37, 25}, caption, k - 1);
 }
 
-const std::array<ControlSpec, 35> kLayout = [] {
-    std::array<ControlSpec, 35> layout = {{
+const std::array<ControlLayout, 35> kLayout = [] {
+    std::array<ControlLayout, 35> layout = {{
         {.id = Form1, .name = "Form1", .kind = K::Form, .parent = Form1, .bounds = {446, 775, 492, 136},
          .caption = kFormCaption, .font = kTahoma, .colour = C::Desktop, .textColour = C::WindowText},
         panel(Panel3, "Panel3", Form1, {8, 8, 60, 121}, 13),
@@ -84,7 +84,7 @@ const std::array<ControlSpec, 35> kLayout = [] {
          .bounds = {248, 8, 89, 57}, .caption = "Разделитель", .items = kSeparatorChoices, .tabOrder = 4,
          .selectedIndex = 0},
     }};
-    auto at = [&](ControlId id) -> ControlSpec& { return layout[static_cast<std::size_t>(id)]; };
+    auto at = [&](ControlId id) -> ControlLayout& { return layout[static_cast<std::size_t>(id)]; };
     at(Button1).font = kSansSerif11;
     at(Button13).font = kTahoma;
     at(Panel5).colour = C::Light3D;
@@ -98,9 +98,9 @@ const std::array<ControlSpec, 35> kLayout = [] {
 
 }  // namespace
 
-std::span<const ControlSpec> mainWindowLayout() { return kLayout; }
+std::span<const ControlLayout> mainWindowLayout() { return kLayout; }
 
-const ControlSpec& specOf(ControlId id) { return kLayout[static_cast<std::size_t>(id)]; }
+const ControlLayout& layoutOf(ControlId id) { return kLayout[static_cast<std::size_t>(id)]; }
 
 ControlId channelButton(int channel) {
     return channel == kChannelsPerBand ? Button10 : static_cast<ControlId>(static_cast<int>(Button1) + channel - 1);

@@ -31,7 +31,7 @@ struct Rect {
     int left, top, width, height;  // at 96 DPI, within the parent's client area
 };
 
-struct ControlSpec {
+struct ControlLayout {
     ControlId id;
     std::string_view name;
     ControlKind kind;
@@ -54,8 +54,8 @@ inline constexpr int kFormLeft = 122;
 inline constexpr int kFormTop = 103;
 
 // The form itself comes first; its bounds give the client size.
-std::span<const ControlSpec> mainWindowLayout();
-const ControlSpec& specOf(ControlId id);
+std::span<const ControlLayout> mainWindowLayout();
+const ControlLayout& layoutOf(ControlId id);
 
 ControlId channelButton(int channel);
 std::optional<int> channelOfButton(ControlId id);

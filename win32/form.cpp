@@ -59,7 +59,7 @@ Form::Form(HINSTANCE instance) : instance_(instance) {
     dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
 
-    const ui::ControlSpec& form = ui::specOf(ControlId::Form1);
+    const ui::ControlLayout& form = ui::layoutOf(ControlId::Form1);
     RECT outer{0, 0, scaled(form.bounds.width), scaled(form.bounds.height)};
     AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
     handles_[0] = CreateWindowExW(kFormExStyle, kFormClass, widen(form.caption).c_str(), kFormStyle, form.bounds.left,
@@ -78,11 +78,11 @@ Form::~Form() {
 // Windowed siblings stack in tab order, the first on top, so that Tab walks
 // them in that order; labels lie beneath them all.
 void Form::createChildren(ControlId parent) {
-    std::vector<const ui::ControlSpec*> children;
-    for (const ui::ControlSpec& spec : ui::mainWindowLayout()) {
-        if (spec.id != ControlId::Form1 && spec.parent == parent) children.push_back(&spec);
+    std::vector<const ui::ControlLayout*> children;
+    for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
+        if (entry.id != ControlId::Form1 && entry.parent == parent) children.push_back(&entry);
     }
-    std::stable_sort(children.begin(), children.end(), [](const ui::ControlSpec* a, const ui::ControlSpec* b) {
+    std::stable_sort(children.begin(), children.end(), [](const ui::ControlLayout* a, const ui::ControlLayout* b) {
         return std::pair(a->kind == ControlKind::Label, a->tabOrder) < std::pair(b->kind == ControlKind::Label, b->tabOrder);
     });
     HWND previous = HWND_TOP;
@@ -90,19 +90,19 @@ void Form::createChildren(ControlId parent) {
         SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         previous = window;
     };
-    for (const ui::ControlSpec* spec : children) {
-        const HWND window = createControl(*spec, handleOf(parent));
+    for (const ui::ControlLayout* entry : children) {
+        const HWND window = createControl(*entry, handleOf(parent));
         stackNext(window);
-        if (spec->kind == ControlKind::Panel) createChildren(spec->id);
+        if (entry->kind == ControlKind::Panel) createChildren(entry->id);
     }
 }
 
-HWND Form::createControl(const ui::ControlSpec& spec, HWND parent) {
-    RECT bounds = scaledBounds(spec.bounds);
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (spec.visible ? WS_VISIBLE : 0);
+HWND Form::createControl(const ui::ControlLayout& entry, HWND parent) {
+    RECT bounds = scaledBounds(entry.bounds);
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (entry.visible ? WS_VISIBLE : 0);
     DWORD exStyle = 0;
     const wchar_t* windowClass = L"BUTTON";
-    switch (spec.kind) {
+    switch (entry.kind) {
         case ControlKind::Panel:
             windowClass = kPanelClass;
             style |= WS_CLIPCHILDREN;
@@ -115,16 +115,16 @@ HWND Form::createControl(const ui::ControlSpec& spec, HWND parent) {
         case ControlKind::Button: style |= BS_PUSHBUTTON | WS_TABSTOP; break;
         case ControlKind::Edit:
             windowClass = L"EDIT";
-            style |= WS_TABSTOP | ES_AUTOHSCROLL | (spec.readOnly ? ES_READONLY : 0);
+            style |= WS_TABSTOP | ES_AUTOHSCROLL | (entry.readOnly ? ES_READONLY : 0);
             exStyle = WS_EX_CLIENTEDGE;
             break;
         case ControlKind::PickList:
         case ControlKind::EditableList:
             windowClass = L"COMBOBOX";
             style |= WS_TABSTOP | WS_VSCROLL |
-                     (spec.kind == ControlKind::PickList ? CBS_DROPDOWNLIST : CBS_DROPDOWN | CBS_AUTOHSCROLL);
+                     (entry.kind == ControlKind::PickList ? CBS_DROPDOWNLIST : CBS_DROPDOWN | CBS_AUTOHSCROLL);
             // A combo box's height includes its dropped list.
-            bounds.bottom += spec.dropDownCount * scaled(spec.itemHeight) + 2;
+            bounds.bottom += entry.dropDownCount * scaled(entry.itemHeight) + 2;
             break;
         case ControlKind::RadioGroup:
             // A container of its own, like a panel, so its items never
@@ -136,37 +136,37 @@ HWND Form::createControl(const ui::ControlSpec& spec, HWND parent) {
         case ControlKind::Form: break;
     }
     const HWND window = CreateWindowExW(
-        exStyle, windowClass, widen(spec.caption).c_str(), style, bounds.left, bounds.top, bounds.right - bounds.left,
-        bounds.bottom - bounds.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlNumber(spec.id))),
+        exStyle, windowClass, widen(entry.caption).c_str(), style, bounds.left, bounds.top, bounds.right - bounds.left,
+        bounds.bottom - bounds.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlNumber(entry.id))),
         instance_, this);
-    handles_[static_cast<std::size_t>(spec.id)] = window;
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(spec.id)), FALSE);
-    if (isList(spec.kind)) {
-        for (std::string_view item : spec.items) {
+    handles_[static_cast<std::size_t>(entry.id)] = window;
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(entry.id)), FALSE);
+    if (isList(entry.kind)) {
+        for (std::string_view item : entry.items) {
             SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
         }
-        SendMessageW(window, CB_SETITEMHEIGHT, 0, scaled(spec.itemHeight));
+        SendMessageW(window, CB_SETITEMHEIGHT, 0, scaled(entry.itemHeight));
     }
-    if (spec.kind == ControlKind::RadioGroup) createRadioItems(spec, window);
-    if (isList(spec.kind) || spec.kind == ControlKind::RadioGroup) setSelectedIndex(spec.id, spec.selectedIndex);
-    if (spec.kind == ControlKind::Label) fitLabel(spec.id);
+    if (entry.kind == ControlKind::RadioGroup) createRadioItems(entry, window);
+    if (isList(entry.kind) || entry.kind == ControlKind::RadioGroup) setSelectedIndex(entry.id, entry.selectedIndex);
+    if (entry.kind == ControlKind::Label) fitLabel(entry.id);
     return window;
 }
 
 // The items stand one under the other below the group's caption.
-void Form::createRadioItems(const ui::ControlSpec& spec, HWND group) {
+void Form::createRadioItems(const ui::ControlLayout& entry, HWND group) {
     constexpr int kCaptionSpace = 15;
     constexpr int kItemPitch = 19;
     constexpr int kItemHeight = 17;
-    for (std::size_t i = 0; i < spec.items.size(); ++i) {
-        const ui::Rect item{8, kCaptionSpace + static_cast<int>(i) * kItemPitch, spec.bounds.width - 12, kItemHeight};
+    for (std::size_t i = 0; i < entry.items.size(); ++i) {
+        const ui::Rect item{8, kCaptionSpace + static_cast<int>(i) * kItemPitch, entry.bounds.width - 12, kItemHeight};
         const RECT bounds = scaledBounds(item);
         const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
         const HWND window = CreateWindowExW(
-            0, L"BUTTON", widen(spec.items[i]).c_str(), style, bounds.left, bounds.top, bounds.right - bounds.left,
+            0, L"BUTTON", widen(entry.items[i]).c_str(), style, bounds.left, bounds.top, bounds.right - bounds.left,
             bounds.bottom - bounds.top, group,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kRadioItemNumberBase + static_cast<int>(i))), instance_, nullptr);
-        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(spec.id)), FALSE);
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(entry.id)), FALSE);
         radioItems_.push_back(window);
     }
 }
@@ -176,9 +176,9 @@ RECT Form::scaledBounds(const ui::Rect& bounds) const {
 }
 
 HFONT Form::fontFor(ControlId id) {
-    const ui::ControlSpec* spec = &ui::specOf(id);
-    while (!spec->font) spec = &ui::specOf(spec->parent);
-    const ui::Font& font = *spec->font;
+    const ui::ControlLayout* entry = &ui::layoutOf(id);
+    while (!entry->font) entry = &ui::layoutOf(entry->parent);
+    const ui::Font& font = *entry->font;
     const auto key = std::tuple(font.face, font.height, font.bold);
     if (const auto found = fonts_.find(key); found != fonts_.end()) return found->second;
     const HFONT created = CreateFontW(scaled(font.height), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
@@ -189,21 +189,21 @@ HFONT Form::fontFor(ControlId id) {
 }
 
 COLORREF Form::backgroundOf(ControlId id) const {
-    const ui::ControlSpec& spec = ui::specOf(id);
-    if (spec.colour != SystemColour::Inherit) return systemColour(spec.colour);
-    switch (spec.kind) {
+    const ui::ControlLayout& entry = ui::layoutOf(id);
+    if (entry.colour != SystemColour::Inherit) return systemColour(entry.colour);
+    switch (entry.kind) {
         case ControlKind::Panel: return GetSysColor(COLOR_BTNFACE);
         case ControlKind::Edit: return GetSysColor(COLOR_WINDOW);
         case ControlKind::Form: return GetSysColor(COLOR_BACKGROUND);
-        default: return backgroundOf(spec.parent);
+        default: return backgroundOf(entry.parent);
     }
 }
 
 COLORREF Form::textColourOf(ControlId id) const {
     if (const auto set = textColours_.find(id); set != textColours_.end()) return systemColour(set->second);
-    const ui::ControlSpec& spec = ui::specOf(id);
-    if (spec.textColour != SystemColour::Inherit || id == ControlId::Form1) return systemColour(spec.textColour);
-    return textColourOf(spec.parent);
+    const ui::ControlLayout& entry = ui::layoutOf(id);
+    if (entry.textColour != SystemColour::Inherit || id == ControlId::Form1) return systemColour(entry.textColour);
+    return textColourOf(entry.parent);
 }
 
 HBRUSH Form::brush(COLORREF colour) {
@@ -222,7 +222,7 @@ void Form::fitLabel(ControlId id) {
     GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(label, dc);
-    const ui::Rect& laidOut = ui::specOf(id).bounds;
+    const ui::Rect& laidOut = ui::layoutOf(id).bounds;
     SetWindowPos(label, nullptr, 0, 0, size.cx, scaled(laidOut.height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -235,7 +235,15 @@ std::optional<ControlId> Form::idOf(HWND window) const {
 void Form::show(int showCommand) {
     if (!isMinimized(showCommand)) runFormShow();
     ShowWindow(handle(), showCommand);
-    if (!isMinimized(showCommand)) SetFocus(GetNextDlgTabItem(handle(), nullptr, FALSE));
+}
+
+// Back from another program, the keyboard works where the user left it.
+void Form::restoreFocus() {
+    HWND target = focusWhenDeactivated_;
+    if (target == nullptr || !IsChild(handle(), target) || !IsWindowVisible(target) || !IsWindowEnabled(target)) {
+        target = GetNextDlgTabItem(handle(), nullptr, FALSE);
+    }
+    if (target != nullptr) SetFocus(target);
 }
 
 void Form::runFormShow() {
@@ -255,7 +263,7 @@ std::string Form::text(ControlId id) const {
 
 void Form::setText(ControlId id, std::string_view text) {
     SetWindowTextW(handleOf(id), widen(text).c_str());
-    if (ui::specOf(id).kind == ControlKind::Label) fitLabel(id);
+    if (ui::layoutOf(id).kind == ControlKind::Label) fitLabel(id);
 }
 
 void Form::setEnabled(ControlId id, bool enabled) {
@@ -289,7 +297,7 @@ void Form::setTextColour(ControlId id, SystemColour colour) {
 }
 
 int Form::selectedIndex(ControlId id) const {
-    if (ui::specOf(id).kind != ControlKind::RadioGroup) {
+    if (ui::layoutOf(id).kind != ControlKind::RadioGroup) {
         return static_cast<int>(SendMessageW(handleOf(id), CB_GETCURSEL, 0, 0));
     }
     for (std::size_t i = 0; i < radioItems_.size(); ++i) {
@@ -299,7 +307,7 @@ int Form::selectedIndex(ControlId id) const {
 }
 
 void Form::setSelectedIndex(ControlId id, int index) {
-    if (ui::specOf(id).kind != ControlKind::RadioGroup) {
+    if (ui::layoutOf(id).kind != ControlKind::RadioGroup) {
         SendMessageW(handleOf(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
         return;
     }
@@ -310,7 +318,7 @@ void Form::setSelectedIndex(ControlId id, int index) {
 
 // Sized to hold the laid-out client area whatever the frame's thickness.
 void Form::placeWindow(int left, int top) {
-    const ui::Rect& client = ui::specOf(ControlId::Form1).bounds;
+    const ui::Rect& client = ui::layoutOf(ControlId::Form1).bounds;
     RECT outer{0, 0, scaled(client.width), scaled(client.height)};
     AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
     const RECT placed{left, top, left + outer.right - outer.left, top + outer.bottom - outer.top};
@@ -363,6 +371,14 @@ LRESULT Form::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDBLCLK:
             if (const auto id = idOf(window); id && behaviour_ != nullptr) behaviour_->doubleClicked(*id);
             return 0;
+        case WM_ACTIVATE:
+            if (!isForm) break;
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                focusWhenDeactivated_ = GetFocus();
+            } else {
+                restoreFocus();
+            }
+            return 0;
         case WM_CLOSE:
             ShowWindow(handle(), SW_HIDE);
             PostQuitMessage(0);
@@ -392,7 +408,7 @@ LRESULT Form::onCommand(WPARAM wParam, LPARAM lParam) {
     }
     const auto id = idOf(reinterpret_cast<HWND>(lParam));
     if (!id) return 0;
-    const ControlKind kind = ui::specOf(*id).kind;
+    const ControlKind kind = ui::layoutOf(*id).kind;
     if (kind == ControlKind::Button && code == BN_CLICKED) behaviour_->clicked(*id);
     if (kind == ControlKind::EditableList && code == CBN_EDITCHANGE) behaviour_->textChanged(*id);
     // The box's text changes only after the notification: act once it has.
@@ -418,7 +434,7 @@ void Form::paintContainer(HWND container, HDC dc) {
     RECT area;
     GetClientRect(container, &area);
     const auto id = idOf(container);
-    if (!id || ui::specOf(*id).kind != ControlKind::RadioGroup) {
+    if (!id || ui::layoutOf(*id).kind != ControlKind::RadioGroup) {
         DrawEdge(dc, &area, BDR_RAISEDINNER, BF_RECT);
         return;
     }
@@ -428,7 +444,7 @@ void Form::paintContainer(HWND container, HDC dc) {
     RECT frame = area;
     frame.top += metrics.tmHeight / 2;
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
-    const std::wstring caption = widen(ui::specOf(*id).caption);
+    const std::wstring caption = widen(ui::layoutOf(*id).caption);
     SetBkColor(dc, backgroundOf(*id));
     SetTextColor(dc, textColourOf(*id));
     RECT captionArea{scaled(8), 0, area.right, metrics.tmHeight};

@@ -49,8 +49,8 @@ private:
     LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     void createChildren(ui::ControlId parent);
-    HWND createControl(const ui::ControlSpec& spec, HWND parent);
-    void createRadioItems(const ui::ControlSpec& spec, HWND group);
+    HWND createControl(const ui::ControlLayout& entry, HWND parent);
+    void createRadioItems(const ui::ControlLayout& entry, HWND group);
     HWND handleOf(ui::ControlId id) const { return handles_[static_cast<std::size_t>(id)]; }
     std::optional<ui::ControlId> idOf(HWND window) const;
 
@@ -61,7 +61,8 @@ private:
     COLORREF textColourOf(ui::ControlId id) const;
     HBRUSH brush(COLORREF colour);
     void fitLabel(ui::ControlId id);
-    void keepFocusVisible(HWND hidden);
+    void keepFocusVisible(HWND leaving);
+    void restoreFocus();
 
     LRESULT onCommand(WPARAM wParam, LPARAM lParam);
     LRESULT onColour(HDC dc, HWND control);
@@ -72,6 +73,7 @@ private:
     int dpi_ = 96;
     ui::MainWindow* behaviour_ = nullptr;
     bool showHandlerRan_ = false;
+    HWND focusWhenDeactivated_ = nullptr;
     std::array<HWND, 35> handles_{};
     std::vector<HWND> radioItems_;
     std::map<ui::ControlId, ui::SystemColour> textColours_;

@@ -93,7 +93,7 @@ TEST_F(MainWindowTest, ButtonsAreWiredToTheirActions) {
         {Button14, " 7.320000", "000001110110100001001001"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(specOf(c.button).name);
+        SCOPED_TRACE(layoutOf(c.button).name);
         log.clear();
         window.clicked(c.button);
         EXPECT_EQ(controls[Edit1].text, c.display);
@@ -112,13 +112,13 @@ TEST_F(MainWindowTest, SetupModeSwapsTheFrequencyPanel) {
             window.clicked(SetupBut);
         }
         EXPECT_TRUE(controls[SetQuartz].visible);
-        for (ControlId id : normal) EXPECT_FALSE(controls[id].visible) << specOf(id).name;
+        for (ControlId id : normal) EXPECT_FALSE(controls[id].visible) << layoutOf(id).name;
         EXPECT_EQ(controls[EditF].text, controls[L_Click].text);
 
         log.clear();
         window.clicked(OkSet);
         EXPECT_FALSE(controls[SetQuartz].visible);
-        for (ControlId id : normal) EXPECT_TRUE(controls[id].visible) << specOf(id).name;
+        for (ControlId id : normal) EXPECT_TRUE(controls[id].visible) << layoutOf(id).name;
         EXPECT_EQ(sentWords().size(), 1u) << "OK refreshes and transmits";
     }
     window.doubleClicked(Edit1);

@@ -230,6 +230,19 @@ void ProgramDriver::pressEscape(ui::ControlId focused, bool withShift) {
     }
 }
 
+void ProgramDriver::pressTab() {
+    const HWND target = focus();
+    PostMessageW(target, WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(target, WM_KEYUP, VK_TAB, 0xC0000001);
+}
+
+HWND ProgramDriver::focus() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(process_.dwThreadId, &info);
+    return info.hwndFocus;
+}
+
 HWND ProgramDriver::findBox() const {
     WindowSearch search{process_.dwProcessId, L"#32770"};
     EnumWindows(matchTopLevel, reinterpret_cast<LPARAM>(&search));

@@ -51,6 +51,9 @@ public:
     void clickRadioItem(int index);
     // Keys pass the program's message loop, so they return at once.
     void pressEscape(ui::ControlId focused, bool withShift = false);
+    void pressTab();
+    // The control that has the keyboard focus in the program.
+    HWND focus() const;
 
     std::optional<MessageBoxSeen> waitForMessageBox(DWORD milliseconds = 10000);
     void answerMessageBox();

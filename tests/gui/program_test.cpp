@@ -112,6 +112,23 @@ TEST_F(ProgramTest, BandChannelAndPowerButtonsTune) {
               "[setting]\r\nsB40=33\r\nsB80=26\r\nsB20=53\r\nItem=0\r\niP=14\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n");
 }
 
+TEST_F(ProgramTest, TabWalksTheControlsAndFocusNeverStaysOnAHiddenOne) {
+    ProgramDriver program(gProgram);
+    ASSERT_TRUE(program.started());
+    expectStartUpPortMessage(program, com1Opens);
+    const auto focusBecomes = [&](ui::ControlId id) {
+        for (int i = 0; i < 100 && program.focus() != program.control(id); ++i) Sleep(20);
+        return program.focus() == program.control(id);
+    };
+    EXPECT_TRUE(focusBecomes(Button2)) << "the first enabled control takes the focus";
+    program.pressTab();
+    EXPECT_TRUE(focusBecomes(Button3));
+
+    program.click(Button3);  // the pressed channel button greys out
+    EXPECT_NE(program.focus(), program.control(Button3));
+    EXPECT_TRUE(IsWindowEnabled(program.focus()));
+}
+
 TEST_F(ProgramTest, SetupChangesLabelCrystalAndSeparatorAtOk) {
     ProgramDriver program(gProgram);
     ASSERT_TRUE(program.started());
@@ -262,29 +279,29 @@ TEST_F(ProgramTest, EveryControlStandsWhereTheLayoutPutsIt) {
     ProgramDriver program(gProgram);
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
-    for (const ui::ControlSpec& spec : ui::mainWindowLayout()) {
-        if (spec.id == Form1) continue;
-        SCOPED_TRACE(spec.name);
-        const HWND control = program.control(spec.id);
+    for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
+        if (entry.id == Form1) continue;
+        SCOPED_TRACE(entry.name);
+        const HWND control = program.control(entry.id);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(GetParent(control), program.control(spec.parent));
+        EXPECT_EQ(GetParent(control), program.control(entry.parent));
         RECT bounds;
         GetWindowRect(control, &bounds);
         MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&bounds), 2);
-        EXPECT_EQ(bounds.left, spec.bounds.left);
-        EXPECT_EQ(bounds.top, spec.bounds.top);
-        if (spec.kind != ui::ControlKind::Label) {
-            EXPECT_EQ(bounds.right - bounds.left, spec.bounds.width);
+        EXPECT_EQ(bounds.left, entry.bounds.left);
+        EXPECT_EQ(bounds.top, entry.bounds.top);
+        if (entry.kind != ui::ControlKind::Label) {
+            EXPECT_EQ(bounds.right - bounds.left, entry.bounds.width);
         }
-        const bool list = spec.kind == ui::ControlKind::PickList || spec.kind == ui::ControlKind::EditableList;
+        const bool list = entry.kind == ui::ControlKind::PickList || entry.kind == ui::ControlKind::EditableList;
         if (!list) {
-            EXPECT_EQ(bounds.bottom - bounds.top, spec.bounds.height);
+            EXPECT_EQ(bounds.bottom - bounds.top, entry.bounds.height);
         }
-        if (spec.kind == ui::ControlKind::Label || spec.id == SetupBut || spec.id == OkSet || spec.id == Button14) {
-            EXPECT_EQ(program.text(spec.id), spec.caption);
+        if (entry.kind == ui::ControlKind::Label || entry.id == SetupBut || entry.id == OkSet || entry.id == Button14) {
+            EXPECT_EQ(program.text(entry.id), entry.caption);
         }
-        const bool shownAtStart = spec.id == Label4 ? !com1Opens : spec.id != SetQuartz;
-        EXPECT_EQ(program.visible(spec.id), shownAtStart);
+        const bool shownAtStart = entry.id == Label4 ? !com1Opens : entry.id != SetQuartz;
+        EXPECT_EQ(program.visible(entry.id), shownAtStart);
     }
 
     // Tab walks the controls in their order; disabled ones are passed over.

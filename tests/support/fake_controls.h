@@ -24,14 +24,14 @@ struct FakeControls : ui::Controls {
     std::optional<std::pair<int, int>> placedAt;
 
     FakeControls() {
-        for (const ui::ControlSpec& spec : ui::mainWindowLayout()) {
-            states[spec.id] = {std::string(spec.caption), true, spec.visible, spec.textColour, spec.selectedIndex};
-            if (isList(spec.id)) setSelectedIndex(spec.id, spec.selectedIndex);
+        for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
+            states[entry.id] = {std::string(entry.caption), true, entry.visible, entry.textColour, entry.selectedIndex};
+            if (isList(entry.id)) setSelectedIndex(entry.id, entry.selectedIndex);
         }
     }
 
     static bool isList(ui::ControlId id) {
-        const auto kind = ui::specOf(id).kind;
+        const auto kind = ui::layoutOf(id).kind;
         return kind == ui::ControlKind::PickList || kind == ui::ControlKind::EditableList;
     }
 
@@ -53,7 +53,7 @@ struct FakeControls : ui::Controls {
     int selectedIndex(ui::ControlId id) const override { return states.at(id).selectedIndex; }
     void setSelectedIndex(ui::ControlId id, int index) override {
         State& state = states.at(id);
-        const auto items = ui::specOf(id).items;
+        const auto items = ui::layoutOf(id).items;
         state.selectedIndex = index >= 0 && static_cast<std::size_t>(index) < items.size() ? index : -1;
         if (isList(id)) state.text = state.selectedIndex < 0 ? "" : std::string(items[state.selectedIndex]);
     }
