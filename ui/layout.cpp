@@ -39,8 +39,8 @@ constexpr ControlLayout channel(int k, ControlId id, std::string_view name, std:
     return button(id, name, Form1, {80 + 40 * (k - 1), 96, 37, 25}, caption, k - 1);
 }
 
-const std::array<ControlLayout, 35> kLayout = [] {
-    std::array<ControlLayout, 35> layout = {{
+const std::array<ControlLayout, kControlCount> kLayout = [] {
+    std::array<ControlLayout, kControlCount> layout = {{
         {.id = Form1, .name = "Form1", .kind = K::Form, .parent = Form1, .bounds = {446, 775, 492, 136},
          .caption = kFormCaption, .font = kTahoma, .colour = C::Desktop, .textColour = C::WindowText},
         panel(Panel3, "Panel3", Form1, {8, 8, 60, 121}, 13),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -16,6 +17,8 @@ enum class ControlId : int {
     Label3, Label2, L_Click, Label4, Edit1, Button14, SetQuartz, SetupBut,
     Quartz, Label5, Label6, Label7, FrequQuartz, OkSet, EditF, ComBox, RadioGroup1,
 };
+
+inline constexpr std::size_t kControlCount = static_cast<std::size_t>(ControlId::RadioGroup1) + 1;
 
 enum class ControlKind { Form, Panel, Label, Button, Edit, PickList, EditableList, RadioGroup };
 

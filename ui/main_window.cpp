@@ -48,7 +48,6 @@ void MainWindow::guarded(const std::function<void()>& handler) {
 // then the error is shown.
 void MainWindow::FormShow() {
     guarded([this] {
-        shown_ = true;
         controls_.placeWindow(kFormLeft, kFormTop);
         settings_.load();
         std::exception_ptr refreshError;

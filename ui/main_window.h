@@ -38,9 +38,6 @@ public:
     // Esc with no Shift, Ctrl or Alt.
     void escapePressed();
 
-    bool hasShown() const { return shown_; }
-    const TunerState& tunerState() const { return tuner_.state(); }
-
 private:
     void guarded(const std::function<void()>& handler);
 
@@ -73,7 +70,6 @@ private:
     SerialLink link_;
     Tuner tuner_;
     SettingsFile settings_;
-    bool shown_ = false;
 };
 
 }  // namespace tovirel::ui

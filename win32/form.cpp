@@ -15,7 +15,6 @@ constexpr wchar_t kFormClass[] = L"TForm1";
 constexpr wchar_t kPanelClass[] = L"TovirelPanel";
 constexpr UINT kFormShowMessage = WM_APP + 1;
 constexpr UINT kTextChangedMessage = WM_APP + 2;
-constexpr int kRadioItemNumberBase = 1000;
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
@@ -165,7 +164,7 @@ void Form::createRadioItems(const ui::ControlLayout& entry, HWND group) {
         const HWND window = CreateWindowExW(
             0, L"BUTTON", widen(entry.items[i]).c_str(), style, bounds.left, bounds.top, bounds.right - bounds.left,
             bounds.bottom - bounds.top, group,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kRadioItemNumberBase + static_cast<int>(i))), instance_, nullptr);
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(radioItemNumber(static_cast<int>(i)))), instance_, nullptr);
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(entry.id)), FALSE);
         radioItems_.push_back(window);
     }
@@ -341,10 +340,10 @@ LRESULT CALLBACK Form::windowProcedure(HWND window, UINT message, WPARAM wParam,
     }
     auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    return form->handle(window, message, wParam, lParam);
+    return form->onMessage(window, message, wParam, lParam);
 }
 
-LRESULT Form::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Form::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const bool isForm = window == handle() || handle() == nullptr;
     switch (message) {
         case WM_COMMAND: return onCommand(wParam, lParam);

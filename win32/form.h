@@ -43,10 +43,11 @@ public:
 
     // The dialog item id of a control, as test drivers find it.
     static int controlNumber(ui::ControlId id) { return 100 + static_cast<int>(id); }
+    static int radioItemNumber(int index) { return 1000 + index; }
 
 private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     void createChildren(ui::ControlId parent);
     HWND createControl(const ui::ControlLayout& entry, HWND parent);
@@ -74,7 +75,7 @@ private:
     ui::MainWindow* behaviour_ = nullptr;
     bool showHandlerRan_ = false;
     HWND focusWhenDeactivated_ = nullptr;
-    std::array<HWND, 35> handles_{};
+    std::array<HWND, ui::kControlCount> handles_{};
     std::vector<HWND> radioItems_;
     std::map<ui::ControlId, ui::SystemColour> textColours_;
     std::map<std::tuple<std::string_view, int, bool>, HFONT> fonts_;

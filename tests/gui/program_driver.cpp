@@ -137,7 +137,7 @@ HWND ProgramDriver::control(ui::ControlId id) const {
 }
 
 HWND ProgramDriver::radioItem(int index) const {
-    ChildSearch search{1000 + index};
+    ChildSearch search{win32::Form::radioItemNumber(index)};
     EnumChildWindows(control(ui::ControlId::RadioGroup1), matchChild, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
