@@ -4,11 +4,12 @@
 #include <exception>
 
 #include "ui/main_window.h"
+#include "win32/clipboard.h"
 #include "win32/dialogs.h"
+#include "win32/executable_path.h"
 #include "win32/form.h"
 #include "win32/serial_port.h"
 #include "win32/settings_store.h"
-#include "win32/wide_text.h"
 
 namespace {
 

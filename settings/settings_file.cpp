@@ -38,7 +38,8 @@ void SettingsFile::load() {
     view_.setPortIndex(indexWithin(integer("Item", 0), kPortNames.size()));
     state_.Band = integer("iP", kBand40);
     const auto label = file.value(kSection, "Label");
-    view_.setLabel(label ? cp1251ToUtf8(std::string_view(*label).substr(0, kMaxTextLength)) : "F");
+    view_.setLabel(label ? cp1251ToUtf8(std::string_view(*label).substr(0, kMaxTextLength))
+                        : std::string(kDefaultLabel));
     view_.setCrystalIndex(indexWithin(integer("Item1", 0), kCrystalChoices.size()));
     view_.setSeparatorIndex(std::clamp(integer("Item2", 0), -1, 1));
     loaded_ = true;

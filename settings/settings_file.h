@@ -9,6 +9,9 @@
 
 namespace tovirel {
 
+// The label over the power button when none has been given.
+inline constexpr std::string_view kDefaultLabel = "F";
+
 // The controls whose choices the settings keep. An index of -1 selects
 // nothing and leaves the box empty.
 class SettingsView {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "link/serial_link.h"
+#include "settings/settings_file.h"
 #include "tuning/channel_plan.h"
 #include "tuning/tuner_state.h"
 
@@ -62,7 +63,7 @@ const std::array<ControlLayout, kControlCount> kLayout = [] {
         panel(Panel5, "Panel5", Form1, {72, 8, 412, 73}, 14),
         label(Label3, "Label3", Panel5, {296, 40, 31, 20}, "МГц"),
         label(Label2, "Label2", Panel5, {139, 5, 126, 14}, "Центральная частота "),
-        label(L_Click, "L_Click", Panel5, {40, 8, 6, 14}, "F"),
+        label(L_Click, "L_Click", Panel5, {40, 8, 6, 14}, kDefaultLabel),
         label(Label4, "Label4", Panel5, {309, 4, 94, 14}, "Порт не открыт!"),
         {.id = Edit1, .name = "Edit1", .kind = K::Edit, .parent = Panel5, .bounds = {112, 24, 177, 42},
          .font = Font{"Courier New", -31, true}, .readOnly = true, .tabOrder = 0},

@@ -8,7 +8,6 @@ namespace {
 using enum ControlId;
 
 constexpr std::size_t kLabelLength = 6;
-constexpr std::string_view kEmptyLabel = "F";
 
 ControlId bandButton(BandNumber band) {
     switch (band) {
@@ -75,7 +74,7 @@ void MainWindow::F_ClickChange() {
 void MainWindow::OkSetClick() {
     guarded([this] {
         const std::string typed = controls_.text(EditF);
-        controls_.setText(L_Click, typed.empty() ? std::string(kEmptyLabel) : firstCharacters(typed, kLabelLength));
+        controls_.setText(L_Click, typed.empty() ? std::string(kDefaultLabel) : firstCharacters(typed, kLabelLength));
         controls_.setVisible(SetQuartz, false);
         for (ControlId id : {L_Click, Button14, Label2, Label3, Edit1, SetupBut}) controls_.setVisible(id, true);
         tuner_.RefreshEdit();

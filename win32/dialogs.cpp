@@ -1,9 +1,6 @@
-#include <windows.h>
-
 #include "win32/dialogs.h"
 
-#include <cstring>
-#include <stdexcept>
+#include <windows.h>
 
 #include "win32/wide_text.h"
 
@@ -19,23 +16,5 @@ void showBox(const std::string& title, std::string_view text, UINT icon) {
 void Win32Dialogs::showMessage(std::string_view text) { showBox(title_, text, 0); }
 
 void Win32Dialogs::showError(std::string_view text) { showBox(title_, text, MB_ICONSTOP); }
-
-void Win32Clipboard::setText(std::string_view text) {
-    if (!OpenClipboard(owner_)) throw std::runtime_error("Cannot open clipboard");
-    const std::wstring wide = widen(text);
-    const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    void* locked = memory != nullptr ? GlobalLock(memory) : nullptr;
-    if (locked == nullptr) {
-        if (memory != nullptr) GlobalFree(memory);
-        CloseClipboard();
-        throw std::runtime_error("Cannot open clipboard");
-    }
-    std::memcpy(locked, wide.c_str(), bytes);
-    GlobalUnlock(memory);
-    EmptyClipboard();
-    if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
-    CloseClipboard();
-}
 
 }  // namespace tovirel::win32

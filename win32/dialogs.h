@@ -1,10 +1,7 @@
 #pragma once
 
-#include <windows.h>
-
 #include <string>
 
-#include "tuning/tuner_state.h"
 #include "ui/controls.h"
 
 namespace tovirel::win32 {
@@ -19,15 +16,6 @@ public:
 
 private:
     std::string title_;
-};
-
-class Win32Clipboard : public Clipboard {
-public:
-    explicit Win32Clipboard(HWND owner) : owner_(owner) {}
-    void setText(std::string_view text) override;
-
-private:
-    HWND owner_;
 };
 
 }  // namespace tovirel::win32

@@ -85,17 +85,4 @@ bool Win32SettingsStore::replace(const std::string& bytes) {
     return true;
 }
 
-std::string executablePath() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return {};
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return narrow(buffer);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 }  // namespace tovirel::win32

@@ -18,7 +18,4 @@ private:
     std::string path_;
 };
 
-// The full path of the running program, from the system.
-std::string executablePath();
-
 }  // namespace tovirel::win32

@@ -2,6 +2,7 @@
 
 #include "settings/settings_file.h"
 #include "tests/support/settings_store_cases.h"
+#include "win32/executable_path.h"
 #include "win32/wide_text.h"
 
 namespace tovirel::testing_support {
