@@ -15,13 +15,9 @@ struct NullPort : SerialPort {
     void setRts(bool) override {}
     void setDtr(bool) override {}
     void setBreak(bool) override {}
-    bool open(const std::string&) override { return true; }
+    PortOpening open(std::string_view) override { return {}; }
     void close() override {}
-    bool readState() override { return true; }
-    bool writeState(const LineSettings&) override { return true; }
-    bool readTimeouts() override { return true; }
-    bool writeTimeouts(const PortTimeouts&) override { return true; }
-    std::uint32_t lastError() const override { return 0; }
+    std::string takeLineProblem() override { return {}; }
 };
 
 struct NullView : PortView {

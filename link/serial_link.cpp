@@ -1,18 +1,6 @@
 #include "link/serial_link.h"
 
-#include <cctype>
-
 namespace tovirel {
-
-std::optional<std::string> deviceNameFor(std::string_view portBoxText) {
-    std::string_view name = portBoxText;
-    if (!name.empty() && name.back() == ':') name.remove_suffix(1);
-    if (name.empty()) return std::nullopt;
-    for (char c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
-    }
-    return std::string(name);
-}
 
 std::string missingPortMessage(std::string_view portBoxText) {
     std::string message = "Порт ";
@@ -30,30 +18,20 @@ void holdLineState() {
 
 void SerialLink::OpenCOMPort() {
     const std::string boxText = view_.portBoxText();
-    const auto deviceName = deviceNameFor(boxText);
-    if (!deviceName || !port_.open(*deviceName)) {
-        view_.showMessage(missingPortMessage(boxText));
-        view_.setPortLabel(kPortLabelFailed, true);
-        view_.setPortNotOpenVisible(true);
-        return;
+    const PortOpening opening = port_.open(boxText);
+    switch (opening.result) {
+        case PortOpening::Result::NotOpened:
+            view_.showMessage(opening.message.empty() ? missingPortMessage(boxText) : opening.message);
+            view_.setPortLabel(kPortLabelFailed, true);
+            view_.setPortNotOpenVisible(true);
+            return;
+        case PortOpening::Result::NotConfigured:
+            view_.showMessage(opening.message);
+            return;
+        case PortOpening::Result::Ready: break;
     }
-    if (!configure()) return;
     view_.setPortLabel(kPortLabel, false);
     view_.setPortNotOpenVisible(false);
-}
-
-bool SerialLink::configure() {
-    if (!port_.readState()) {
-        view_.showMessage("GetCommState failed with error " + std::to_string(port_.lastError()));
-        return false;
-    }
-    if (!port_.writeState(kBoardLineSettings)) {
-        view_.showMessage("SetCommState failed with error " + std::to_string(port_.lastError()));
-        return false;
-    }
-    port_.readTimeouts();
-    port_.writeTimeouts(kBoardTimeouts);
-    return true;
 }
 
 void SerialLink::CBChange() {
@@ -74,6 +52,12 @@ void SerialLink::Send24bit(std::string_view word) {
     }
     port_.setDtr(false);
     port_.setRts(false);
+    reportLineProblem();
+}
+
+void SerialLink::reportLineProblem() {
+    const std::string problem = port_.takeLineProblem();
+    if (!problem.empty()) view_.showMessage(problem);
 }
 
 }  // namespace tovirel

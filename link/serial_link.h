@@ -19,8 +19,8 @@ inline constexpr std::chrono::microseconds kLineHoldTime{50};
 enum class Parity : std::uint8_t { None, Odd, Even, Mark, Space };
 enum class StopBits : std::uint8_t { One, OneAndHalf, Two };
 
-// The fields of the port's state this program sets; the platform keeps
-// every other field of its own state as it read it.
+// The line settings the board's port is given. No byte is ever sent, but
+// the board was built and tested on a port set up so.
 struct LineSettings {
     std::uint32_t baudRate = 0;
     std::uint8_t byteSize = 0;
@@ -28,13 +28,7 @@ struct LineSettings {
     StopBits stopBits = StopBits::One;
 };
 
-struct PortTimeouts {
-    std::uint32_t readIntervalTimeout = 0;
-    std::uint32_t readTotalTimeoutMultiplier = 0;
-    std::uint32_t readTotalTimeoutConstant = 0;
-    std::uint32_t writeTotalTimeoutMultiplier = 0;
-    std::uint32_t writeTotalTimeoutConstant = 0;
-};
+inline constexpr LineSettings kBoardLineSettings{19200, 8, Parity::None, StopBits::Two};
 
 // The three control lines the board hangs on. Calls on a port that is not
 // open do nothing.
@@ -46,18 +40,32 @@ public:
     virtual void setBreak(bool on) = 0;
 };
 
-// A serial port of the platform. `open` takes a plain device name ("COM3").
+// What came of opening a port for the board.
+struct PortOpening {
+    enum class Result {
+        Ready,
+        // Nothing was opened: the port is missing, busy, or no port at all.
+        NotOpened,
+        // The port is open but refused its setup; it stays open.
+        NotConfigured,
+    };
+    Result result = Result::Ready;
+    // The platform's own words for the user; empty when a port that was not
+    // opened is simply missing or held by another program.
+    std::string message;
+};
+
+// A serial port of the platform, opened by the name the user chose or typed
+// in the port box; each platform has its own rules for which names are ports.
 class SerialPort : public ControlLines {
 public:
-    virtual bool open(const std::string& deviceName) = 0;
+    // Opens the named port and sets it up for the board (kBoardLineSettings,
+    // lines idle).
+    virtual PortOpening open(std::string_view portName) = 0;
     virtual void close() = 0;
-    // Reads the port's whole state and keeps it.
-    virtual bool readState() = 0;
-    // Writes the kept state back with these fields changed.
-    virtual bool writeState(const LineSettings& settings) = 0;
-    virtual bool readTimeouts() = 0;
-    virtual bool writeTimeouts(const PortTimeouts& timeouts) = 0;
-    virtual std::uint32_t lastError() const = 0;
+    // A fault the lines met that the user must hear of once, such as an
+    // adapter that cannot hold a break; empty when there is none new.
+    virtual std::string takeLineProblem() = 0;
 };
 
 // The controls that show the port's state, and the simple message box.
@@ -78,13 +86,6 @@ inline constexpr std::array<std::string_view, 13> kPortNames = {
 inline constexpr std::string_view kPortLabel = "Порт";
 inline constexpr std::string_view kPortLabelFailed = "Порт ?!!!";
 
-inline constexpr LineSettings kBoardLineSettings{19200, 8, Parity::None, StopBits::Two};
-inline constexpr PortTimeouts kBoardTimeouts{4, 0, 2000, 0, 5000};
-
-// The device a port box text names: letters and digits, one trailing colon
-// dropped. Anything else is never handed to the system.
-std::optional<std::string> deviceNameFor(std::string_view portBoxText);
-
 std::string missingPortMessage(std::string_view portBoxText);
 
 // Busy-waits: sleeping rounds up to whole milliseconds and freezes the window.
@@ -102,7 +103,7 @@ public:
     void Send24bit(std::string_view word) override;
 
 private:
-    bool configure();
+    void reportLineProblem();
 
     SerialPort& port_;
     PortView& view_;

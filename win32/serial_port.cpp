@@ -1,5 +1,7 @@
 #include "win32/serial_port.h"
 
+#include <cctype>
+
 #include "win32/wide_text.h"
 
 namespace tovirel::win32 {
@@ -25,13 +27,43 @@ BYTE stopBitsCode(StopBits stopBits) {
     return ONESTOPBIT;
 }
 
+PortOpening stateCallFailed(std::string_view call) {
+    return {PortOpening::Result::NotConfigured, std::string(call) + " failed with error " + std::to_string(GetLastError())};
+}
+
 }  // namespace
 
+std::optional<std::string> deviceNameFor(std::string_view portBoxText) {
+    std::string_view name = portBoxText;
+    if (!name.empty() && name.back() == ':') name.remove_suffix(1);
+    if (name.empty()) return std::nullopt;
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
+    }
+    return std::string(name);
+}
+
 // The device namespace lets COM10 and above reach their own ports.
-bool Win32SerialPort::open(const std::string& deviceName) {
-    const std::wstring path = L"\\\\.\\" + widen(deviceName);
+PortOpening Win32SerialPort::open(std::string_view portName) {
+    const auto deviceName = deviceNameFor(portName);
+    if (!deviceName) return {PortOpening::Result::NotOpened, {}};
+    const std::wstring path = L"\\\\.\\" + widen(*deviceName);
     hPort = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    return hPort != INVALID_HANDLE_VALUE;
+    if (hPort == INVALID_HANDLE_VALUE) return {PortOpening::Result::NotOpened, {}};
+    return configure();
+}
+
+PortOpening Win32SerialPort::configure() {
+    if (!readState()) return stateCallFailed("GetCommState");
+    PortDcb.BaudRate = kBoardLineSettings.baudRate;
+    PortDcb.ByteSize = kBoardLineSettings.byteSize;
+    PortDcb.Parity = parityCode(kBoardLineSettings.parity);
+    PortDcb.StopBits = stopBitsCode(kBoardLineSettings.stopBits);
+    if (!SetCommState(hPort, &PortDcb)) return stateCallFailed("SetCommState");
+    GetCommTimeouts(hPort, &PortTimeouts);
+    PortTimeouts = kBoardTimeouts;
+    SetCommTimeouts(hPort, &PortTimeouts);
+    return {};
 }
 
 void Win32SerialPort::close() {
@@ -41,30 +73,7 @@ void Win32SerialPort::close() {
 
 bool Win32SerialPort::readState() {
     PortDcb.DCBlength = sizeof(DCB);
-    if (GetCommState(hPort, &PortDcb)) return true;
-    lastError_ = GetLastError();
-    return false;
-}
-
-bool Win32SerialPort::writeState(const LineSettings& settings) {
-    PortDcb.BaudRate = settings.baudRate;
-    PortDcb.ByteSize = settings.byteSize;
-    PortDcb.Parity = parityCode(settings.parity);
-    PortDcb.StopBits = stopBitsCode(settings.stopBits);
-    if (SetCommState(hPort, &PortDcb)) return true;
-    lastError_ = GetLastError();
-    return false;
-}
-
-bool Win32SerialPort::readTimeouts() { return GetCommTimeouts(hPort, &PortTimeouts) != 0; }
-
-bool Win32SerialPort::writeTimeouts(const tovirel::PortTimeouts& timeouts) {
-    PortTimeouts.ReadIntervalTimeout = timeouts.readIntervalTimeout;
-    PortTimeouts.ReadTotalTimeoutMultiplier = timeouts.readTotalTimeoutMultiplier;
-    PortTimeouts.ReadTotalTimeoutConstant = timeouts.readTotalTimeoutConstant;
-    PortTimeouts.WriteTotalTimeoutMultiplier = timeouts.writeTotalTimeoutMultiplier;
-    PortTimeouts.WriteTotalTimeoutConstant = timeouts.writeTotalTimeoutConstant;
-    return SetCommTimeouts(hPort, &PortTimeouts) != 0;
+    return GetCommState(hPort, &PortDcb) != 0;
 }
 
 void Win32SerialPort::setRts(bool on) { EscapeCommFunction(hPort, on ? SETRTS : CLRRTS); }

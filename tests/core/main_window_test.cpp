@@ -162,11 +162,10 @@ TEST_F(MainWindowTest, PortBoxChangesReopenAtOnceWithoutSending) {
     show();
     controls.setSelectedIndex(ComBox, 11);
     window.textChanged(ComBox);
-    EXPECT_EQ(log, (std::vector<std::string>{"close", "open COM12", "readState", "writeState", "readTimeouts",
-                                             "writeTimeouts"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"close", "open COM12"}));
 
     log.clear();
-    port.opens = false;
+    port.opening = {PortOpening::Result::NotOpened, {}};
     controls.type(ComBox, "C");
     window.textChanged(ComBox);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт C отсутствует, или занят!"});
@@ -175,7 +174,7 @@ TEST_F(MainWindowTest, PortBoxChangesReopenAtOnceWithoutSending) {
     EXPECT_TRUE(controls[Label4].visible);
     EXPECT_TRUE(sentWords().empty());
 
-    port.opens = true;
+    port.opening = {};
     window.clicked(Button3);
     EXPECT_EQ(sentWords().size(), 1u);
     controls.type(ComBox, "COM3:");
@@ -220,7 +219,7 @@ TEST_F(MainWindowTest, ABusyClipboardAtStartStillOpensThePortAndTunes) {
 
 TEST_F(MainWindowTest, StoredChoicesComeBackAsTheyWereLeft) {
     store.bytes = "[setting]\r\nsB20=$35\r\niP=14\r\nItem=-1\r\nItem1=1\r\nItem2=7\r\nLabel=ABCDEFGH\r\n";
-    port.opens = false;
+    port.opening = {PortOpening::Result::NotOpened, {}};
     window.FormShow();
     EXPECT_EQ(controls[Edit1].text, "14,180000");
     EXPECT_FALSE(controls[Button5].enabled);
@@ -228,7 +227,7 @@ TEST_F(MainWindowTest, StoredChoicesComeBackAsTheyWereLeft) {
     EXPECT_EQ(controls[FrequQuartz].text, "8000");
     EXPECT_EQ(controls[L_Click].text, "ABCDEFGH");
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт  отсутствует, или занят!"});
-    EXPECT_EQ(count("open "), 0u) << "an empty box names no device";
+    EXPECT_EQ(count("open "), 1u) << "the port decides that an empty name is no port";
 
     window.clicked(SetupBut);
     window.clicked(OkSet);
@@ -244,7 +243,7 @@ TEST_F(MainWindowTest, NoBandOnShowKeepsTheDigitCaptions) {
 }
 
 TEST_F(MainWindowTest, ClosingSavesWhatTheUserLeft) {
-    port.opens = false;
+    port.opening = {PortOpening::Result::NotOpened, {}};
     show();
     window.clicked(Button11);
     window.clicked(Button7);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,89 +59,58 @@ TEST_F(SerialLinkTest, LineCallAndPauseCountsFollowTheWordLength) {
     }
 }
 
-TEST_F(SerialLinkTest, OpenConfiguresTheBoardSettingsAndClearsTheAlarm) {
+TEST_F(SerialLinkTest, OpenedPortClearsTheAlarm) {
     view.boxText = "COM2";
+    view.labelAlarm = true;
     link.OpenCOMPort();
-    EXPECT_EQ(log, (std::vector<std::string>{"open COM2", "readState", "writeState", "readTimeouts", "writeTimeouts"}));
-    EXPECT_EQ(port.written.baudRate, 19200u);
-    EXPECT_EQ(port.written.byteSize, 8);
-    EXPECT_EQ(port.written.parity, Parity::None);
-    EXPECT_EQ(port.written.stopBits, StopBits::Two);
-    EXPECT_EQ(port.timeouts.readIntervalTimeout, 4u);
-    EXPECT_EQ(port.timeouts.readTotalTimeoutMultiplier, 0u);
-    EXPECT_EQ(port.timeouts.readTotalTimeoutConstant, 2000u);
-    EXPECT_EQ(port.timeouts.writeTotalTimeoutMultiplier, 0u);
-    EXPECT_EQ(port.timeouts.writeTotalTimeoutConstant, 5000u);
+    EXPECT_EQ(log, std::vector<std::string>{"open COM2"});
     EXPECT_EQ(view.label, "Порт");
     EXPECT_FALSE(view.labelAlarm);
     EXPECT_FALSE(view.notOpenVisible);
     EXPECT_TRUE(view.messages.empty());
 }
 
-TEST_F(SerialLinkTest, DeviceNamesAreOnlyPlainNames) {
+TEST_F(SerialLinkTest, PortNotOpenedRaisesTheAlarmWithThePlatformsWordsOrTheMissingPortText) {
     struct Case {
         const char* boxText;
-        const char* device;  // nullptr: never opened
+        const char* platformMessage;
+        std::string shown;
     };
     const Case cases[] = {
-        {"COM1", "COM1"}, {"COM13", "COM13"}, {"COM3:", "COM3"}, {"C", "C"},
-        {"", nullptr},    {":", nullptr},     {"COM3::", nullptr}, {"..\\x", nullptr},
-        {"C:\\x", nullptr}, {"COM 1", nullptr}, {"\\\\.\\COM1", nullptr}, {"COM1\n", nullptr},
-        {"Порт", nullptr},
+        {"COM13", "", "Порт COM13 отсутствует, или занят!"},
+        {"", "", "Порт  отсутствует, или занят!"},
+        {"/dev/ttyS0", "no access", "no access"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.boxText);
-        log.clear();
         view.messages.clear();
         view.boxText = c.boxText;
+        port.opening = {PortOpening::Result::NotOpened, c.platformMessage};
         link.OpenCOMPort();
-        if (c.device == nullptr) {
-            EXPECT_TRUE(log.empty()) << "nothing may be opened";
-            EXPECT_EQ(view.messages, std::vector<std::string>{missingPortMessage(c.boxText)});
-        } else {
-            ASSERT_FALSE(log.empty());
-            EXPECT_EQ(log.front(), std::string("open ") + c.device);
-        }
-    }
-}
-
-TEST_F(SerialLinkTest, MissingPortNamesTheWholeBoxTextAndRaisesTheAlarm) {
-    port.opens = false;
-    for (const std::string text : {"COM13", ""}) {
-        view.messages.clear();
-        view.boxText = text;
-        link.OpenCOMPort();
-        EXPECT_EQ(view.messages, std::vector<std::string>{"Порт " + text + " отсутствует, или занят!"});
+        EXPECT_EQ(view.messages, std::vector<std::string>{c.shown});
         EXPECT_EQ(view.label, "Порт ?!!!");
         EXPECT_TRUE(view.labelAlarm);
         EXPECT_TRUE(view.notOpenVisible);
     }
-    EXPECT_EQ(view.messages.back(), "Порт  отсутствует, или занят!");
 }
 
-TEST_F(SerialLinkTest, StateCallFailuresReportTheErrorAndLeaveTheLabels) {
-    struct Case {
-        bool readWorks;
-        bool writeWorks;
-        const char* message;
-    };
-    const Case cases[] = {
-        {false, true, "GetCommState failed with error 5"},
-        {true, false, "SetCommState failed with error 5"},
-    };
-    for (const Case& c : cases) {
-        log.clear();
-        view.messages.clear();
-        view.notOpenVisible = true;
-        port.readStateWorks = c.readWorks;
-        port.writeStateWorks = c.writeWorks;
-        port.error = 5;
-        link.OpenCOMPort();
-        EXPECT_EQ(view.messages, std::vector<std::string>{c.message});
-        EXPECT_TRUE(view.notOpenVisible);
-        EXPECT_EQ(std::count(log.begin(), log.end(), "close"), 0) << "the handle stays open";
-        EXPECT_EQ(std::count(log.begin(), log.end(), "writeTimeouts"), 0);
-    }
+TEST_F(SerialLinkTest, SetupRefusedIsReportedAndLeavesTheLabels) {
+    view.notOpenVisible = true;
+    port.opening = {PortOpening::Result::NotConfigured, "GetCommState failed with error 5"};
+    link.OpenCOMPort();
+    EXPECT_EQ(view.messages, std::vector<std::string>{"GetCommState failed with error 5"});
+    EXPECT_TRUE(view.notOpenVisible);
+    EXPECT_EQ(view.label, "Порт");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "close"), 0) << "the port stays open";
+}
+
+TEST_F(SerialLinkTest, ALineProblemIsToldAfterTheWordIsOut) {
+    port.lineProblem = "cannot clock";
+    link.Send24bit("1");
+    EXPECT_EQ(log.back(), "RTS-");
+    EXPECT_EQ(view.messages, std::vector<std::string>{"cannot clock"});
+    link.Send24bit("1");
+    EXPECT_EQ(view.messages.size(), 1u);
 }
 
 TEST_F(SerialLinkTest, PortChangeClosesAndReopensWithoutSending) {
