@@ -234,6 +234,10 @@ std::optional<ControlId> Form::idOf(HWND window) const {
 void Form::show(int showCommand) {
     if (!isMinimized(showCommand)) runFormShow();
     ShowWindow(handle(), showCommand);
+    // Started hidden (by a launcher, a scheduler), the window could never
+    // be reached. The first ShowWindow follows the launcher whatever we
+    // ask, so the second one decides.
+    if (!IsWindowVisible(handle())) ShowWindow(handle(), SW_SHOWNORMAL);
 }
 
 // Back from another program, the keyboard works where the user left it.

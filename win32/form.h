@@ -25,8 +25,9 @@ public:
     void attach(ui::MainWindow& behaviour) { behaviour_ = &behaviour; }
     HWND handle() const { return handleOf(ui::ControlId::Form1); }
 
-    // Shows the window the way the program was started; the window's
-    // show handler runs once it is first shown other than minimized.
+    // Shows the window the way the program was started, or normally when
+    // started hidden; the window's show handler runs once it is first
+    // shown other than minimized.
     void show(int showCommand);
     bool handleDialogKeys(MSG& message);
 

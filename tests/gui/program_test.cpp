@@ -275,6 +275,19 @@ TEST_F(ProgramTest, ClosedWithoutEverBeingShownItKeepsTheStoredSettings) {
     EXPECT_EQ(program.settingsBytes(), stored);
 }
 
+TEST_F(ProgramTest, StartedHiddenItShowsAnyway) {
+    ProgramDriver program(gProgram, "[setting]\r\niP=3\r\nItem=11\r\n", SW_HIDE);
+    ASSERT_TRUE(program.started());
+    EXPECT_TRUE(IsWindowVisible(program.form()));
+    EXPECT_FALSE(IsIconic(program.form()));
+    EXPECT_TRUE(program.waitForText(Edit1, " 3.440000"));
+    EXPECT_FALSE(program.visible(Label4)) << "COM12 opened";
+    RECT frame;
+    GetWindowRect(program.form(), &frame);
+    EXPECT_EQ(frame.left, 122);
+    EXPECT_EQ(frame.top, 103);
+}
+
 TEST_F(ProgramTest, EveryControlStandsWhereTheLayoutPutsIt) {
     ProgramDriver program(gProgram);
     ASSERT_TRUE(program.started());
