@@ -288,6 +288,29 @@ TEST_F(ProgramTest, StartedHiddenItShowsAnyway) {
     EXPECT_EQ(frame.top, 103);
 }
 
+const std::string k20mFile =
+    "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=14\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n";
+const std::string k80mFile =
+    "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=3\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n";
+
+TEST_F(ProgramTest, OnlyTheWindowItselfCloses) {
+    ProgramDriver program(gProgram);
+    ASSERT_TRUE(program.started());
+    expectStartUpPortMessage(program, com1Opens);
+    for (auto id : {Panel3, Panel5, Panel6, SetQuartz, RadioGroup1}) {
+        SCOPED_TRACE(ui::layoutOf(id).name);
+        program.sendTo(id, WM_CLOSE);
+        ASSERT_TRUE(IsWindow(program.control(id)));
+        ASSERT_TRUE(IsWindowVisible(program.form()));
+    }
+    program.click(Button11);
+    EXPECT_EQ(program.text(Edit1), "14.020000");
+
+    program.requestClose();
+    EXPECT_EQ(program.waitForExit(), 0u);
+    EXPECT_EQ(program.settingsBytes(), k20mFile);
+}
+
 TEST_F(ProgramTest, EveryControlStandsWhereTheLayoutPutsIt) {
     ProgramDriver program(gProgram);
     ASSERT_TRUE(program.started());
