@@ -240,6 +240,11 @@ void Form::show(int showCommand) {
     if (!IsWindowVisible(handle())) ShowWindow(handle(), SW_SHOWNORMAL);
 }
 
+void Form::destroy() {
+    runFormDestroy();
+    DestroyWindow(handle());
+}
+
 // Back from another program, the keyboard works where the user left it.
 void Form::restoreFocus() {
     HWND target = focusWhenDeactivated_;
@@ -253,6 +258,12 @@ void Form::runFormShow() {
     if (showHandlerRan_ || behaviour_ == nullptr) return;
     showHandlerRan_ = true;
     behaviour_->FormShow();
+}
+
+void Form::runFormDestroy() {
+    if (destroyHandlerRan_ || behaviour_ == nullptr) return;
+    destroyHandlerRan_ = true;
+    behaviour_->FormDestroy();
 }
 
 bool Form::handleDialogKeys(MSG& message) { return IsDialogMessageW(handle(), &message) != 0; }
