@@ -399,6 +399,11 @@ LRESULT Form::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             ShowWindow(handle(), SW_HIDE);
             PostQuitMessage(0);
             return 0;
+        case WM_ENDSESSION:
+            // Windows ends the process once this returns: save now, and
+            // only when the session really ends.
+            if (isForm && wParam) runFormDestroy();
+            return 0;
         case WM_SIZE:
             if (isForm && !showHandlerRan_ && (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) &&
                 IsWindowVisible(handle())) {

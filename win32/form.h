@@ -43,8 +43,8 @@ public:
     // shown other than minimized.
     void show(int showCommand);
     bool handleDialogKeys(MSG& message);
-    // After the message loop: the destroy handler runs once, and the
-    // window goes.
+    // After the message loop: the destroy handler runs, unless the end of
+    // the session ran it already, and the window goes.
     void destroy();
 
     std::string text(ui::ControlId id) const override;

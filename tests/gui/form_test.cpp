@@ -101,5 +101,30 @@ TEST(FormTest, EventsReachTheBehaviourOnlyWhileItIsAttached) {
     EXPECT_FALSE(IsWindow(program.form.handle()));
 }
 
+// Windows ends the process after a session's end: the destroy handler
+// runs then, and not again when the window goes.
+TEST(FormTest, TheDestroyHandlerRunsOnceAtTheSessionsEndOrAtTheClose) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        int writesBeforeTheClose;
+    };
+    const Case cases[] = {
+        {"session ends", WM_ENDSESSION, TRUE, 1},
+        {"session goes on", WM_ENDSESSION, FALSE, 0},
+        {"session asked to end", WM_QUERYENDSESSION, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormOverFakes program;
+        program.behaviour->FormShow();
+        SendMessageW(program.form.handle(), c.message, c.wParam, ENDSESSION_LOGOFF);
+        EXPECT_EQ(program.store.writes, c.writesBeforeTheClose);
+        program.form.destroy();
+        EXPECT_EQ(program.store.writes, 1);
+    }
+}
+
 }  // namespace
 }  // namespace tovirel::win32

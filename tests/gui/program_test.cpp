@@ -293,6 +293,56 @@ const std::string k20mFile =
 const std::string k80mFile =
     "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=3\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n";
 
+// Windows ends the process once the session has ended, so the choices are
+// saved then; the close that may follow does not save them again.
+TEST_F(ProgramTest, TheEndOfTheSessionSavesOnce) {
+    struct Case {
+        const char* name;
+        bool ending;
+        LPARAM how;
+        std::optional<std::string> fileAtSessionEnd;
+        std::string fileAtClose;
+    };
+    const Case cases[] = {
+        {"log-off", true, ENDSESSION_LOGOFF, k20mFile, k20mFile},
+        {"shutdown", true, 0, k20mFile, k20mFile},
+        {"log-off cancelled", false, ENDSESSION_LOGOFF, std::nullopt, k80mFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramDriver program(gProgram);
+        ASSERT_TRUE(program.started());
+        expectStartUpPortMessage(program, com1Opens);
+        program.click(Button11);
+
+        EXPECT_EQ(program.sendTo(Form1, WM_QUERYENDSESSION, 0, c.how), TRUE);
+        EXPECT_FALSE(program.endSession(c.ending, c.how));
+        EXPECT_EQ(program.settingsBytes(), c.fileAtSessionEnd);
+
+        program.click(Button13);
+        program.requestClose();
+        EXPECT_EQ(program.waitForExit(), 0u);
+        EXPECT_EQ(program.settingsBytes(), c.fileAtClose);
+    }
+}
+
+TEST_F(ProgramTest, AnUnwritableSettingsFileIsReportedOnceWhenTheSessionEnds) {
+    ProgramDriver program(gProgram, "[setting]\r\nLabel=mine\r\n");
+    ASSERT_TRUE(program.started());
+    expectStartUpPortMessage(program, com1Opens);
+    fs::permissions(program.settingsPath(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+
+    const auto box = program.endSession(true, ENDSESSION_LOGOFF);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "Unable to write to " + win32::narrow(program.settingsPath().wstring()) + ".");
+    program.answerMessageBox();
+
+    program.requestClose();
+    EXPECT_EQ(program.waitForExit(), 0u) << "no second box holds the program";
+    EXPECT_EQ(program.settingsBytes(), "[setting]\r\nLabel=mine\r\n");
+}
+
 TEST_F(ProgramTest, OnlyTheWindowItselfCloses) {
     ProgramDriver program(gProgram);
     ASSERT_TRUE(program.started());
