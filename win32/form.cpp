@@ -266,7 +266,23 @@ void Form::runFormDestroy() {
     behaviour_->FormDestroy();
 }
 
-bool Form::handleDialogKeys(MSG& message) { return IsDialogMessageW(handle(), &message) != 0; }
+bool Form::handleDialogKeys(MSG& message) {
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && clickFocusedButton(message)) return true;
+    return IsDialogMessageW(handle(), &message) != 0;
+}
+
+// Enter clicks the focused push button, as Space does. The window has no
+// default button, so Enter anywhere else clicks nothing.
+bool Form::clickFocusedButton(const MSG& keyDown) {
+    const HWND button = keyDown.hwnd;
+    if (!IsChild(handle(), button)) return false;
+    const auto code = SendMessageW(button, WM_GETDLGCODE, 0, 0);
+    if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) == 0) return false;
+    // A held key repeats; one press is one click.
+    const bool repeated = (keyDown.lParam & (1 << 30)) != 0;
+    if (!repeated) SendMessageW(button, BM_CLICK, 0, 0);
+    return true;
+}
 
 std::string Form::text(ControlId id) const {
     const HWND window = handleOf(id);

@@ -87,6 +87,7 @@ private:
     void paintContainer(HWND container, HDC dc);
     void runFormShow();
     void runFormDestroy();
+    bool clickFocusedButton(const MSG& keyDown);
 
     HINSTANCE instance_;
     int dpi_ = 96;

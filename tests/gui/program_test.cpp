@@ -361,6 +361,46 @@ TEST_F(ProgramTest, OnlyTheWindowItselfCloses) {
     EXPECT_EQ(program.settingsBytes(), k20mFile);
 }
 
+// Enter clicks the focused push button once; elsewhere it clicks nothing,
+// for the window has no default button.
+TEST_F(ProgramTest, EnterClicksTheFocusedButton) {
+    struct Case {
+        ui::ControlId focused;
+        bool inSetup;
+        std::string display;
+        std::string_view powerCaption;
+        bool setupShown;
+    };
+    const Case cases[] = {
+        {Button5, false, " 7.160000", kPowerOffCaption, false},
+        {Button13, false, " 3.440000", kPowerOffCaption, false},
+        {Button14, false, " 7.000000", kPowerOnCaption, false},
+        {SetupBut, false, " 7.000000", kPowerOffCaption, true},
+        {Edit1, false, " 7.000000", kPowerOffCaption, false},
+        {OkSet, true, " 7.000000", kPowerOffCaption, false},
+        {EditF, true, " 7.000000", kPowerOffCaption, true},
+        {ComBox, true, " 7.000000", kPowerOffCaption, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ui::layoutOf(c.focused).name);
+        ProgramDriver program(gProgram);
+        ASSERT_TRUE(program.started());
+        expectStartUpPortMessage(program, com1Opens);
+        if (c.inSetup) program.click(SetupBut);
+        ASSERT_TRUE(program.focusOn(c.focused));
+
+        const HWND focused = program.focus();
+        program.pressEnter();
+        // Tab after it: once the focus has moved on, Enter has been handled.
+        program.pressTab();
+        for (int i = 0; i < 500 && program.focus() == focused; ++i) Sleep(20);
+
+        EXPECT_TRUE(program.waitForText(Edit1, c.display));
+        EXPECT_EQ(program.text(Button14), c.powerCaption);
+        EXPECT_EQ(program.visible(SetQuartz), c.setupShown);
+    }
+}
+
 TEST_F(ProgramTest, EveryControlStandsWhereTheLayoutPutsIt) {
     ProgramDriver program(gProgram);
     ASSERT_TRUE(program.started());
