@@ -288,8 +288,8 @@ LRESULT ProgramDriver::sendTo(ui::ControlId id, UINT message, WPARAM wParam, LPA
     return send(control(id), message, wParam, lParam);
 }
 
-std::optional<MessageBoxSeen> ProgramDriver::endSession(bool ending, LPARAM how) {
-    return perform(form_, WM_ENDSESSION, ending, how);
+std::optional<MessageBoxSeen> ProgramDriver::endSession(bool ending, DWORD how) {
+    return perform(form_, WM_ENDSESSION, ending, static_cast<LPARAM>(how));
 }
 
 void ProgramDriver::requestClose() { PostMessageW(form_, WM_CLOSE, 0, 0); }

@@ -65,7 +65,7 @@ public:
     LRESULT sendTo(ui::ControlId id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // WM_ENDSESSION, as Windows sends it at log-off or shutdown; returns
     // like click().
-    std::optional<MessageBoxSeen> endSession(bool ending, LPARAM how);
+    std::optional<MessageBoxSeen> endSession(bool ending, DWORD how);
 
     void requestClose();
     // The exit code, once the program has ended.

@@ -299,7 +299,7 @@ TEST_F(ProgramTest, TheEndOfTheSessionSavesOnce) {
     struct Case {
         const char* name;
         bool ending;
-        LPARAM how;
+        DWORD how;
         std::optional<std::string> fileAtSessionEnd;
         std::string fileAtClose;
     };
