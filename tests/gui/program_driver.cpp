@@ -239,13 +239,20 @@ void ProgramDriver::postKey(HWND target, UINT key) {
     PostMessageW(target, WM_KEYUP, key, 0xC0000001);
 }
 
-// Only a thread sharing the program's input state may move its focus.
+// Only a thread sharing the program's input state may move its focus. The
+// program puts the focus back where it was whenever it is activated, so
+// the focus is moved once it has settled in the window, and again until
+// it holds.
 bool ProgramDriver::focusOn(ui::ControlId id) {
     const HWND target = control(id);
-    AttachThreadInput(GetCurrentThreadId(), process_.dwThreadId, TRUE);
-    SetFocus(target);
-    AttachThreadInput(GetCurrentThreadId(), process_.dwThreadId, FALSE);
-    return waitUntil([&] { return focus() == target || IsChild(target, focus()); }, kReplyTimeout);
+    if (!waitUntil([&] { return IsChild(form_, focus()); }, kReplyTimeout)) return false;
+    return waitUntil([&] {
+        if (focus() == target || IsChild(target, focus())) return true;
+        AttachThreadInput(GetCurrentThreadId(), process_.dwThreadId, TRUE);
+        SetFocus(target);
+        AttachThreadInput(GetCurrentThreadId(), process_.dwThreadId, FALSE);
+        return false;
+    }, kReplyTimeout);
 }
 
 HWND ProgramDriver::focus() const {

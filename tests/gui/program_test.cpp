@@ -383,9 +383,9 @@ TEST_F(ProgramTest, EnterClicksTheFocusedButton) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ui::layoutOf(c.focused).name);
-        ProgramDriver program(gProgram);
+        // The port opens: no message box takes the focus at start.
+        ProgramDriver program(gProgram, "[setting]\r\nItem=11\r\n");
         ASSERT_TRUE(program.started());
-        expectStartUpPortMessage(program, com1Opens);
         if (c.inSetup) program.click(SetupBut);
         ASSERT_TRUE(program.focusOn(c.focused));
 
