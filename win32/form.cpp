@@ -410,7 +410,7 @@ LRESULT Form::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             }
             return 0;
         case WM_CLOSE:
-            // A panel is part of the window, not a window to close.
+            // A panel belongs to the window; it is no window to close.
             if (!isForm) return 0;
             ShowWindow(handle(), SW_HIDE);
             PostQuitMessage(0);
