@@ -35,10 +35,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         win32::Win32SerialPort port;
         win32::Win32SettingsStore settingsStore(settingsPathFor(exePath));
         ui::MainWindow window({form, dialogs, clipboard, port, settingsStore});
-        form.attach(window);
+        const win32::Form::Attachment attached(form, window);
         form.show(showCommand);
         runMessageLoop(form);
-        window.FormDestroy();
+        form.destroy();
     } catch (const std::exception& error) {
         dialogs.showError(ui::errorBoxText(error.what()));
     }

@@ -234,6 +234,15 @@ std::optional<ControlId> Form::idOf(HWND window) const {
 void Form::show(int showCommand) {
     if (!isMinimized(showCommand)) runFormShow();
     ShowWindow(handle(), showCommand);
+    // Started hidden (by a launcher, a scheduler), the window could never
+    // be reached. The first ShowWindow follows the launcher whatever we
+    // ask, so the second one decides.
+    if (!IsWindowVisible(handle())) ShowWindow(handle(), SW_SHOWNORMAL);
+}
+
+void Form::destroy() {
+    runFormDestroy();
+    DestroyWindow(handle());
 }
 
 // Back from another program, the keyboard works where the user left it.
@@ -251,7 +260,29 @@ void Form::runFormShow() {
     behaviour_->FormShow();
 }
 
-bool Form::handleDialogKeys(MSG& message) { return IsDialogMessageW(handle(), &message) != 0; }
+void Form::runFormDestroy() {
+    if (destroyHandlerRan_ || behaviour_ == nullptr) return;
+    destroyHandlerRan_ = true;
+    behaviour_->FormDestroy();
+}
+
+bool Form::handleDialogKeys(MSG& message) {
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && clickFocusedButton(message)) return true;
+    return IsDialogMessageW(handle(), &message) != 0;
+}
+
+// Enter clicks the focused push button, as Space does. The window has no
+// default button, so Enter anywhere else clicks nothing.
+bool Form::clickFocusedButton(const MSG& keyDown) {
+    const HWND button = keyDown.hwnd;
+    if (!IsChild(handle(), button)) return false;
+    const auto code = SendMessageW(button, WM_GETDLGCODE, 0, 0);
+    if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) == 0) return false;
+    // A held key repeats; one press is one click.
+    const bool repeated = (keyDown.lParam & (1 << 30)) != 0;
+    if (!repeated) SendMessageW(button, BM_CLICK, 0, 0);
+    return true;
+}
 
 std::string Form::text(ControlId id) const {
     const HWND window = handleOf(id);
@@ -379,8 +410,15 @@ LRESULT Form::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             }
             return 0;
         case WM_CLOSE:
+            // A panel belongs to the window; it is no window to close.
+            if (!isForm) return 0;
             ShowWindow(handle(), SW_HIDE);
             PostQuitMessage(0);
+            return 0;
+        case WM_ENDSESSION:
+            // Windows ends the process once this returns: save now, and
+            // only when the session really ends.
+            if (isForm && wParam) runFormDestroy();
             return 0;
         case WM_SIZE:
             if (isForm && !showHandlerRan_ && (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) &&

@@ -22,13 +22,30 @@ public:
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    void attach(ui::MainWindow& behaviour) { behaviour_ = &behaviour; }
+    // The window's events reach the behaviour while an attachment lives;
+    // declared after the behaviour, it ends first, so no message can reach
+    // a behaviour that has gone.
+    class Attachment {
+    public:
+        Attachment(Form& form, ui::MainWindow& behaviour) : form_(form) { form_.behaviour_ = &behaviour; }
+        ~Attachment() { form_.behaviour_ = nullptr; }
+        Attachment(const Attachment&) = delete;
+        Attachment& operator=(const Attachment&) = delete;
+
+    private:
+        Form& form_;
+    };
+
     HWND handle() const { return handleOf(ui::ControlId::Form1); }
 
-    // Shows the window the way the program was started; the window's
-    // show handler runs once it is first shown other than minimized.
+    // Shows the window the way the program was started, or normally when
+    // started hidden; the window's show handler runs once it is first
+    // shown other than minimized.
     void show(int showCommand);
     bool handleDialogKeys(MSG& message);
+    // After the message loop: the destroy handler runs, unless the end of
+    // the session ran it already, and the window goes.
+    void destroy();
 
     std::string text(ui::ControlId id) const override;
     void setText(ui::ControlId id, std::string_view text) override;
@@ -69,11 +86,14 @@ private:
     LRESULT onColour(HDC dc, HWND control);
     void paintContainer(HWND container, HDC dc);
     void runFormShow();
+    void runFormDestroy();
+    bool clickFocusedButton(const MSG& keyDown);
 
     HINSTANCE instance_;
     int dpi_ = 96;
     ui::MainWindow* behaviour_ = nullptr;
     bool showHandlerRan_ = false;
+    bool destroyHandlerRan_ = false;
     HWND focusWhenDeactivated_ = nullptr;
     std::array<HWND, ui::kControlCount> handles_{};
     std::vector<HWND> radioItems_;

@@ -79,9 +79,10 @@ std::string windowText(HWND window) {
     return win32::narrow(std::wstring_view(buffer, length));
 }
 
-void send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kReplyTimeout, &ignored);
+LRESULT send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kReplyTimeout, &answer);
+    return static_cast<LRESULT>(answer);
 }
 
 }  // namespace
@@ -220,8 +221,7 @@ void ProgramDriver::pressEscape(ui::ControlId focused, bool withShift) {
         keys[VK_SHIFT] = 0x80;
         SetKeyboardState(keys);
     }
-    PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 1);
-    PostMessageW(target, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+    postKey(target, VK_ESCAPE);
     if (withShift) {
         Sleep(500);
         keys[VK_SHIFT] = 0;
@@ -230,10 +230,29 @@ void ProgramDriver::pressEscape(ui::ControlId focused, bool withShift) {
     }
 }
 
-void ProgramDriver::pressTab() {
-    const HWND target = focus();
-    PostMessageW(target, WM_KEYDOWN, VK_TAB, 1);
-    PostMessageW(target, WM_KEYUP, VK_TAB, 0xC0000001);
+void ProgramDriver::pressTab() { postKey(focus(), VK_TAB); }
+
+void ProgramDriver::pressEnter() { postKey(focus(), VK_RETURN); }
+
+void ProgramDriver::postKey(HWND target, UINT key) {
+    PostMessageW(target, WM_KEYDOWN, key, 1);
+    PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+}
+
+// Only a thread sharing the program's input state may move its focus. The
+// program puts the focus back where it was whenever it is activated, so
+// the focus is moved once it has settled in the window, and again until
+// it holds.
+bool ProgramDriver::focusOn(ui::ControlId id) {
+    const HWND target = control(id);
+    if (!waitUntil([&] { return IsChild(form_, focus()); }, kReplyTimeout)) return false;
+    return waitUntil([&] {
+        if (focus() == target || IsChild(target, focus())) return true;
+        AttachThreadInput(GetCurrentThreadId(), process_.dwThreadId, TRUE);
+        SetFocus(target);
+        AttachThreadInput(GetCurrentThreadId(), process_.dwThreadId, FALSE);
+        return false;
+    }, kReplyTimeout);
 }
 
 HWND ProgramDriver::focus() const {
@@ -270,6 +289,14 @@ void ProgramDriver::answerMessageBox() {
         waitUntil([&] { return !IsWindow(box); }, kReplyTimeout);
     }
     finishPending();
+}
+
+LRESULT ProgramDriver::sendTo(ui::ControlId id, UINT message, WPARAM wParam, LPARAM lParam) {
+    return send(control(id), message, wParam, lParam);
+}
+
+std::optional<MessageBoxSeen> ProgramDriver::endSession(bool ending, DWORD how) {
+    return perform(form_, WM_ENDSESSION, ending, static_cast<LPARAM>(how));
 }
 
 void ProgramDriver::requestClose() { PostMessageW(form_, WM_CLOSE, 0, 0); }

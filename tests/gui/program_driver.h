@@ -52,11 +52,20 @@ public:
     // Keys pass the program's message loop, so they return at once.
     void pressEscape(ui::ControlId focused, bool withShift = false);
     void pressTab();
+    void pressEnter();
+    // Gives the control the keyboard focus, as a click would without clicking.
+    bool focusOn(ui::ControlId id);
     // The control that has the keyboard focus in the program.
     HWND focus() const;
 
     std::optional<MessageBoxSeen> waitForMessageBox(DWORD milliseconds = 10000);
     void answerMessageBox();
+
+    // The answer the window gives.
+    LRESULT sendTo(ui::ControlId id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // WM_ENDSESSION, as Windows sends it at log-off or shutdown; returns
+    // like click().
+    std::optional<MessageBoxSeen> endSession(bool ending, DWORD how);
 
     void requestClose();
     // The exit code, once the program has ended.
@@ -69,6 +78,7 @@ private:
     HWND findBox() const;
     std::optional<MessageBoxSeen> perform(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void finishPending();
+    void postKey(HWND target, UINT key);
 
     std::filesystem::path folder_;
     PROCESS_INFORMATION process_{};

@@ -275,6 +275,132 @@ TEST_F(ProgramTest, ClosedWithoutEverBeingShownItKeepsTheStoredSettings) {
     EXPECT_EQ(program.settingsBytes(), stored);
 }
 
+TEST_F(ProgramTest, StartedHiddenItShowsAnyway) {
+    ProgramDriver program(gProgram, "[setting]\r\niP=3\r\nItem=11\r\n", SW_HIDE);
+    ASSERT_TRUE(program.started());
+    EXPECT_TRUE(IsWindowVisible(program.form()));
+    EXPECT_FALSE(IsIconic(program.form()));
+    EXPECT_TRUE(program.waitForText(Edit1, " 3.440000"));
+    EXPECT_FALSE(program.visible(Label4)) << "COM12 opened";
+    RECT frame;
+    GetWindowRect(program.form(), &frame);
+    EXPECT_EQ(frame.left, 122);
+    EXPECT_EQ(frame.top, 103);
+}
+
+const std::string k20mFile =
+    "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=14\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n";
+const std::string k80mFile =
+    "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=3\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n";
+
+// Windows ends the process once the session has ended, so the choices are
+// saved then; the close that may follow does not save them again.
+TEST_F(ProgramTest, TheEndOfTheSessionSavesOnce) {
+    struct Case {
+        const char* name;
+        bool ending;
+        DWORD how;
+        std::optional<std::string> fileAtSessionEnd;
+        std::string fileAtClose;
+    };
+    const Case cases[] = {
+        {"log-off", true, ENDSESSION_LOGOFF, k20mFile, k20mFile},
+        {"shutdown", true, 0, k20mFile, k20mFile},
+        {"log-off cancelled", false, ENDSESSION_LOGOFF, std::nullopt, k80mFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramDriver program(gProgram);
+        ASSERT_TRUE(program.started());
+        expectStartUpPortMessage(program, com1Opens);
+        program.click(Button11);
+
+        EXPECT_EQ(program.sendTo(Form1, WM_QUERYENDSESSION, 0, c.how), TRUE);
+        EXPECT_FALSE(program.endSession(c.ending, c.how));
+        EXPECT_EQ(program.settingsBytes(), c.fileAtSessionEnd);
+
+        program.click(Button13);
+        program.requestClose();
+        EXPECT_EQ(program.waitForExit(), 0u);
+        EXPECT_EQ(program.settingsBytes(), c.fileAtClose);
+    }
+}
+
+TEST_F(ProgramTest, AnUnwritableSettingsFileIsReportedOnceWhenTheSessionEnds) {
+    ProgramDriver program(gProgram, "[setting]\r\nLabel=mine\r\n");
+    ASSERT_TRUE(program.started());
+    expectStartUpPortMessage(program, com1Opens);
+    fs::permissions(program.settingsPath(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+
+    const auto box = program.endSession(true, ENDSESSION_LOGOFF);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "Unable to write to " + win32::narrow(program.settingsPath().wstring()) + ".");
+    program.answerMessageBox();
+
+    program.requestClose();
+    EXPECT_EQ(program.waitForExit(), 0u) << "no second box holds the program";
+    EXPECT_EQ(program.settingsBytes(), "[setting]\r\nLabel=mine\r\n");
+}
+
+TEST_F(ProgramTest, OnlyTheWindowItselfCloses) {
+    ProgramDriver program(gProgram);
+    ASSERT_TRUE(program.started());
+    expectStartUpPortMessage(program, com1Opens);
+    for (auto id : {Panel3, Panel5, Panel6, SetQuartz, RadioGroup1}) {
+        SCOPED_TRACE(ui::layoutOf(id).name);
+        program.sendTo(id, WM_CLOSE);
+        ASSERT_TRUE(IsWindow(program.control(id)));
+        ASSERT_TRUE(IsWindowVisible(program.form()));
+    }
+    program.click(Button11);
+    EXPECT_EQ(program.text(Edit1), "14.020000");
+
+    program.requestClose();
+    EXPECT_EQ(program.waitForExit(), 0u);
+    EXPECT_EQ(program.settingsBytes(), k20mFile);
+}
+
+// Enter clicks the focused push button once; elsewhere it clicks nothing,
+// for the window has no default button.
+TEST_F(ProgramTest, EnterClicksTheFocusedButton) {
+    struct Case {
+        ui::ControlId focused;
+        bool inSetup;
+        std::string display;
+        std::string_view powerCaption;
+        bool setupShown;
+    };
+    const Case cases[] = {
+        {Button5, false, " 7.160000", kPowerOffCaption, false},
+        {Button13, false, " 3.440000", kPowerOffCaption, false},
+        {Button14, false, " 7.000000", kPowerOnCaption, false},
+        {SetupBut, false, " 7.000000", kPowerOffCaption, true},
+        {Edit1, false, " 7.000000", kPowerOffCaption, false},
+        {OkSet, true, " 7.000000", kPowerOffCaption, false},
+        {EditF, true, " 7.000000", kPowerOffCaption, true},
+        {ComBox, true, " 7.000000", kPowerOffCaption, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ui::layoutOf(c.focused).name);
+        // The port opens: no message box takes the focus at start.
+        ProgramDriver program(gProgram, "[setting]\r\nItem=11\r\n");
+        ASSERT_TRUE(program.started());
+        if (c.inSetup) program.click(SetupBut);
+        ASSERT_TRUE(program.focusOn(c.focused));
+
+        const HWND focused = program.focus();
+        program.pressEnter();
+        // Tab after it: once the focus has moved on, Enter has been handled.
+        program.pressTab();
+        for (int i = 0; i < 500 && program.focus() == focused; ++i) Sleep(20);
+
+        EXPECT_TRUE(program.waitForText(Edit1, c.display));
+        EXPECT_EQ(program.text(Button14), c.powerCaption);
+        EXPECT_EQ(program.visible(SetQuartz), c.setupShown);
+    }
+}
+
 TEST_F(ProgramTest, EveryControlStandsWhereTheLayoutPutsIt) {
     ProgramDriver program(gProgram);
     ASSERT_TRUE(program.started());

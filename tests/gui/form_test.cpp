@@ -1,0 +1,130 @@
+// The window realized over the real behaviour, with fakes behind the
+// behaviour, in this process: what reaches the behaviour, and when.
+#include "win32/form.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "tests/support/fake_controls.h"
+#include "tests/support/fake_settings.h"
+#include "tests/support/fake_tuner_view.h"
+#include "tests/support/recording_port.h"
+
+namespace tovirel::win32 {
+namespace {
+
+using enum ui::ControlId;
+using testing_support::FakeClipboard;
+using testing_support::FakeDialogs;
+using testing_support::MemorySettingsStore;
+using testing_support::RecordingPort;
+
+BOOL CALLBACK matchNumber(HWND window, LPARAM found) {
+    auto* search = reinterpret_cast<std::pair<int, HWND>*>(found);
+    if (GetDlgCtrlID(window) != search->first) return TRUE;
+    search->second = window;
+    return FALSE;
+}
+
+HWND controlOf(const Form& form, ui::ControlId id) {
+    std::pair<int, HWND> search{Form::controlNumber(id), nullptr};
+    EnumChildWindows(form.handle(), matchNumber, reinterpret_cast<LPARAM>(&search));
+    return search.second;
+}
+
+// What a control tells its parent, as Windows delivers it.
+void notify(const Form& form, ui::ControlId id, WORD code) {
+    const HWND control = controlOf(form, id);
+    SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(Form::controlNumber(id), code),
+                 reinterpret_cast<LPARAM>(control));
+}
+
+// The window and the behaviour as the program puts them together, with
+// fakes behind the behaviour.
+struct FormOverFakes {
+    // What the behaviour has done, through its fakes and the window.
+    struct Seen {
+        std::size_t portEvents;
+        std::string clipboard;
+        int settingsWrites;
+        bool setupShown;
+        std::string powerCaption;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen() const { return {log.size(), clipboard.text, store.writes, form.visible(SetQuartz), form.text(Button14)}; }
+
+    FakeDialogs dialogs;
+    FakeClipboard clipboard;
+    std::vector<std::string> log;
+    RecordingPort port{log};
+    MemorySettingsStore store;
+    Form form{GetModuleHandleW(nullptr)};
+    std::optional<ui::MainWindow> behaviour{std::in_place, ui::Platform{form, dialogs, clipboard, port, store}};
+    std::optional<Form::Attachment> attached{std::in_place, form, *behaviour};
+};
+
+TEST(FormTest, EventsReachTheBehaviourOnlyWhileItIsAttached) {
+    struct Event {
+        const char* name;
+        std::function<void(Form&)> send;
+    };
+    // In this order each changes what the behaviour has done.
+    const Event events[] = {
+        {"channel click", [](Form& f) { notify(f, Button5, BN_CLICKED); }},
+        {"band click", [](Form& f) { notify(f, Button13, BN_CLICKED); }},
+        {"Esc", [](Form& f) { SendMessageW(f.handle(), WM_COMMAND, IDCANCEL, 0); }},
+        {"port typed", [](Form& f) { notify(f, ComBox, CBN_EDITCHANGE); }},
+        {"double click on the frequency panel",
+         [](Form& f) { SendMessageW(controlOf(f, Panel5), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(6, 60)); }},
+    };
+    FormOverFakes program;
+    program.behaviour->FormShow();
+    for (const Event& event : events) {
+        SCOPED_TRACE(event.name);
+        const auto before = program.seen();
+        event.send(program.form);
+        EXPECT_FALSE(program.seen() == before);
+    }
+
+    program.attached.reset();
+    program.behaviour.reset();
+    const auto before = program.seen();
+    for (const Event& event : events) {
+        SCOPED_TRACE(event.name);
+        event.send(program.form);
+        EXPECT_TRUE(program.seen() == before);
+    }
+    program.form.destroy();
+    EXPECT_EQ(program.store.writes, before.settingsWrites);
+    EXPECT_FALSE(IsWindow(program.form.handle()));
+}
+
+// Windows ends the process after a session's end: the destroy handler
+// runs then, and not again when the window goes.
+TEST(FormTest, TheDestroyHandlerRunsOnceAtTheSessionsEndOrAtTheClose) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        int writesBeforeTheClose;
+    };
+    const Case cases[] = {
+        {"session ends", WM_ENDSESSION, TRUE, 1},
+        {"session goes on", WM_ENDSESSION, FALSE, 0},
+        {"session asked to end", WM_QUERYENDSESSION, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormOverFakes program;
+        program.behaviour->FormShow();
+        SendMessageW(program.form.handle(), c.message, c.wParam, ENDSESSION_LOGOFF);
+        EXPECT_EQ(program.store.writes, c.writesBeforeTheClose);
+        program.form.destroy();
+        EXPECT_EQ(program.store.writes, 1);
+    }
+}
+
+}  // namespace
+}  // namespace tovirel::win32
