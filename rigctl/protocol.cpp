@@ -65,9 +65,9 @@ Outcome getMode(Rig& rig, Arguments) {
 }
 
 // Hamlib's mode names.
-constexpr std::array<std::string_view, 24> kModeNames = {
-    "USB",    "LSB",    "CW",    "CWR",   "AM",      "FM",      "WFM",  "RTTY", "RTTYR", "AMS",   "PKTLSB", "PKTUSB",
-    "PKTFM",  "PKTAM",  "ECSSUSB", "ECSSLSB", "FAX", "SAM",   "SAL",  "SAH",  "DSB",   "FMN",   "PKTFMN", "PSK",
+constexpr std::string_view kModeNames[] = {
+    "USB",   "LSB",   "CW",     "CWR",    "AM",      "FM",      "WFM", "RTTY", "RTTYR", "AMS", "PKTLSB", "PKTUSB",
+    "PKTFM", "PKTAM", "PKTFMN", "ECSSUSB", "ECSSLSB", "FAX",    "SAM", "SAL",  "SAH",   "DSB", "FMN",    "PSK",
 };
 
 // Hamlib's passband words: -1 keeps the present one, 0 asks for the default.
@@ -77,7 +77,9 @@ constexpr int kPassbandDefault = 0;
 Outcome setMode(Rig& rig, Arguments arguments) {
     const std::string_view name = arguments[0];
     const auto passband = parseNumber<int>(arguments[1]);
-    if (std::find(kModeNames.begin(), kModeNames.end(), name) == kModeNames.end()) return failed(kInvalidArgument);
+    if (std::find(std::begin(kModeNames), std::end(kModeNames), name) == std::end(kModeNames)) {
+        return failed(kInvalidArgument);
+    }
     if (!passband || *passband < kPassbandUnchanged) return failed(kInvalidArgument);
     int passbandHz = *passband;
     if (passbandHz == kPassbandUnchanged) passbandHz = rig.mode().passbandHz;
@@ -102,6 +104,12 @@ Outcome setVfo(Rig&, Arguments arguments) {
 }
 
 Outcome getSplit(Rig&, Arguments) { return {kOk, {{"Split", "0"}, {"TX VFO", "VFOA"}}}; }
+
+// Clients turn split off as they start; there is no second VFO to turn it on.
+Outcome setSplit(Rig&, Arguments arguments) {
+    if (arguments[0] == "1") return failed(kNotAvailable);
+    return failed(arguments[0] == "0" ? kOk : kInvalidArgument);
+}
 
 Outcome getPtt(Rig&, Arguments) { return {kOk, {{"PTT", "0"}}}; }
 
@@ -167,6 +175,7 @@ constexpr Command kCommands[] = {
     {'v', "get_vfo", 0, getVfo},
     {'V', "set_vfo", 1, setVfo},
     {'s', "get_split_vfo", 0, getSplit},
+    {'S', "set_split_vfo", 2, setSplit},
     {'t', "get_ptt", 0, getPtt},
     {'T', "set_ptt", 1, notAvailable},
     {'\0', "get_powerstat", 0, getPower},
