@@ -1,7 +1,6 @@
 #include "rigctl/protocol.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <span>
@@ -33,7 +32,8 @@ struct Command {
     bool framed = true;
 };
 
-Outcome failed(int status) { return {status, {}}; }
+// An answer with no values: the status alone.
+Outcome withStatus(int status) { return {status, {}}; }
 
 template <typename Number>
 std::optional<Number> parseNumber(std::string_view text) {
@@ -48,15 +48,15 @@ constexpr double kHighestFrequencyHz = 1e12;
 
 Outcome getFrequency(Rig& rig, Arguments) {
     const auto hz = rig.frequencyHz();
-    if (!hz) return failed(kNotAvailable);
+    if (!hz) return withStatus(kNotAvailable);
     return {kOk, {{"Frequency", std::to_string(*hz)}}};
 }
 
 // Clients send six decimals; any real number in a band's range is taken.
 Outcome setFrequency(Rig& rig, Arguments arguments) {
     const auto hz = parseNumber<double>(arguments[0]);
-    if (!hz || !(*hz >= 0 && *hz < kHighestFrequencyHz)) return failed(kInvalidArgument);
-    return failed(rig.tuneTo(std::llround(*hz)) ? kOk : kInvalidArgument);
+    if (!hz || !(*hz >= 0 && *hz < kHighestFrequencyHz)) return withStatus(kInvalidArgument);
+    return withStatus(rig.tuneTo(std::llround(*hz)) ? kOk : kInvalidArgument);
 }
 
 Outcome getMode(Rig& rig, Arguments) {
@@ -78,9 +78,9 @@ Outcome setMode(Rig& rig, Arguments arguments) {
     const std::string_view name = arguments[0];
     const auto passband = parseNumber<int>(arguments[1]);
     if (std::find(std::begin(kModeNames), std::end(kModeNames), name) == std::end(kModeNames)) {
-        return failed(kInvalidArgument);
+        return withStatus(kInvalidArgument);
     }
-    if (!passband || *passband < kPassbandUnchanged) return failed(kInvalidArgument);
+    if (!passband || *passband < kPassbandUnchanged) return withStatus(kInvalidArgument);
     int passbandHz = *passband;
     if (passbandHz == kPassbandUnchanged) passbandHz = rig.mode().passbandHz;
     if (passbandHz == kPassbandDefault) passbandHz = kDefaultPassbandHz;
@@ -98,28 +98,28 @@ Outcome setVfo(Rig&, Arguments arguments) {
     const std::string_view name = arguments[0];
     if (std::find(std::begin(kThisVfo), std::end(kThisVfo), name) != std::end(kThisVfo)) return {};
     if (std::find(std::begin(kOtherVfos), std::end(kOtherVfos), name) != std::end(kOtherVfos)) {
-        return failed(kNotAvailable);
+        return withStatus(kNotAvailable);
     }
-    return failed(kInvalidArgument);
+    return withStatus(kInvalidArgument);
 }
 
 Outcome getSplit(Rig&, Arguments) { return {kOk, {{"Split", "0"}, {"TX VFO", "VFOA"}}}; }
 
 // Clients turn split off as they start; there is no second VFO to turn it on.
 Outcome setSplit(Rig&, Arguments arguments) {
-    if (arguments[0] == "1") return failed(kNotAvailable);
-    return failed(arguments[0] == "0" ? kOk : kInvalidArgument);
+    if (arguments[0] == "1") return withStatus(kNotAvailable);
+    return withStatus(arguments[0] == "0" ? kOk : kInvalidArgument);
 }
 
 Outcome getPtt(Rig&, Arguments) { return {kOk, {{"PTT", "0"}}}; }
 
-Outcome notAvailable(Rig&, Arguments) { return failed(kNotAvailable); }
+Outcome notAvailable(Rig&, Arguments) { return withStatus(kNotAvailable); }
 
 Outcome getPower(Rig& rig, Arguments) { return {kOk, {{"Power Status", rig.poweredOn() ? "1" : "0"}}}; }
 
 Outcome setPower(Rig& rig, Arguments arguments) {
     const auto state = parseNumber<int>(arguments[0]);
-    if (!state || (*state != 0 && *state != 1)) return failed(kInvalidArgument);
+    if (!state || (*state != 0 && *state != 1)) return withStatus(kInvalidArgument);
     rig.setPower(*state == 1);
     return {};
 }
@@ -199,8 +199,8 @@ const Command* findCommand(std::string_view token) {
 
 bool isQuit(const Command& command) { return command.run == quit; }
 
-// Setting a command requests extended answers: '+' one item a line, other
-// punctuation that character between the items. The characters that begin
+// A prefix on a command asks for the extended answer: '+' one item a line,
+// other punctuation that character between the items. The characters that begin
 // commands or comments are not separators.
 std::optional<char> separatorOf(char prefix) {
     if (prefix == '+') return '\n';
@@ -258,6 +258,13 @@ std::string extendedAnswer(const Command& command, Arguments arguments, const Ou
     return text + statusLine(outcome.status);
 }
 
+// What is not available here is refused as such, whatever its arguments.
+std::string answerCommand(Rig& rig, const Command& command, Arguments arguments, std::optional<char> separator) {
+    const bool complete = arguments.size() == command.arguments || command.run == notAvailable;
+    const Outcome outcome = complete ? command.run(rig, arguments) : withStatus(kInvalidArgument);
+    return separator ? extendedAnswer(command, arguments, outcome, *separator) : plainAnswer(outcome);
+}
+
 }  // namespace
 
 Reply answerLine(Rig& rig, std::string_view line) {
@@ -287,13 +294,9 @@ Reply answerLine(Rig& rig, std::string_view line) {
             reply.close = true;
             break;
         }
-        const std::size_t available = std::min(command->arguments, tokens.size() - next);
-        const Arguments arguments(tokens.data() + next, available);
-        next += available;
-        const bool unavailable = command->run == notAvailable;
-        const Outcome outcome = available < command->arguments && !unavailable ? failed(kInvalidArgument)
-                                                                                : command->run(rig, arguments);
-        reply.text += separator ? extendedAnswer(*command, arguments, outcome, *separator) : plainAnswer(outcome);
+        const std::size_t taken = std::min(command->arguments, tokens.size() - next);
+        reply.text += answerCommand(rig, *command, {tokens.data() + next, taken}, separator);
+        next += taken;
     }
     return reply;
 }
