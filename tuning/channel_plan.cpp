@@ -95,6 +95,38 @@ std::optional<ChannelCode> channelCodeFor(BandNumber band, int channel) {
     return static_cast<ChannelCode>(tag * 0x10 + channel);
 }
 
+std::optional<std::int64_t> frequencyTextHz(std::string_view freqText) {
+    while (!freqText.empty() && freqText.front() == ' ') freqText.remove_prefix(1);
+    const std::size_t point = freqText.find('.');
+    if (point == std::string_view::npos || point == 0 || freqText.size() - point - 1 != 6) return std::nullopt;
+    std::int64_t hz = 0;
+    for (std::size_t i = 0; i < freqText.size(); ++i) {
+        if (i == point) continue;
+        const char digit = freqText[i];
+        if (digit < '0' || digit > '9') return std::nullopt;
+        hz = hz * 10 + (digit - '0');
+    }
+    return hz;
+}
+
+std::optional<ChannelChoice> channelForFrequency(std::int64_t hz) {
+    for (BandNumber band : kBandsLowToHigh) {
+        const BandPlan& plan = *planOf(band);
+        for (int k = 1; k <= kChannelsPerBand; ++k) {
+            const std::int64_t centre = *frequencyTextHz(plan[k - 1].freqText);
+            if (hz >= centre - kSegmentHalfWidthHz && hz < centre + kSegmentHalfWidthHz) return ChannelChoice{band, k};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<FrequencyRange> bandRange(BandNumber band) {
+    const BandPlan* plan = planOf(band);
+    if (plan == nullptr) return std::nullopt;
+    return FrequencyRange{*frequencyTextHz(plan->front().freqText) - kSegmentHalfWidthHz,
+                          *frequencyTextHz(plan->back().freqText) + kSegmentHalfWidthHz};
+}
+
 std::string crystalRule(std::string_view word, std::string_view crystalText) {
     std::string result(substringAt(word, 1, 22));
     result += crystalText == "7200" ? '0' : '1';

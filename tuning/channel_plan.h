@@ -41,6 +41,31 @@ std::optional<ChannelCode> channelCodeFor(BandNumber band, int channel);
 // Channel number selected by a code (low nibble), or 0 when it selects none.
 int channelOfCode(ChannelCode code);
 
+// A channel answers for frequencies from this far below its centre up to
+// (not including) this far above it, so the segments tile each band.
+inline constexpr std::int64_t kSegmentHalfWidthHz = 20'000;
+
+struct FrequencyRange {
+    std::int64_t lowHz;   // inclusive
+    std::int64_t highHz;  // exclusive
+};
+
+struct ChannelChoice {
+    BandNumber band;
+    int channel;
+};
+
+// The frequency a frequency text names, in Hz; none for a text of another shape.
+std::optional<std::int64_t> frequencyTextHz(std::string_view freqText);
+
+// The channel whose segment holds the frequency; none outside every band.
+std::optional<ChannelChoice> channelForFrequency(std::int64_t hz);
+
+// The segments of a band's ten channels, end to end.
+std::optional<FrequencyRange> bandRange(BandNumber band);
+
+inline constexpr std::array<BandNumber, 3> kBandsLowToHigh = {kBand80, kBand40, kBand20};
+
 std::string crystalRule(std::string_view word, std::string_view crystalText);
 std::string powerRule(std::string_view word, bool on);
 std::string displayRule(std::string_view freqText, int separatorIndex);

@@ -23,7 +23,7 @@ struct TunerState {
     std::string CurWord;
 };
 
-// The controls a refresh and the power action read and write.
+// The window controls that show the tuning, and the choices a refresh reads.
 class TunerView {
 public:
     virtual ~TunerView() = default;
@@ -34,7 +34,6 @@ public:
     virtual void setBandEnabled(BandNumber band, bool enabled) = 0;
     virtual void setDisplayText(std::string_view text) = 0;
     virtual std::string displayText() const = 0;
-    virtual std::string powerCaption() const = 0;
     virtual void setPowerCaption(std::string_view caption) = 0;
 };
 
@@ -49,33 +48,6 @@ class WordSender {
 public:
     virtual ~WordSender() = default;
     virtual void Send24bit(std::string_view word) = 0;
-};
-
-class Tuner {
-public:
-    Tuner(TunerView& view, Clipboard& clipboard, WordSender& sender)
-        : view_(view), clipboard_(clipboard), sender_(sender) {}
-
-    TunerState& state() { return state_; }
-    const TunerState& state() const { return state_; }
-
-    void RefreshEdit();
-    void switchSB();
-    // Button1Click … Button10Click.
-    void channelButtonClick(int channel);
-    // Button11Click (14), Button12Click (7), Button13Click (3).
-    void bandButtonClick(BandNumber band);
-    void Button14Click();
-
-private:
-    void lookUpBands();
-    void showBand();
-    void placeOnClipboardAndSend();
-
-    TunerView& view_;
-    Clipboard& clipboard_;
-    WordSender& sender_;
-    TunerState state_;
 };
 
 }  // namespace tovirel

@@ -32,8 +32,9 @@ MainWindow::MainWindow(const Platform& platform)
     : controls_(platform.controls),
       dialogs_(platform.dialogs),
       link_(platform.port, *this),
-      tuner_(*this, platform.clipboard, link_),
-      settings_(platform.settingsStore, tuner_.state(), *this) {}
+      session_(link_),
+      tuner_(*this, platform.clipboard, session_),
+      settings_(platform.settingsStore, session_.state(), *this) {}
 
 void MainWindow::guarded(const std::function<void()>& handler) {
     try {
@@ -123,7 +124,6 @@ void MainWindow::setChannelEnabled(int channel, bool enabled) { controls_.setEna
 void MainWindow::setBandEnabled(BandNumber band, bool enabled) { controls_.setEnabled(bandButton(band), enabled); }
 void MainWindow::setDisplayText(std::string_view text) { controls_.setText(Edit1, text); }
 std::string MainWindow::displayText() const { return controls_.text(Edit1); }
-std::string MainWindow::powerCaption() const { return controls_.text(Button14); }
 void MainWindow::setPowerCaption(std::string_view caption) { controls_.setText(Button14, caption); }
 
 std::string MainWindow::portBoxText() const { return controls_.text(ComBox); }

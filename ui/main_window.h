@@ -4,7 +4,8 @@
 
 #include "link/serial_link.h"
 #include "settings/settings_file.h"
-#include "tuning/tuner_state.h"
+#include "tuning/session.h"
+#include "tuning/tuner.h"
 #include "ui/controls.h"
 
 namespace tovirel::ui {
@@ -24,6 +25,9 @@ struct Platform {
 class MainWindow : private TunerView, private PortView, private SettingsView {
 public:
     explicit MainWindow(const Platform& platform);
+
+    // The tuning every front-end shares; the window is one of its observers.
+    Session& session() { return session_; }
 
     void FormShow();
     void FormDestroy();
@@ -49,7 +53,6 @@ private:
     void setBandEnabled(BandNumber band, bool enabled) override;
     void setDisplayText(std::string_view text) override;
     std::string displayText() const override;
-    std::string powerCaption() const override;
     void setPowerCaption(std::string_view caption) override;
     // PortView
     std::string portBoxText() const override;
@@ -68,6 +71,7 @@ private:
     Controls& controls_;
     Dialogs& dialogs_;
     SerialLink link_;
+    Session session_;
     Tuner tuner_;
     SettingsFile settings_;
 };

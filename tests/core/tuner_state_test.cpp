@@ -1,4 +1,4 @@
-#include "tuning/tuner_state.h"
+#include "tuning/tuner.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ protected:
     FakeTunerView view;
     FakeClipboard clipboard;
     RecordingSender sender;
-    Tuner tuner{view, clipboard, sender};
+    Session session{sender};
+    Tuner tuner{view, clipboard, session};
 };
 
 TEST_F(TunerTest, FirstRefreshWithDefaultsShows40mChannel1) {

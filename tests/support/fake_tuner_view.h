@@ -26,7 +26,6 @@ struct FakeTunerView : TunerView {
     void setBandEnabled(BandNumber band, bool enabled) override { bandEnabled.at(band) = enabled; }
     void setDisplayText(std::string_view text) override { display = text; }
     std::string displayText() const override { return display; }
-    std::string powerCaption() const override { return power; }
     void setPowerCaption(std::string_view caption) override { power = caption; }
 
     std::vector<int> disabledChannels() const {

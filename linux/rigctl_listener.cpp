@@ -1,0 +1,129 @@
+#include "linux/rigctl_listener.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace tovirel::posix {
+namespace {
+
+bool makeNonBlocking(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+std::string systemReason(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+
+constexpr int kListenBacklog = 8;
+constexpr std::size_t kReadChunk = 4096;
+
+}  // namespace
+
+void PollLoop::watch(int fd, std::function<void()> onReadable) { callbacks_[fd] = std::move(onReadable); }
+
+void PollLoop::unwatch(int fd) { callbacks_.erase(fd); }
+
+bool PollLoop::runOnce(int timeoutMs) {
+    std::vector<pollfd> fds;
+    for (const auto& [fd, callback] : callbacks_) fds.push_back({fd, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), timeoutMs) < 0) return errno == EINTR;
+    for (const pollfd& ready : fds) {
+        if (ready.revents == 0) continue;
+        // An earlier callback may have let this descriptor go.
+        const auto found = callbacks_.find(ready.fd);
+        if (found == callbacks_.end()) continue;
+        const std::function<void()> callback = found->second;
+        callback();
+    }
+    return true;
+}
+
+RigctlListener::~RigctlListener() {
+    while (!clients_.empty()) dropClient(clients_.begin()->first);
+    if (listenFd_ < 0) return;
+    watcher_.unwatch(listenFd_);
+    close(listenFd_);
+}
+
+std::optional<std::string> RigctlListener::listen(std::uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return systemReason("socket", errno);
+    const int reuse = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, kListenBacklog) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || !makeNonBlocking(fd)) {
+        const std::string reason = systemReason("127.0.0.1:" + std::to_string(port), errno);
+        close(fd);
+        return reason;
+    }
+    listenFd_ = fd;
+    port_ = ntohs(address.sin_port);
+    watcher_.watch(listenFd_, [this] { acceptClients(); });
+    return std::nullopt;
+}
+
+void RigctlListener::acceptClients() {
+    for (;;) {
+        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        if (clients_.size() >= kMaxRigctlClients) {
+            close(fd);
+            continue;
+        }
+        clients_.emplace(fd, rigctl::LineAssembler());
+        watcher_.watch(fd, [this, fd] { readClient(fd); });
+    }
+}
+
+void RigctlListener::readClient(int fd) {
+    char buffer[kReadChunk];
+    const ssize_t received = recv(fd, buffer, sizeof buffer, 0);
+    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (received <= 0) {
+        dropClient(fd);
+        return;
+    }
+    const rigctl::LineAssembler::Lines lines = clients_.at(fd).feed({buffer, static_cast<std::size_t>(received)});
+    for (const std::string& line : lines.complete) {
+        const rigctl::Reply reply = rigctl::answerLine(rig_, line);
+        if (!answer(fd, reply.text) || reply.close) {
+            dropClient(fd);
+            return;
+        }
+    }
+    if (!lines.overlong) return;
+    answer(fd, rigctl::overlongLineReply());
+    dropClient(fd);
+}
+
+// Answers are a few hundred bytes at most; a client whose socket cannot
+// take one has stopped reading and must not hold the loop.
+bool RigctlListener::answer(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t sent = send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+void RigctlListener::dropClient(int fd) {
+    watcher_.unwatch(fd);
+    clients_.erase(fd);
+    close(fd);
+}
+
+}  // namespace tovirel::posix

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovirel::rigctl {
+
+// Cuts one client's bytes, as they arrive in pieces, into command lines.
+// LF ends a line, and so does CR LF. A line longer than kMaxLineLength
+// refuses the client: nothing it sends afterwards is taken.
+class LineAssembler {
+public:
+    struct Lines {
+        std::vector<std::string> complete;  // without their line ends
+        bool overlong = false;
+    };
+
+    Lines feed(std::string_view bytes);
+
+private:
+    std::string pending_;
+    bool refused_ = false;
+};
+
+}  // namespace tovirel::rigctl

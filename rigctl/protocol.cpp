@@ -1,0 +1,312 @@
+#include "rigctl/protocol.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <span>
+
+namespace tovirel::rigctl {
+namespace {
+
+using Arguments = std::span<const std::string_view>;
+
+// One answered value: "Key: value" in extended mode, the value alone in
+// plain mode. A line without a key is printed as it is in both.
+struct Value {
+    std::string_view key;
+    std::string text;
+};
+
+struct Outcome {
+    int status = kOk;
+    std::vector<Value> values;
+};
+
+struct Command {
+    char letter;  // '\0': reached by its long name only
+    std::string_view name;
+    std::size_t arguments;
+    Outcome (*run)(Rig& rig, Arguments arguments);
+    // Extended mode frames the answer with the command's name and a status
+    // line; the VFO-mode check answers its value alone.
+    bool framed = true;
+};
+
+// An answer with no values: the status alone.
+Outcome withStatus(int status) { return {status, {}}; }
+
+template <typename Number>
+std::optional<Number> parseNumber(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Far beyond any band, and small enough to round safely.
+constexpr double kHighestFrequencyHz = 1e12;
+
+Outcome getFrequency(Rig& rig, Arguments) {
+    const auto hz = rig.frequencyHz();
+    if (!hz) return withStatus(kNotAvailable);
+    return {kOk, {{"Frequency", std::to_string(*hz)}}};
+}
+
+// Clients send six decimals; any real number in a band's range is taken.
+Outcome setFrequency(Rig& rig, Arguments arguments) {
+    const auto hz = parseNumber<double>(arguments[0]);
+    if (!hz || !(*hz >= 0 && *hz < kHighestFrequencyHz)) return withStatus(kInvalidArgument);
+    return withStatus(rig.tuneTo(std::llround(*hz)) ? kOk : kInvalidArgument);
+}
+
+Outcome getMode(Rig& rig, Arguments) {
+    const OperatingMode mode = rig.mode();
+    return {kOk, {{"Mode", mode.name}, {"Passband", std::to_string(mode.passbandHz)}}};
+}
+
+// Hamlib's mode names.
+constexpr std::string_view kModeNames[] = {
+    "USB",   "LSB",   "CW",     "CWR",    "AM",      "FM",      "WFM", "RTTY", "RTTYR", "AMS", "PKTLSB", "PKTUSB",
+    "PKTFM", "PKTAM", "PKTFMN", "ECSSUSB", "ECSSLSB", "FAX",    "SAM", "SAL",  "SAH",   "DSB", "FMN",    "PSK",
+};
+
+// Hamlib's passband words: -1 keeps the present one, 0 asks for the default.
+constexpr int kPassbandUnchanged = -1;
+constexpr int kPassbandDefault = 0;
+
+Outcome setMode(Rig& rig, Arguments arguments) {
+    const std::string_view name = arguments[0];
+    const auto passband = parseNumber<int>(arguments[1]);
+    if (std::find(std::begin(kModeNames), std::end(kModeNames), name) == std::end(kModeNames)) {
+        return withStatus(kInvalidArgument);
+    }
+    if (!passband || *passband < kPassbandUnchanged) return withStatus(kInvalidArgument);
+    int passbandHz = *passband;
+    if (passbandHz == kPassbandUnchanged) passbandHz = rig.mode().passbandHz;
+    if (passbandHz == kPassbandDefault) passbandHz = kDefaultPassbandHz;
+    rig.setMode(name, passbandHz);
+    return {};
+}
+
+Outcome getVfo(Rig&, Arguments) { return {kOk, {{"VFO", "VFOA"}}}; }
+
+// The synthesizer is one VFO; Hamlib's names for it are taken, its names
+// for others are not available here.
+Outcome setVfo(Rig&, Arguments arguments) {
+    constexpr std::string_view kThisVfo[] = {"VFOA", "currVFO", "VFO", "Main"};
+    constexpr std::string_view kOtherVfos[] = {"VFOB", "VFOC", "Sub", "MEM", "Main A", "Sub A"};
+    const std::string_view name = arguments[0];
+    if (std::find(std::begin(kThisVfo), std::end(kThisVfo), name) != std::end(kThisVfo)) return {};
+    if (std::find(std::begin(kOtherVfos), std::end(kOtherVfos), name) != std::end(kOtherVfos)) {
+        return withStatus(kNotAvailable);
+    }
+    return withStatus(kInvalidArgument);
+}
+
+Outcome getSplit(Rig&, Arguments) { return {kOk, {{"Split", "0"}, {"TX VFO", "VFOA"}}}; }
+
+// Clients turn split off as they start; there is no second VFO to turn it on.
+Outcome setSplit(Rig&, Arguments arguments) {
+    if (arguments[0] == "1") return withStatus(kNotAvailable);
+    return withStatus(arguments[0] == "0" ? kOk : kInvalidArgument);
+}
+
+Outcome getPtt(Rig&, Arguments) { return {kOk, {{"PTT", "0"}}}; }
+
+Outcome notAvailable(Rig&, Arguments) { return withStatus(kNotAvailable); }
+
+Outcome getPower(Rig& rig, Arguments) { return {kOk, {{"Power Status", rig.poweredOn() ? "1" : "0"}}}; }
+
+Outcome setPower(Rig& rig, Arguments arguments) {
+    const auto state = parseNumber<int>(arguments[0]);
+    if (!state || (*state != 0 && *state != 1)) return withStatus(kInvalidArgument);
+    rig.setPower(*state == 1);
+    return {};
+}
+
+Outcome checkVfoMode(Rig&, Arguments) { return {kOk, {{"ChkVFO", "0"}}}; }
+
+Outcome getInfo(Rig&, Arguments) { return {kOk, {{"Info", "Tovirel shortwave synthesizer"}}}; }
+
+void addLine(Outcome& outcome, std::string text) { outcome.values.push_back({{}, std::move(text)}); }
+
+// Protocol version 1: the client reads the ranges and the keys below and
+// stops probing for VFOs and PTT.
+Outcome dumpState(Rig& rig, Arguments) {
+    Outcome outcome;
+    for (const char* text : {"1", "2", "0"}) addLine(outcome, text);
+    for (const FrequencyRange& range : rig.receiveRanges()) {
+        addLine(outcome,
+                std::to_string(range.lowHz) + ".000000 " + std::to_string(range.highHz) + ".000000 0x6 -1 -1 0x1 0x1");
+    }
+    constexpr std::string_view kRest[] = {
+        "0 0 0 0 0 0 0",  // end of the receive ranges
+        "0 0 0 0 0 0 0",  // no transmit ranges
+        "0x6 1", "0 0", "0x6 2400", "0 0", "0", "0", "0", "0", "", "",
+        "0x0", "0x0", "0x0", "0x0", "0x0", "0x0",
+        "vfo_ops=0x0", "ptt_type=0x0", "targetable_vfo=0x0", "has_set_vfo=0", "has_get_vfo=0",
+        "has_set_freq=1", "has_get_freq=1", "has_set_conf=0", "has_get_conf=0", "has_power2mW=0",
+        "has_mW2power=0", "timeout=0", "rig_model=2", "done",
+    };
+    for (std::string_view text : kRest) addLine(outcome, std::string(text));
+    return outcome;
+}
+
+Outcome dumpCaps(Rig&, Arguments) {
+    constexpr std::string_view kCaps[] = {
+        "Caps dump for model:\t2", "Model name:\tTovirel", "Mfg name:\tHome-built", "Backend status:\tStable",
+        "Rig type:\tReceiver",     "PTT type:\tNone",       "DCD type:\tNone",       "Port type:\tNetwork link",
+        "Can set Frequency:\tY",   "Can get Frequency:\tY", "Can set Mode:\tY",      "Can get Mode:\tY",
+        "Can set VFO:\tN",         "Can get VFO:\tN",       "Can set PTT:\tN",       "Can get PTT:\tY",
+        "Can set Power Stat:\tY",  "Can get Power Stat:\tY", "Can send Morse:\tN",   "Can send Voice:\tN",
+    };
+    Outcome outcome;
+    for (std::string_view text : kCaps) addLine(outcome, std::string(text));
+    return outcome;
+}
+
+Outcome quit(Rig&, Arguments) { return {}; }
+
+constexpr Command kCommands[] = {
+    {'f', "get_freq", 0, getFrequency},
+    {'F', "set_freq", 1, setFrequency},
+    {'m', "get_mode", 0, getMode},
+    {'M', "set_mode", 2, setMode},
+    {'v', "get_vfo", 0, getVfo},
+    {'V', "set_vfo", 1, setVfo},
+    {'s', "get_split_vfo", 0, getSplit},
+    {'S', "set_split_vfo", 2, setSplit},
+    {'t', "get_ptt", 0, getPtt},
+    {'T', "set_ptt", 1, notAvailable},
+    {'\0', "get_powerstat", 0, getPower},
+    {'\0', "set_powerstat", 1, setPower},
+    {'\0', "chk_vfo", 0, checkVfoMode, false},
+    {'\0', "dump_state", 0, dumpState},
+    {'1', "dump_caps", 0, dumpCaps},
+    {'_', "get_info", 0, getInfo},
+    {'q', "quit", 0, quit},
+    {'Q', "quit", 0, quit},
+};
+
+const Command* findCommand(std::string_view token) {
+    const auto matches = [&](const Command& command) {
+        if (token.size() > 1 && token.front() == '\\') return token.substr(1) == command.name;
+        return token.size() == 1 && command.letter != '\0' && token.front() == command.letter;
+    };
+    const auto found = std::find_if(std::begin(kCommands), std::end(kCommands), matches);
+    return found == std::end(kCommands) ? nullptr : &*found;
+}
+
+bool isQuit(const Command& command) { return command.run == quit; }
+
+// A prefix on a command asks for the extended answer: '+' one item a line,
+// other punctuation that character between the items. The characters that begin
+// commands or comments are not separators.
+std::optional<char> separatorOf(char prefix) {
+    if (prefix == '+') return '\n';
+    const bool punctuation = (prefix >= '!' && prefix <= '/') || (prefix >= ':' && prefix <= '@') ||
+                             (prefix >= '[' && prefix <= '`') || (prefix >= '{' && prefix <= '~');
+    if (!punctuation) return std::nullopt;
+    if (std::string_view("\\_#()").find(prefix) != std::string_view::npos) return std::nullopt;
+    return prefix;
+}
+
+std::vector<std::string_view> tokensOf(std::string_view line) {
+    std::vector<std::string_view> tokens;
+    constexpr std::string_view kBlanks = " \t\r";
+    std::size_t start = line.find_first_not_of(kBlanks);
+    while (start != std::string_view::npos) {
+        const std::size_t end = std::min(line.find_first_of(kBlanks, start), line.size());
+        tokens.push_back(line.substr(start, end - start));
+        start = line.find_first_not_of(kBlanks, end);
+    }
+    return tokens;
+}
+
+bool hasControlCharacters(std::string_view line) {
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t' && c != '\r') || byte == 0x7F;
+    });
+}
+
+std::string statusLine(int status) { return "RPRT " + std::to_string(status) + "\n"; }
+
+std::string plainAnswer(const Outcome& outcome) {
+    if (outcome.status != kOk || outcome.values.empty()) return statusLine(outcome.status);
+    std::string text;
+    for (const Value& value : outcome.values) text += value.text + "\n";
+    return text;
+}
+
+std::string extendedItem(const Value& value) {
+    if (value.key.empty()) return value.text;
+    return std::string(value.key) + ": " + value.text;
+}
+
+std::string extendedAnswer(const Command& command, Arguments arguments, const Outcome& outcome, char separator) {
+    if (!command.framed) {
+        std::string text;
+        for (const Value& value : outcome.values) text += extendedItem(value) + "\n";
+        return text;
+    }
+    std::string text(command.name);
+    text += ':';
+    for (std::string_view argument : arguments) text += " " + std::string(argument);
+    text += separator;
+    for (const Value& value : outcome.values) text += extendedItem(value) + separator;
+    return text + statusLine(outcome.status);
+}
+
+// What is not available here is refused as such, whatever its arguments.
+std::string answerCommand(Rig& rig, const Command& command, Arguments arguments, std::optional<char> separator) {
+    const bool complete = arguments.size() == command.arguments || command.run == notAvailable;
+    const Outcome outcome = complete ? command.run(rig, arguments) : withStatus(kInvalidArgument);
+    return separator ? extendedAnswer(command, arguments, outcome, *separator) : plainAnswer(outcome);
+}
+
+}  // namespace
+
+Reply answerLine(Rig& rig, std::string_view line) {
+    if (line.size() > kMaxLineLength) return {overlongLineReply(), true};
+    if (hasControlCharacters(line)) return {statusLine(kProtocolError)};
+    const std::vector<std::string_view> tokens = tokensOf(line);
+    Reply reply;
+    std::size_t next = 0;
+    while (next < tokens.size()) {
+        std::string_view token = tokens[next++];
+        const std::optional<char> separator = separatorOf(token.front());
+        if (separator) {
+            token.remove_prefix(1);
+            if (token.empty()) {
+                if (next == tokens.size()) break;
+                token = tokens[next++];
+            }
+        }
+        const Command* command = findCommand(token);
+        if (command == nullptr) {
+            // The rest of the line cannot be told apart from this command's
+            // arguments.
+            reply.text += statusLine(kNotAvailable);
+            break;
+        }
+        if (isQuit(*command)) {
+            reply.close = true;
+            break;
+        }
+        const std::size_t taken = std::min(command->arguments, tokens.size() - next);
+        reply.text += answerCommand(rig, *command, {tokens.data() + next, taken}, separator);
+        next += taken;
+    }
+    return reply;
+}
+
+std::string overlongLineReply() { return statusLine(kProtocolError); }
+
+std::vector<FrequencyRange> SessionRig::receiveRanges() const {
+    std::vector<FrequencyRange> ranges;
+    for (BandNumber band : kBandsLowToHigh) ranges.push_back(*bandRange(band));
+    return ranges;
+}
+
+}  // namespace tovirel::rigctl

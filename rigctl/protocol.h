@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tuning/channel_plan.h"
+#include "tuning/session.h"
+
+namespace tovirel::rigctl {
+
+// Longer lines are refused and their client let go.
+inline constexpr std::size_t kMaxLineLength = 1024;
+
+// Hamlib's status codes as the protocol sends them.
+enum Status : int {
+    kOk = 0,
+    kInvalidArgument = -1,
+    kProtocolError = -8,
+    kNotAvailable = -11,
+};
+
+// What the protocol asks of the radio it serves.
+class Rig {
+public:
+    virtual ~Rig() = default;
+    // None while no channel is on show.
+    virtual std::optional<std::int64_t> frequencyHz() const = 0;
+    // False, and the radio untouched, for a frequency it cannot tune.
+    virtual bool tuneTo(std::int64_t hz) = 0;
+    virtual OperatingMode mode() const = 0;
+    virtual void setMode(std::string_view name, int passbandHz) = 0;
+    virtual bool poweredOn() const = 0;
+    virtual void setPower(bool on) = 0;
+    virtual std::vector<FrequencyRange> receiveRanges() const = 0;
+};
+
+struct Reply {
+    std::string text;
+    // The client asked to go; the text, if any, is its last.
+    bool close = false;
+};
+
+// Runs every command of one line (without its line end) and answers them
+// in order.
+Reply answerLine(Rig& rig, std::string_view line);
+
+// The answer to a line longer than kMaxLineLength, before the client is let go.
+std::string overlongLineReply();
+
+// The shared tuning session as the protocol's radio.
+class SessionRig : public Rig {
+public:
+    explicit SessionRig(Session& session) : session_(session) {}
+
+    std::optional<std::int64_t> frequencyHz() const override { return session_.dialFrequencyHz(); }
+    bool tuneTo(std::int64_t hz) override { return session_.tuneTo(hz); }
+    OperatingMode mode() const override { return session_.mode(); }
+    void setMode(std::string_view name, int passbandHz) override { session_.setMode(name, passbandHz); }
+    bool poweredOn() const override { return session_.poweredOn(); }
+    void setPower(bool on) override { session_.setPower(on); }
+    std::vector<FrequencyRange> receiveRanges() const override;
+
+private:
+    Session& session_;
+};
+
+}  // namespace tovirel::rigctl

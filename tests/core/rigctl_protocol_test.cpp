@@ -1,0 +1,323 @@
+#include "rigctl/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rigctl/line_assembler.h"
+#include "tests/support/fake_tuner_view.h"
+#include "tuning/session.h"
+
+namespace tovirel::rigctl {
+namespace {
+
+using testing_support::RecordingSender;
+
+struct Exchange {
+    std::string request;
+    std::string reply;
+};
+
+// The radio as a first start leaves it: 40 m, channel 1, on.
+struct FirstStart {
+    FirstStart() {
+        TunerState& state = session.state();
+        state.ChanCode20 = 49;
+        state.ChanCode40 = 33;
+        state.ChanCode80 = 17;
+        state.Band = kBand40;
+        session.refresh({});
+        sender.words.clear();
+    }
+
+    RecordingSender sender;
+    Session session{sender};
+    SessionRig rig{session};
+};
+
+class RigctlProtocolTest : public ::testing::Test {
+protected:
+    std::string ask(std::string_view line) { return answerLine(rig, line).text; }
+
+    // Each request to a radio of its own.
+    static void expectReplies(const std::vector<Exchange>& exchanges) {
+        for (const Exchange& exchange : exchanges) {
+            FirstStart radio;
+            EXPECT_EQ(answerLine(radio.rig, exchange.request).text, exchange.reply) << "request: " << exchange.request;
+        }
+    }
+
+    FirstStart radio;
+    RecordingSender& sender = radio.sender;
+    Session& session = radio.session;
+    SessionRig& rig = radio.rig;
+};
+
+TEST_F(RigctlProtocolTest, PlainAnswers) {
+    expectReplies({
+        {"f", "7000000\n"},
+        {"\\get_freq", "7000000\n"},
+        {"F 7160000.000000", "RPRT 0\n"},
+        {"\\set_freq 7160000", "RPRT 0\n"},
+        {"F 7.074e6", "RPRT 0\n"},
+        {"m", "LSB\n2400\n"},
+        {"\\get_mode", "LSB\n2400\n"},
+        {"M USB -1", "RPRT 0\n"},
+        {"\\set_mode PKTUSB 3000", "RPRT 0\n"},
+        {"v", "VFOA\n"},
+        {"V VFOA", "RPRT 0\n"},
+        {"\\set_vfo currVFO", "RPRT 0\n"},
+        {"s", "0\nVFOA\n"},
+        {"S 0 VFOA", "RPRT 0\n"},
+        {"\\set_split_vfo 0 VFOA", "RPRT 0\n"},
+        {"t", "0\n"},
+        {"\\get_powerstat", "1\n"},
+        {"\\set_powerstat 1", "RPRT 0\n"},
+        {"\\set_powerstat 0", "RPRT 0\n"},
+        {"\\chk_vfo", "0\n"},
+        {"_", "Tovirel shortwave synthesizer\n"},
+        {"\\get_info", "Tovirel shortwave synthesizer\n"},
+        {"", ""},
+        {" \t ", ""},
+        {"  f  ", "7000000\n"},
+        {"f\r", "7000000\n"},
+    });
+}
+
+TEST_F(RigctlProtocolTest, Refusals) {
+    expectReplies({
+        {"F 3419999.000000", "RPRT -1\n"},
+        {"F 14400000.000000", "RPRT -1\n"},
+        {"F 10000000", "RPRT -1\n"},
+        {"F -7000000", "RPRT -1\n"},
+        {"F 0", "RPRT -1\n"},
+        {"F nan", "RPRT -1\n"},
+        {"F inf", "RPRT -1\n"},
+        {"F 1e300", "RPRT -1\n"},
+        {"F 7,16", "RPRT -1\n"},
+        {"F 7160000Hz", "RPRT -1\n"},
+        {"F", "RPRT -1\n"},
+        {"M", "RPRT -1\n"},
+        {"M USB", "RPRT -1\n"},
+        {"M XYZ -1", "RPRT -1\n"},
+        {"M usb -1", "RPRT -1\n"},
+        {"M USB wide", "RPRT -1\n"},
+        {"M USB -2", "RPRT -1\n"},
+        {"V", "RPRT -1\n"},
+        {"V VFOB", "RPRT -11\n"},
+        {"V Q", "RPRT -1\n"},
+        {"T 1", "RPRT -11\n"},
+        {"T", "RPRT -11\n"},
+        {"\\set_powerstat", "RPRT -1\n"},
+        {"\\set_powerstat 2", "RPRT -1\n"},
+        {"\\set_powerstat on", "RPRT -1\n"},
+        {"x", "RPRT -11\n"},
+        {"S 1 VFOA", "RPRT -11\n"},
+        {"S 2 VFOA", "RPRT -1\n"},
+        {"S 0", "RPRT -1\n"},
+        {"P 0", "RPRT -11\n"},
+        {"fm", "RPRT -11\n"},
+        {"\\", "RPRT -11\n"},
+        {"\\nothing", "RPRT -11\n"},
+        {"\\get_freqs", "RPRT -11\n"},
+        {"(", "RPRT -11\n"},
+        {"#", "RPRT -11\n"},
+        {"\xD0\xA4", "RPRT -11\n"},
+        {std::string("f\0", 2), "RPRT -8\n"},
+        {"f\x01", "RPRT -8\n"},
+        {"\x1b[A", "RPRT -8\n"},
+        {"f\x7f", "RPRT -8\n"},
+        {"f\nf", "RPRT -8\n"},
+    });
+}
+
+TEST_F(RigctlProtocolTest, ExtendedAnswers) {
+    expectReplies({
+        {"+f", "get_freq:\nFrequency: 7000000\nRPRT 0\n"},
+        {";f", "get_freq:;Frequency: 7000000;RPRT 0\n"},
+        {"|f", "get_freq:|Frequency: 7000000|RPRT 0\n"},
+        {",f", "get_freq:,Frequency: 7000000,RPRT 0\n"},
+        {"+\\get_freq", "get_freq:\nFrequency: 7000000\nRPRT 0\n"},
+        {"+ f", "get_freq:\nFrequency: 7000000\nRPRT 0\n"},
+        {"+F 7200000", "set_freq: 7200000\nRPRT 0\n"},
+        {";F 7200000", "set_freq: 7200000;RPRT 0\n"},
+        {"+F 1", "set_freq: 1\nRPRT -1\n"},
+        {"+F", "set_freq:\nRPRT -1\n"},
+        {"+m", "get_mode:\nMode: LSB\nPassband: 2400\nRPRT 0\n"},
+        {"|m", "get_mode:|Mode: LSB|Passband: 2400|RPRT 0\n"},
+        {"+M USB -1", "set_mode: USB -1\nRPRT 0\n"},
+        {"+M XYZ -1", "set_mode: XYZ -1\nRPRT -1\n"},
+        {"+v", "get_vfo:\nVFO: VFOA\nRPRT 0\n"},
+        {"+V VFOA", "set_vfo: VFOA\nRPRT 0\n"},
+        {"+s", "get_split_vfo:\nSplit: 0\nTX VFO: VFOA\nRPRT 0\n"},
+        {"+S 0 VFOA", "set_split_vfo: 0 VFOA\nRPRT 0\n"},
+        {"+t", "get_ptt:\nPTT: 0\nRPRT 0\n"},
+        {"+T 1", "set_ptt: 1\nRPRT -11\n"},
+        {"+\\get_powerstat", "get_powerstat:\nPower Status: 1\nRPRT 0\n"},
+        {"+\\set_powerstat 1", "set_powerstat: 1\nRPRT 0\n"},
+        {"+\\chk_vfo", "ChkVFO: 0\n"},
+        {";\\chk_vfo", "ChkVFO: 0\n"},
+        {"+_", "get_info:\nInfo: Tovirel shortwave synthesizer\nRPRT 0\n"},
+        {"+x", "RPRT -11\n"},
+        {"+", ""},
+        {"++f", "RPRT -11\n"},
+    });
+}
+
+TEST_F(RigctlProtocolTest, SeveralCommandsOnOneLine) {
+    expectReplies({
+        {"+f +m +v",
+         "get_freq:\nFrequency: 7000000\nRPRT 0\nget_mode:\nMode: LSB\nPassband: 2400\nRPRT 0\n"
+         "get_vfo:\nVFO: VFOA\nRPRT 0\n"},
+        {"f m", "7000000\nLSB\n2400\n"},
+        {"F 14074000.000000 f m", "RPRT 0\n14074000\nUSB\n2400\n"},
+        {"+F 14074000 f", "set_freq: 14074000\nRPRT 0\n14074000\n"},
+        {";f |v", "get_freq:;Frequency: 7000000;RPRT 0\nget_vfo:|VFO: VFOA|RPRT 0\n"},
+        {"M USB -1 m", "RPRT 0\nUSB\n2400\n"},
+        {"f x f", "7000000\nRPRT -11\n"},
+        {"F 1 f", "RPRT -1\n7000000\n"},
+        {"\\set_powerstat 0 \\get_powerstat", "RPRT 0\n0\n"},
+        {"F f", "RPRT -1\n"},
+    });
+}
+
+TEST_F(RigctlProtocolTest, QuitClosesAndEndsTheLine) {
+    struct Case {
+        const char* request;
+        const char* reply;
+        bool close;
+    };
+    const Case cases[] = {
+        {"q", "", true}, {"Q", "", true}, {"+q", "", true}, {"f q f", "7000000\n", true},
+        {"\\quit", "", true}, {"f", "7000000\n", false}, {"x q", "RPRT -11\n", false},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = answerLine(rig, c.request);
+        EXPECT_EQ(reply.text, c.reply) << c.request;
+        EXPECT_EQ(reply.close, c.close) << c.request;
+    }
+}
+
+TEST_F(RigctlProtocolTest, ALineOfAtMostOneKibibyteIsRunAndALongerOneRefused) {
+    std::string longest;
+    while (longest.size() < kMaxLineLength) longest += "f ";
+    const Reply taken = answerLine(rig, longest);
+    EXPECT_FALSE(taken.close);
+    EXPECT_EQ(taken.text.size(), std::string("7000000\n").size() * kMaxLineLength / 2);
+
+    const Reply refused = answerLine(rig, longest + "f");
+    EXPECT_EQ(refused.text, "RPRT -8\n");
+    EXPECT_TRUE(refused.close);
+    EXPECT_EQ(overlongLineReply(), "RPRT -8\n");
+}
+
+TEST_F(RigctlProtocolTest, DumpStateIsProtocolVersionOneWithTheBandsAsReceiveRanges) {
+    const std::string expected =
+        "1\n2\n0\n"
+        "3420000.000000 3820000.000000 0x6 -1 -1 0x1 0x1\n"
+        "6980000.000000 7380000.000000 0x6 -1 -1 0x1 0x1\n"
+        "14000000.000000 14400000.000000 0x6 -1 -1 0x1 0x1\n"
+        "0 0 0 0 0 0 0\n"
+        "0 0 0 0 0 0 0\n"
+        "0x6 1\n0 0\n0x6 2400\n0 0\n"
+        "0\n0\n0\n0\n"
+        "\n\n"
+        "0x0\n0x0\n0x0\n0x0\n0x0\n0x0\n"
+        "vfo_ops=0x0\nptt_type=0x0\ntargetable_vfo=0x0\nhas_set_vfo=0\nhas_get_vfo=0\n"
+        "has_set_freq=1\nhas_get_freq=1\nhas_set_conf=0\nhas_get_conf=0\nhas_power2mW=0\n"
+        "has_mW2power=0\ntimeout=0\nrig_model=2\ndone\n";
+    EXPECT_EQ(ask("\\dump_state"), expected);
+
+    const std::string extended = ask("+\\dump_state");
+    EXPECT_EQ(extended.substr(0, 14), "dump_state:\n1\n");
+    EXPECT_TRUE(extended.ends_with("\ndone\nRPRT 0\n"));
+}
+
+TEST_F(RigctlProtocolTest, DumpCapsTellsWhatTheLoggersLookFor) {
+    for (const char* request : {"\\dump_caps", "1", "+\\dump_caps"}) {
+        const std::string caps = ask(request);
+        SCOPED_TRACE(request);
+        for (const char* line : {"\nCan set Power Stat:\tY\n", "\nCan get Power Stat:\tY\n", "\nCan get VFO:\tN\n",
+                                 "\nCan send Morse:\tN\n", "\nCan send Voice:\tN\n", "\nCan set Frequency:\tY\n"}) {
+            EXPECT_NE(caps.find(line), std::string::npos) << line;
+        }
+        EXPECT_EQ(caps.find("RPRT") == std::string::npos, request[0] != '+');
+    }
+    EXPECT_TRUE(ask("+\\dump_caps").ends_with("\nRPRT 0\n"));
+}
+
+TEST_F(RigctlProtocolTest, CommandsActOnTheSharedSession) {
+    EXPECT_EQ(ask("F 7074000.000000"), "RPRT 0\n");
+    EXPECT_EQ(sender.words, std::vector<std::string>{"000001000110100011001001"});
+    EXPECT_EQ(session.displayText(), " 7.080000");
+    EXPECT_EQ(ask("f"), "7074000\n");
+
+    EXPECT_EQ(ask("F 14400000.000000"), "RPRT -1\n");
+    EXPECT_EQ(sender.words.size(), 1u) << "a refused frequency sends nothing";
+    EXPECT_EQ(ask("f"), "7074000\n");
+
+    EXPECT_EQ(ask("\\set_powerstat 0"), "RPRT 0\n");
+    EXPECT_EQ(session.powerCaption(), kPowerOnCaption);
+    EXPECT_EQ(sender.words.back(), "000001000110100001001001");
+    EXPECT_EQ(ask("\\get_powerstat"), "0\n");
+    EXPECT_EQ(ask("\\set_powerstat 1 \\get_powerstat"), "RPRT 0\n1\n");
+    EXPECT_EQ(session.powerCaption(), kPowerOffCaption);
+
+    EXPECT_EQ(ask("M PKTUSB 3000"), "RPRT 0\n");
+    EXPECT_EQ(ask("M USB -1 m"), "RPRT 0\nUSB\n3000\n") << "-1 keeps the passband";
+    EXPECT_EQ(ask("M CW 0 m"), "RPRT 0\nCW\n2400\n") << "0 asks for the default";
+    EXPECT_EQ(sender.words.size(), 3u) << "modes are remembered, not sent";
+}
+
+TEST_F(RigctlProtocolTest, NoChannelOnShowHasNoFrequencyToReport) {
+    session.state().Band = kBand20;
+    session.state().ChanCode20 = 0;
+    session.state().FreqText20.clear();
+    session.refresh({});
+    EXPECT_EQ(ask("f"), "RPRT -11\n");
+    EXPECT_EQ(ask("+f"), "get_freq:\nRPRT -11\n");
+}
+
+TEST(RigctlLineAssembler, CutsChunksIntoLines) {
+    const std::string longest(kMaxLineLength, 'f');
+    struct Case {
+        std::vector<std::string> chunks;
+        std::vector<std::string> lines;
+        bool overlong;
+    };
+    const Case cases[] = {
+        {{"f\n"}, {"f"}, false},
+        {{"f\r\n"}, {"f"}, false},
+        {{"f"}, {}, false},
+        {{"f\r", "\n"}, {"f"}, false},
+        {{"+f +m", " +v\n"}, {"+f +m +v"}, false},
+        {{"f\nm\n\nv"}, {"f", "m", ""}, false},
+        {{"f\n", "m\r\n", "v\n"}, {"f", "m", "v"}, false},
+        {{"a\rb\n"}, {"a\rb"}, false},
+        {{longest + "\n"}, {longest}, false},
+        {{longest + "\r\n"}, {longest}, false},
+        {{longest.substr(0, 600), longest.substr(600), "\r", "\n"}, {longest}, false},
+        {{longest + "f\n"}, {}, true},
+        {{longest + "f\r\n"}, {}, true},
+        {{"f\n" + longest + "ff"}, {"f"}, true},
+        {{longest.substr(0, 600), longest.substr(0, 600), "\n"}, {}, true},
+        {{longest + "\r\r\n"}, {}, true},
+        {{longest + "ff", "f\n", "m\n"}, {}, true},
+    };
+    for (const Case& c : cases) {
+        LineAssembler assembler;
+        std::vector<std::string> lines;
+        bool overlong = false;
+        for (const std::string& chunk : c.chunks) {
+            LineAssembler::Lines fed = assembler.feed(chunk);
+            lines.insert(lines.end(), fed.complete.begin(), fed.complete.end());
+            overlong = fed.overlong;
+        }
+        EXPECT_EQ(lines, c.lines) << c.chunks.front().substr(0, 20);
+        EXPECT_EQ(overlong, c.overlong) << c.chunks.front().substr(0, 20);
+    }
+}
+
+}  // namespace
+}  // namespace tovirel::rigctl

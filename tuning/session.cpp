@@ -1,0 +1,134 @@
+#include "tuning/session.h"
+
+#include <algorithm>
+
+namespace tovirel {
+namespace {
+
+struct BandFields {
+    ChannelCode& code;
+    std::string& freqText;
+    std::string& word;
+};
+
+BandFields fieldsOf(TunerState& state, BandNumber band) {
+    switch (band) {
+        case kBand80: return {state.ChanCode80, state.FreqText80, state.Word80};
+        case kBand40: return {state.ChanCode40, state.FreqText40, state.Word40};
+        default: return {state.ChanCode20, state.FreqText20, state.Word20};
+    }
+}
+
+constexpr BandNumber kBandsInLookupOrder[] = {kBand20, kBand40, kBand80};
+
+void lookUpBands(TunerState& state) {
+    for (BandNumber band : kBandsInLookupOrder) {
+        BandFields fields = fieldsOf(state, band);
+        const auto entry = planLookup(band, fields.code);
+        if (!entry) continue;
+        fields.freqText = entry->freqText;
+        fields.word = entry->word;
+    }
+}
+
+// True when a band is on show and its fields were taken.
+bool showBand(TunerState& state) {
+    if (!isBandOnShow(state.Band)) return false;
+    const BandFields fields = fieldsOf(state, state.Band);
+    state.CurFreq = fields.freqText;
+    state.CurChan = fields.code;
+    state.CurWord = fields.word;
+    return true;
+}
+
+constexpr std::size_t kPowerBitPosition = 17;
+
+}  // namespace
+
+void Session::addObserver(SessionObserver& observer) { observers_.push_back(&observer); }
+
+void Session::removeObserver(SessionObserver& observer) { std::erase(observers_, &observer); }
+
+void Session::refresh(const DisplayChoices& choices) {
+    choices_ = choices;
+    refreshWithLastChoices();
+}
+
+void Session::selectBand(BandNumber band, const DisplayChoices& choices) {
+    state_.Band = band;
+    tunedHz_.reset();
+    refresh(choices);
+}
+
+void Session::selectChannel(int channel, const DisplayChoices& choices) {
+    if (const auto code = channelCodeFor(state_.Band, channel)) fieldsOf(state_, state_.Band).code = *code;
+    tunedHz_.reset();
+    refresh(choices);
+}
+
+void Session::refreshWithLastChoices() {
+    SessionChange change;
+    lookUpBands(state_);
+    if (showBand(state_)) {
+        change.channelCaptions = true;
+        change.enabledButtons = true;
+    }
+    state_.CurWord = crystalRule(state_.CurWord, choices_.crystalText);
+    displayText_ = displayRule(state_.CurFreq, choices_.separatorIndex);
+    change.displayText = true;
+    notify(change);
+    sender_.Send24bit(state_.CurWord);
+}
+
+void Session::pressPower() { sendPower(!powerCaptionSaysOn_); }
+
+void Session::setPower(bool on) { sendPower(on); }
+
+void Session::sendPower(bool on) {
+    powerCaptionSaysOn_ = on;
+    state_.CurWord = powerRule(state_.CurWord, on);
+    notify({.powerCaption = true});
+    sender_.Send24bit(state_.CurWord);
+}
+
+bool Session::tuneTo(std::int64_t hz) {
+    const auto choice = channelForFrequency(hz);
+    if (!choice) return false;
+    state_.Band = choice->band;
+    fieldsOf(state_, choice->band).code = *channelCodeFor(choice->band, choice->channel);
+    tunedHz_ = hz;
+    refreshWithLastChoices();
+    return true;
+}
+
+void Session::setMode(std::string_view name, int passbandHz) { chosenMode_ = OperatingMode{std::string(name), passbandHz}; }
+
+std::optional<std::array<std::string_view, kChannelsPerBand>> Session::channelCaptions() const {
+    return bandCaptions(state_.Band);
+}
+
+int Session::selectedChannel() const { return channelOfCode(state_.CurChan); }
+
+std::string_view Session::powerCaption() const { return powerCaptionSaysOn_ ? kPowerOffCaption : kPowerOnCaption; }
+
+bool Session::poweredOn() const {
+    if (state_.CurWord.size() < kPowerBitPosition) return powerCaptionSaysOn_;
+    return state_.CurWord[kPowerBitPosition - 1] == '1';
+}
+
+std::optional<std::int64_t> Session::dialFrequencyHz() const {
+    if (tunedHz_) return tunedHz_;
+    return frequencyTextHz(state_.CurFreq);
+}
+
+OperatingMode Session::mode() const {
+    if (chosenMode_) return *chosenMode_;
+    const auto hz = dialFrequencyHz();
+    return {hz && *hz < kSidebandSwitchHz ? "LSB" : "USB", kDefaultPassbandHz};
+}
+
+void Session::notify(const SessionChange& change) {
+    for (SessionObserver* observer : observers_) observer->sessionChanged(*this, change);
+}
+
+}  // namespace tovirel

@@ -1,0 +1,76 @@
+#include "tuning/tuner.h"
+
+#include <utility>
+
+namespace tovirel {
+
+Tuner::Tuner(TunerView& view, Clipboard& clipboard, Session& session)
+    : view_(view), clipboard_(clipboard), session_(session) {
+    session_.addObserver(*this);
+}
+
+Tuner::~Tuner() { session_.removeObserver(*this); }
+
+DisplayChoices Tuner::choices() const { return {view_.crystalText(), view_.separatorIndex()}; }
+
+void Tuner::RefreshEdit() {
+    copyingToClipboard([this] { session_.refresh(choices()); });
+}
+
+void Tuner::channelButtonClick(int channel) {
+    copyingToClipboard([&] { session_.selectChannel(channel, choices()); });
+}
+
+void Tuner::bandButtonClick(BandNumber band) {
+    copyingToClipboard([&] { session_.selectBand(band, choices()); });
+}
+
+void Tuner::Button14Click() { session_.pressPower(); }
+
+// A busy clipboard must not leave the radio untuned while the display
+// already shows the new frequency: the word still goes out, then the error
+// is reported.
+void Tuner::copyingToClipboard(const std::function<void()>& action) {
+    copyToClipboard_ = true;
+    clipboardError_ = nullptr;
+    try {
+        action();
+    } catch (...) {
+        copyToClipboard_ = false;
+        throw;
+    }
+    copyToClipboard_ = false;
+    if (clipboardError_) std::rethrow_exception(std::exchange(clipboardError_, nullptr));
+}
+
+void Tuner::sessionChanged(const Session& session, const SessionChange& change) {
+    if (change.enabledButtons) switchSB(session);
+    if (change.channelCaptions) {
+        if (const auto captions = session.channelCaptions()) {
+            for (int k = 1; k <= kChannelsPerBand; ++k) view_.setChannelCaption(k, (*captions)[k - 1]);
+        }
+    }
+    if (change.enabledButtons) {
+        for (BandNumber band : kBandsLowToHigh) view_.setBandEnabled(band, band != session.bandOnShow());
+    }
+    if (change.displayText) {
+        view_.setDisplayText(session.displayText());
+        if (copyToClipboard_) copyDisplayToClipboard();
+    }
+    if (change.powerCaption) view_.setPowerCaption(session.powerCaption());
+}
+
+void Tuner::switchSB(const Session& session) {
+    const int selected = session.selectedChannel();
+    for (int k = 1; k <= kChannelsPerBand; ++k) view_.setChannelEnabled(k, k != selected);
+}
+
+void Tuner::copyDisplayToClipboard() {
+    try {
+        clipboard_.setText(view_.displayText());
+    } catch (...) {
+        clipboardError_ = std::current_exception();
+    }
+}
+
+}  // namespace tovirel
