@@ -19,7 +19,8 @@ public:
 };
 
 // The values under HKLM\HARDWARE\DEVICEMAP\SERIALCOMM, where every serial
-// port driver enters its port.
+// port driver enters its port; read afresh each time, so an adapter plugged
+// in while the program runs is found.
 class RegistrySerialPorts : public ListedSerialPorts {
 public:
     std::vector<std::string> names() const override;
