@@ -51,10 +51,11 @@ int main() {
     const double required = holds * Micros(kLineHoldTime).count();
     const double median = times[times.size() / 2];
     const double overheadPct = 100.0 * (median - required) / median;
-    std::printf("word of %zu bits: %d holds of %.0f us = %.1f us required\n", word.size(), holds,
+    std::printf("Program overhead (the word's timing over line calls that do nothing, no system call):\n");
+    std::printf("  word of %zu bits: %d holds of %.0f us = %.1f us required\n", word.size(), holds,
                 Micros(kLineHoldTime).count(), required);
-    std::printf("measured over %d words: min %.1f us, median %.1f us, max %.1f us\n", kWords, times.front(), median,
+    std::printf("  measured over %d words: min %.1f us, median %.1f us, max %.1f us\n", kWords, times.front(), median,
                 times.back());
-    std::printf("overhead beyond the holds: %.3f%% of the word's time (goal: under 5%%)\n", overheadPct);
+    std::printf("  overhead beyond the holds: %.3f%% of the word's time (goal: under 5%%)\n", overheadPct);
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "win32/serial_port.h"
 
-#include <cctype>
-
 #include "win32/wide_text.h"
 
 namespace tovirel::win32 {
@@ -27,64 +25,70 @@ BYTE stopBitsCode(StopBits stopBits) {
     return ONESTOPBIT;
 }
 
-PortOpening stateCallFailed(std::string_view call) {
-    return {PortOpening::Result::NotConfigured, std::string(call) + " failed with error " + std::to_string(GetLastError())};
-}
-
 }  // namespace
-
-std::optional<std::string> deviceNameFor(std::string_view portBoxText) {
-    std::string_view name = portBoxText;
-    if (!name.empty() && name.back() == ':') name.remove_suffix(1);
-    if (name.empty()) return std::nullopt;
-    for (char c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
-    }
-    return std::string(name);
-}
 
 // The device namespace lets COM10 and above reach their own ports.
 PortOpening Win32SerialPort::open(std::string_view portName) {
-    const auto deviceName = deviceNameFor(portName);
+    dtrOn_ = false;
+    const auto deviceName = deviceNameFor(portName, listed_);
     if (!deviceName) return {PortOpening::Result::NotOpened, {}};
     const std::wstring path = L"\\\\.\\" + widen(*deviceName);
-    hPort = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    hPort = calls_.createFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (hPort == INVALID_HANDLE_VALUE) return {PortOpening::Result::NotOpened, {}};
     return configure();
 }
 
 PortOpening Win32SerialPort::configure() {
     if (!readState()) return stateCallFailed("GetCommState");
+    dtrOn_ = PortDcb.fDtrControl == DTR_CONTROL_ENABLE;
     PortDcb.BaudRate = kBoardLineSettings.baudRate;
     PortDcb.ByteSize = kBoardLineSettings.byteSize;
     PortDcb.Parity = parityCode(kBoardLineSettings.parity);
     PortDcb.StopBits = stopBitsCode(kBoardLineSettings.stopBits);
-    if (!SetCommState(hPort, &PortDcb)) return stateCallFailed("SetCommState");
-    GetCommTimeouts(hPort, &PortTimeouts);
+    if (!calls_.setCommState(hPort, &PortDcb)) return stateCallFailed("SetCommState");
+    calls_.getCommTimeouts(hPort, &PortTimeouts);
     PortTimeouts = kBoardTimeouts;
-    SetCommTimeouts(hPort, &PortTimeouts);
+    calls_.setCommTimeouts(hPort, &PortTimeouts);
     return {};
 }
 
+// The error number is taken before anything else can overwrite it.
+PortOpening Win32SerialPort::stateCallFailed(std::string_view call) {
+    const DWORD error = calls_.lastError();
+    return {PortOpening::Result::NotConfigured, std::string(call) + " failed with error " + std::to_string(error)};
+}
+
 void Win32SerialPort::close() {
-    CloseHandle(hPort);
+    calls_.closeHandle(hPort);
     hPort = nullptr;
+    dtrOn_ = false;
 }
 
 bool Win32SerialPort::readState() {
     PortDcb.DCBlength = sizeof(DCB);
-    return GetCommState(hPort, &PortDcb) != 0;
+    return calls_.getCommState(hPort, &PortDcb) != 0;
 }
 
-void Win32SerialPort::setRts(bool on) { EscapeCommFunction(hPort, on ? SETRTS : CLRRTS); }
+// Windows' own USB modem driver passes an RTS change to the device only with
+// the next DTR write, which would hold the frame's closing edge until the
+// next word; writing DTR's state again changes no line on a plain UART.
+void Win32SerialPort::setRts(bool on) {
+    calls_.escapeCommFunction(hPort, on ? SETRTS : CLRRTS);
+    writeDtr();
+}
 
-void Win32SerialPort::setDtr(bool on) { EscapeCommFunction(hPort, on ? SETDTR : CLRDTR); }
+void Win32SerialPort::setDtr(bool on) {
+    dtrOn_ = on;
+    writeDtr();
+}
+
+void Win32SerialPort::writeDtr() { calls_.escapeCommFunction(hPort, dtrOn_ ? SETDTR : CLRDTR); }
 
 void Win32SerialPort::setBreak(bool on) {
     if (on) {
-        SetCommBreak(hPort);
+        calls_.setCommBreak(hPort);
     } else {
-        ClearCommBreak(hPort);
+        calls_.clearCommBreak(hPort);
     }
 }
 

@@ -2,24 +2,23 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "link/serial_link.h"
+#include "win32/comm_calls.h"
+#include "win32/port_names.h"
 
 namespace tovirel::win32 {
 
 // The port's time-outs as the board's program has always set them (ms).
 inline constexpr COMMTIMEOUTS kBoardTimeouts{4, 0, 2000, 0, 5000};
 
-// The device a port box text names: letters and digits, one trailing colon
-// dropped. Anything else is never handed to the system.
-std::optional<std::string> deviceNameFor(std::string_view portBoxText);
-
 class Win32SerialPort : public SerialPort {
 public:
-    Win32SerialPort() = default;
+    explicit Win32SerialPort(CommCalls& calls = systemCommCalls(),
+                             const ListedSerialPorts& listed = registrySerialPorts())
+        : calls_(calls), listed_(listed) {}
     Win32SerialPort(const Win32SerialPort&) = delete;
     Win32SerialPort& operator=(const Win32SerialPort&) = delete;
 
@@ -36,11 +35,17 @@ public:
 
 private:
     PortOpening configure();
+    PortOpening stateCallFailed(std::string_view call);
+    void writeDtr();
 
+    CommCalls& calls_;
+    const ListedSerialPorts& listed_;
     // Released by the system at exit; the program never closes it otherwise.
     HANDLE hPort = nullptr;
     DCB PortDcb{};
     COMMTIMEOUTS PortTimeouts{};
+    // Windows cannot read back the line we drive, so we remember it.
+    bool dtrOn_ = false;
 };
 
 }  // namespace tovirel::win32

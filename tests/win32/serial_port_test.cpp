@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "tests/support/fake_port_view.h"
 
@@ -11,28 +10,6 @@ namespace tovirel::win32 {
 namespace {
 
 using testing_support::FakePortView;
-
-TEST(Win32SerialPort, DeviceNamesAreOnlyPlainNames) {
-    struct Case {
-        const char* boxText;
-        const char* device;  // nullptr: never opened
-    };
-    const Case cases[] = {
-        {"COM1", "COM1"}, {"COM13", "COM13"}, {"COM3:", "COM3"}, {"C", "C"},
-        {"", nullptr},    {":", nullptr},     {"COM3::", nullptr}, {"..\\x", nullptr},
-        {"C:\\x", nullptr}, {"COM 1", nullptr}, {"\\\\.\\COM1", nullptr}, {"COM1\n", nullptr},
-        {"Порт", nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.boxText);
-        const auto device = deviceNameFor(c.boxText);
-        if (c.device == nullptr) {
-            EXPECT_FALSE(device);
-        } else {
-            EXPECT_EQ(device, std::optional<std::string>(c.device));
-        }
-    }
-}
 
 TEST(Win32SerialPort, MissingPortTakesTheMissingPortPath) {
     Win32SerialPort port;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovirel::win32 {
+
+// Port numbers Windows hands out to serial ports.
+inline constexpr unsigned kHighestComNumber = 255;
+
+// The names Windows lists as serial ports: virtual and USB ports whose
+// drivers chose names other than COMn.
+class ListedSerialPorts {
+public:
+    virtual ~ListedSerialPorts() = default;
+    virtual std::vector<std::string> names() const = 0;
+};
+
+// The values under HKLM\HARDWARE\DEVICEMAP\SERIALCOMM, where every serial
+// port driver enters its port; read afresh each time, so an adapter plugged
+// in while the program runs is found.
+class RegistrySerialPorts : public ListedSerialPorts {
+public:
+    std::vector<std::string> names() const override;
+};
+
+const ListedSerialPorts& registrySerialPorts();
+
+// The device a port box text names, one trailing colon dropped: COM and a
+// port number, or a name Windows lists as a serial port. Anything else (NUL,
+// CON, a disk, a path) is never handed to the system.
+std::optional<std::string> deviceNameFor(std::string_view portBoxText, const ListedSerialPorts& listed);
+
+}  // namespace tovirel::win32
