@@ -77,12 +77,13 @@ std::optional<std::int32_t> parseDecimal(std::string_view text) {
 
 }  // namespace
 
-IniDocument IniDocument::parse(std::string_view bytes) {
+IniDocument IniDocument::parse(std::string bytes) {
     IniDocument document;
-    document.bytes_ = std::string(bytes);
-    if (bytes.starts_with(kUtf8ByteOrderMark)) document.bodyStart_ = kUtf8ByteOrderMark.size();
-    const auto firstEnd = bytes.find('\n', document.bodyStart_);
-    const bool lf = firstEnd != std::string_view::npos && (firstEnd == document.bodyStart_ || bytes[firstEnd - 1] != '\r');
+    document.bytes_ = std::move(bytes);
+    const std::string_view all = document.bytes_;
+    if (all.starts_with(kUtf8ByteOrderMark)) document.bodyStart_ = kUtf8ByteOrderMark.size();
+    const auto firstEnd = all.find('\n', document.bodyStart_);
+    const bool lf = firstEnd != std::string_view::npos && (firstEnd == document.bodyStart_ || all[firstEnd - 1] != '\r');
     document.lineEnding_ = lf ? "\n" : "\r\n";
     return document;
 }
@@ -100,12 +101,14 @@ std::string_view IniDocument::textOf(const Line& line) const {
     return std::string_view(bytes_).substr(line.start, line.textEnd - line.start);
 }
 
+// Jumps from bracket to bracket: most lines of a large file are no header.
 std::optional<IniDocument::Line> IniDocument::findHeader(std::string_view section) const {
-    for (std::size_t pos = bodyStart_; pos < bytes_.size();) {
-        const Line line = lineAt(pos);
+    for (std::size_t bracket = bytes_.find('[', bodyStart_); bracket != std::string::npos;) {
+        const auto newline = bytes_.rfind('\n', bracket);
+        const Line line = lineAt(newline == std::string::npos || newline < bodyStart_ ? bodyStart_ : newline + 1);
         const auto name = headerName(textOf(line));
         if (name && sameName(*name, section)) return line;
-        pos = line.end;
+        bracket = bytes_.find('[', line.end);
     }
     return std::nullopt;
 }
@@ -144,11 +147,18 @@ std::size_t IniDocument::after(const Line& line) {
 
 void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
     std::string text = std::string(key) + "=" + std::string(value);
+    // A value that ends in CR keeps it only before a CR LF.
+    const bool needsCrLf = text.back() == '\r';
     if (const auto line = findKey(section, key)) {
-        bytes_.replace(line->start, line->textEnd - line->start, text);
+        const bool endsInCrLf = std::string_view(bytes_).substr(line->textEnd, line->end - line->textEnd) == "\r\n";
+        if (needsCrLf && !endsInCrLf) {
+            bytes_.replace(line->start, line->end - line->start, text + "\r\n");
+        } else {
+            bytes_.replace(line->start, line->textEnd - line->start, text);
+        }
         return;
     }
-    text += lineEnding_;
+    text += needsCrLf ? "\r\n" : lineEnding_;
     const auto header = findHeader(section);
     if (!header) {
         terminateLastLine();

@@ -14,7 +14,7 @@ namespace tovirel {
 // file costs little more than its own size.
 class IniDocument {
 public:
-    static IniDocument parse(std::string_view bytes);
+    static IniDocument parse(std::string bytes);
 
     // The value of the first such key in the first such section, blanks
     // around it removed; names match without regard to case.
@@ -25,7 +25,7 @@ public:
     // way the file's first line does (CR LF in a file without one).
     void set(std::string_view section, std::string_view key, std::string_view value);
 
-    std::string serialize() const { return bytes_; }
+    const std::string& serialize() const { return bytes_; }
 
     bool hasUtf8ByteOrderMark() const { return bodyStart_ > 0; }
 

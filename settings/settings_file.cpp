@@ -85,8 +85,8 @@ bool unreadable(const StoredSettings& stored) {
     return stored.status == StoredSettings::Status::Unreadable || stored.bytes.size() > kMaxSettingsFileSize;
 }
 
-std::string_view contentOf(const StoredSettings& stored) {
-    return stored.status == StoredSettings::Status::Read ? std::string_view(stored.bytes) : std::string_view();
+std::string contentOf(StoredSettings&& stored) {
+    return stored.status == StoredSettings::Status::Read ? std::move(stored.bytes) : std::string();
 }
 
 bool textsInUtf8(const IniDocument& file, const SettingsFormat& format) {
@@ -126,9 +126,9 @@ bool isTemporaryNameFor(std::string_view fileName, std::string_view candidate) {
 }
 
 void SettingsFile::load() {
-    const StoredSettings stored = store_.read();
+    StoredSettings stored = store_.read();
     unreadable_ = unreadable(stored);
-    const IniDocument file = IniDocument::parse(unreadable_ ? std::string_view() : contentOf(stored));
+    const IniDocument file = IniDocument::parse(unreadable_ ? std::string() : contentOf(std::move(stored)));
     const bool utf8 = textsInUtf8(file, format_);
     const Target target{state_, view_};
     for (const Key& key : kKeys) {
@@ -156,9 +156,9 @@ std::optional<std::string> SettingsFile::readProblem() const {
 
 void SettingsFile::save() {
     if (!loaded_ || unreadable_) return;
-    const StoredSettings stored = store_.read();
+    StoredSettings stored = store_.read();
     if (unreadable(stored)) throw SettingsWriteError(store_.path());
-    IniDocument file = IniDocument::parse(contentOf(stored));
+    IniDocument file = IniDocument::parse(contentOf(std::move(stored)));
     const bool utf8 = textsInUtf8(file, format_);
     const Target target{state_, view_};
     for (const Key& key : kKeys) {

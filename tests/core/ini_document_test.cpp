@@ -119,6 +119,20 @@ TEST(IniDocument, NewLinesEndLikeTheFilesFirstLineAndOldOnesKeepTheirEndings) {
     }
 }
 
+TEST(IniDocument, AValueEndingInCarriageReturnReadsBackWhole) {
+    const char* files[] = {"", "[setting]\nLabel=old\n", "[setting]\r\nLabel=old\r\n", "[setting]\nLabel=old",
+                           "[setting]\nx=1\n"};
+    for (const char* before : files) {
+        SCOPED_TRACE(before);
+        IniDocument file = IniDocument::parse(before);
+        file.set("setting", "Label", "F\r");
+        file.set("setting", "iP", "7");
+        const IniDocument again = IniDocument::parse(file.serialize());
+        EXPECT_EQ(again.value("setting", "Label"), "F\r");
+        EXPECT_EQ(again.value("setting", "iP"), "7");
+    }
+}
+
 TEST(IniDocument, AByteOrderMarkIsNoPartOfTheFirstHeaderAndIsKept) {
     const std::string bom = "\xEF\xBB\xBF";
     IniDocument file = IniDocument::parse(bom + "[setting]\r\niP=14\r\n");
