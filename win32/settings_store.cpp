@@ -49,6 +49,24 @@ std::wstring folderOf(const std::wstring& path) {
 
 std::wstring nameOf(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
 
+// The file a symbolic link leads to, so that the link keeps leading there;
+// the path itself when the file does not exist yet.
+std::wstring linkTarget(const std::wstring& path) {
+    FileHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) return path;
+    const DWORD size = GetFinalPathNameByHandleW(file.get(), nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    std::wstring target(size, L'\0');
+    const DWORD length =
+        GetFinalPathNameByHandleW(file.get(), target.data(), size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size == 0 || length == 0 || length >= size) return path;
+    target.resize(length);
+    // "\\?\C:\..." and "\\?\UNC\server\..." back to the forms every call takes.
+    if (target.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + target.substr(8);
+    if (target.starts_with(L"\\\\?\\")) return target.substr(4);
+    return target;
+}
+
 StoredSettings unreadable() { return {StoredSettings::Status::Unreadable, {}}; }
 
 StoredSettings readAll(HANDLE file) {
@@ -109,10 +127,11 @@ StoredSettings Win32SettingsStore::read() const {
 
 // The new content goes to a temporary file beside the old one, which it
 // replaces in one move: a full disk or a crash never leaves half a file.
+// A link keeps leading where it led: its target is what gets replaced.
 bool Win32SettingsStore::replace(const std::string& bytes) {
     constexpr DWORD kKeptAttributes =
         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    const std::wstring path = widen(path_);
+    const std::wstring path = linkTarget(widen(path_));
     const DWORD attributes = GetFileAttributesW(path.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;

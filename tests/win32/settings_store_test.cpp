@@ -62,6 +62,22 @@ TEST_F(Win32SettingsFile, SaveKeepsTheFilesAttributes) {
     }
 }
 
+TEST_F(Win32SettingsFile, ALinkKeepsLeadingToTheReplacedFile) {
+    const fs::path target = folder / "real.INI";
+    write(target, "[setting]\r\niP=14\r\n");
+    // Wine makes no links, though it says it did; Windows wants a privilege
+    // or developer mode.
+    const bool linked = CreateSymbolicLinkW(path.wstring().c_str(), target.wstring().c_str(),
+                                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+                        GetFileAttributesW(path.wstring().c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!linked) GTEST_SKIP() << "this system made no symbolic link";
+    win32::Win32SettingsStore store(win32::narrow(path.wstring()));
+    ASSERT_TRUE(store.replace("[setting]\r\niP=3\r\n"));
+    EXPECT_NE(GetFileAttributesW(path.wstring().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(read(target), "[setting]\r\niP=3\r\n");
+    EXPECT_EQ(listing(), (std::set<fs::path>{"Tovirel.INI", "real.INI"}));
+}
+
 TEST(ExecutablePath, IsTheFullPathOfTheRunningProgram) {
     const std::string path = win32::executablePath();
     ASSERT_GT(path.size(), 3u);
