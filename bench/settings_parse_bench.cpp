@@ -1,9 +1,6 @@
 // Prints what reading and writing back a settings file of the largest size
 // we accept (1 MiB) costs: time, and the heap's peak over the file's size.
-// The heap is counted by this program's own operator new; the process's
-// peak resident size (getrusage) is printed too.
-#include <sys/resource.h>
-
+// The heap is counted by this program's own operator new.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,12 +36,6 @@ void uncounted(void* pointer) {
     auto* block = static_cast<unsigned char*>(pointer) - kHeader;
     heapNow -= *reinterpret_cast<std::size_t*>(block);
     std::free(block);
-}
-
-long maxResidentKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 using namespace tovirel;
@@ -99,7 +90,6 @@ int main() {
         {"section, then empty lines", filled("[setting]\r\n", "\r\n")},
         {"keys, section at the end", filled("", "Note=some words\r\n", "[setting]\r\niP=14\r\n")},
     };
-    const long residentBefore = maxResidentKiB();
     std::printf("settings file of 1 MiB (%zu bytes), best of 10 runs\n", kMaxSettingsFileSize);
     std::printf("heap peak as a multiple of the file's size; load + save counts the memory store's own copy\n");
     std::printf("%-26s %19s %19s\n", "file", "parse, read 8 keys", "load + save");
@@ -123,6 +113,5 @@ int main() {
         std::printf("%-26s %8.2f ms %6.1fx %9.2f ms %6.1fx\n", c.name, read.bestMs, perFile(read.peakBytes),
                     loadSave.bestMs, perFile(loadSave.peakBytes));
     }
-    std::printf("process peak resident size: %ld KiB before, %ld KiB after\n", residentBefore, maxResidentKiB());
     return 0;
 }
