@@ -91,7 +91,8 @@ public:
     std::optional<std::string> readProblem() const;
     // Only after a load that read the file or found none: a window that
     // never showed must not overwrite the stored channels with its empty
-    // state. Throws SettingsWriteError.
+    // state. Throws SettingsWriteError, also when the file has become
+    // unreadable since, which is then left as it is.
     void save();
 
 private:

@@ -284,6 +284,17 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAfterThePortOpensAn
     EXPECT_EQ(store.bytes, "[setting]\r\niP=14\r\n");
 }
 
+TEST_F(MainWindowTest, APortPathKeptInTheSettingsIsTheOneOpened) {
+    store.bytes = "[setting]\nItem=2\nPort=/dev/ttyUSB0\n";
+    MainWindow keepsPortText{{controls, dialogs, clipboard, port, store, {SettingsFormat::Texts::Utf8, true}}};
+    keepsPortText.FormShow();
+    EXPECT_EQ(controls[ComBox].text, "/dev/ttyUSB0");
+    EXPECT_EQ(count("open /dev/ttyUSB0"), 1u);
+    keepsPortText.FormDestroy();
+    EXPECT_EQ(store.bytes, "[setting]\nItem=2\nPort=/dev/ttyUSB0\nsB40=33\nsB80=17\nsB20=49\niP=7\nLabel=F\nItem1=0\n"
+                           "Item2=0\n");
+}
+
 TEST(ApplicationTexts, ErrorBoxAddsAPeriodOnlyAfterCharactersThatSortAfterIt) {
     const std::pair<const char*, const char*> cases[] = {
         {"Cannot open clipboard", "Cannot open clipboard."}, {"Done.", "Done."}, {"Port busy!", "Port busy!"},
