@@ -1,13 +1,48 @@
 #include "linux/settings_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <random>
 
 namespace tovirel::posix {
 namespace {
+
+constexpr int kMaxLinkHops = 40;
+constexpr int kTemporaryNameAttempts = 16;
+
+StoredSettings unreadable() { return {StoredSettings::Status::Unreadable, {}}; }
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+StoredSettings readAll(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return unreadable();
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxSettingsFileSize) return unreadable();
+    StoredSettings stored{StoredSettings::Status::Read, {}};
+    stored.bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return unreadable();
+        if (n == 0) return stored;
+        // The size said at the start need not hold (/proc, a growing file).
+        if (stored.bytes.size() + static_cast<std::size_t>(n) > kMaxSettingsFileSize) return unreadable();
+        stored.bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
 
 bool writeAll(int fd, const std::string& bytes) {
     std::size_t written = 0;
@@ -20,10 +55,38 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+// The file a symbolic link leads to, through every link on the way, even
+// when that file does not exist yet; the path itself when it is no link.
+std::string linkTarget(std::string path) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0) return path;
+        target.resize(static_cast<std::size_t>(length));
+        path = target.front() == '/' ? target : folderOf(path) + "/" + target;
+    }
+    return path;
+}
+
+// Like `mkdir -p`; folders made for our settings are the user's alone.
+bool makeFolders(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+    const std::string parent = folderOf(folder);
+    if (parent != folder && !makeFolders(parent)) return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+void removeLeftTemporaries(const std::string& folder, const std::string& name) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        // Flags 0: a folder of that name is not ours and stays.
+        if (isTemporaryNameFor(name, entry->d_name)) ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+    ::closedir(listing);
 }
 
 // A new file gets the mode any other program would give it; a replaced
@@ -37,47 +100,47 @@ mode_t modeFor(const struct stat* existing) {
 
 }  // namespace
 
-std::optional<std::string> PosixSettingsStore::read() const {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        bytes.emplace();
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) bytes.reset();
-            if (n <= 0) break;
-            bytes->append(buffer, static_cast<std::size_t>(n));
-        }
-    }
+StoredSettings PosixSettingsStore::read() const {
+    // Non-blocking, so that a FIFO at the path cannot hang the start.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {errno == ENOENT ? StoredSettings::Status::Missing : StoredSettings::Status::Unreadable, {}};
+    StoredSettings stored = readAll(fd);
     ::close(fd);
-    return bytes;
+    return stored;
 }
 
-// The new content goes to a temporary file beside the old one, which it
-// replaces in one rename: a full disk or a crash never leaves half a file.
+// The new content goes to a temporary file beside the file it replaces in
+// one rename: a full disk or a crash never leaves half a file. A link keeps
+// leading where it led: its target is what gets replaced.
 bool PosixSettingsStore::replace(const std::string& bytes) {
+    const std::string target = linkTarget(path_);
     struct stat existing {};
-    const bool exists = ::stat(path_.c_str(), &existing) == 0;
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && (!S_ISREG(existing.st_mode) || (existing.st_mode & S_IWUSR) == 0)) return false;
+    const std::string folder = folderOf(target);
+    if (!exists && !makeFolders(folder)) return false;
+    removeLeftTemporaries(folder, nameOf(target));
 
-    std::string temporary = path_ + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    std::random_device random;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < kTemporaryNameAttempts; ++attempt) {
+        temporary = folder + "/" + temporaryNameFor(nameOf(target), random());
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     const bool written = writeAll(fd, bytes) && ::fchmod(fd, modeFor(exists ? &existing : nullptr)) == 0 &&
                          ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path_.c_str()) != 0) {
+    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
-    const int folder = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
     }
     return true;
 }

@@ -11,7 +11,7 @@ public:
     explicit PosixSettingsStore(std::string path) : path_(std::move(path)) {}
 
     std::string path() const override { return path_; }
-    std::optional<std::string> read() const override;
+    StoredSettings read() const override;
     bool replace(const std::string& bytes) override;
 
 private:

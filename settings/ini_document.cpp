@@ -29,6 +29,8 @@ std::optional<std::string_view> headerName(std::string_view line) {
     return trimmed(line.substr(1, close - 1));
 }
 
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 std::optional<std::string_view> keyOf(std::string_view line) {
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) return std::nullopt;
@@ -75,70 +77,104 @@ std::optional<std::int32_t> parseDecimal(std::string_view text) {
 
 }  // namespace
 
-IniDocument IniDocument::parse(std::string_view bytes) {
+IniDocument IniDocument::parse(std::string bytes) {
     IniDocument document;
-    while (!bytes.empty()) {
-        const auto end = bytes.find('\n');
-        std::string_view text = bytes.substr(0, end);
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        const auto name = headerName(text);
-        document.lines_.push_back({std::string(text), name ? std::optional<std::string>(*name) : std::nullopt});
-    }
+    document.bytes_ = std::move(bytes);
+    const std::string_view all = document.bytes_;
+    if (all.starts_with(kUtf8ByteOrderMark)) document.bodyStart_ = kUtf8ByteOrderMark.size();
+    const auto firstEnd = all.find('\n', document.bodyStart_);
+    const bool lf = firstEnd != std::string_view::npos && (firstEnd == document.bodyStart_ || all[firstEnd - 1] != '\r');
+    document.lineEnding_ = lf ? "\n" : "\r\n";
     return document;
 }
 
-std::optional<std::size_t> IniDocument::findHeader(std::string_view section) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].header && sameName(*lines_[i].header, section)) return i;
+IniDocument::Line IniDocument::lineAt(std::size_t start) const {
+    const auto newline = bytes_.find('\n', start);
+    Line line{start, newline == std::string::npos ? bytes_.size() : newline + 1, 0};
+    line.end = line.textEnd;
+    if (line.textEnd > start && bytes_[line.textEnd - 1] == '\n') --line.textEnd;
+    if (line.textEnd > start && bytes_[line.textEnd - 1] == '\r') --line.textEnd;
+    return line;
+}
+
+std::string_view IniDocument::textOf(const Line& line) const {
+    return std::string_view(bytes_).substr(line.start, line.textEnd - line.start);
+}
+
+// Jumps from bracket to bracket: most lines of a large file are no header.
+std::optional<IniDocument::Line> IniDocument::findHeader(std::string_view section) const {
+    for (std::size_t bracket = bytes_.find('[', bodyStart_); bracket != std::string::npos;) {
+        const auto newline = bytes_.rfind('\n', bracket);
+        const Line line = lineAt(newline == std::string::npos || newline < bodyStart_ ? bodyStart_ : newline + 1);
+        const auto name = headerName(textOf(line));
+        if (name && sameName(*name, section)) return line;
+        bracket = bytes_.find('[', line.end);
     }
     return std::nullopt;
 }
 
-std::optional<std::size_t> IniDocument::findKey(std::string_view section, std::string_view key) const {
+std::optional<IniDocument::Line> IniDocument::findKey(std::string_view section, std::string_view key) const {
     const auto header = findHeader(section);
     if (!header) return std::nullopt;
-    for (std::size_t i = *header + 1; i < lines_.size() && !lines_[i].header; ++i) {
-        const auto name = keyOf(lines_[i].text);
-        if (name && sameName(*name, key)) return i;
+    for (std::size_t pos = header->end; pos < bytes_.size();) {
+        const Line line = lineAt(pos);
+        const std::string_view text = textOf(line);
+        if (headerName(text)) return std::nullopt;
+        const auto name = keyOf(text);
+        if (name && sameName(*name, key)) return line;
+        pos = line.end;
     }
     return std::nullopt;
 }
 
 std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const {
-    const auto index = findKey(section, key);
-    if (!index) return std::nullopt;
-    const std::string_view text = lines_[*index].text;
+    const auto line = findKey(section, key);
+    if (!line) return std::nullopt;
+    const std::string_view text = textOf(*line);
     return std::string(trimmed(text.substr(text.find('=') + 1)));
+}
+
+void IniDocument::terminateLastLine() {
+    if (bytes_.size() == bodyStart_ || bytes_.back() == '\n') return;
+    bytes_ += bytes_.back() == '\r' ? "\n" : lineEnding_;
+}
+
+std::size_t IniDocument::after(const Line& line) {
+    if (line.end < bytes_.size()) return line.end;
+    terminateLastLine();
+    return bytes_.size();
 }
 
 void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
     std::string text = std::string(key) + "=" + std::string(value);
-    if (const auto index = findKey(section, key)) {
-        lines_[*index].text = std::move(text);
+    // A value that ends in CR keeps it only before a CR LF.
+    const bool needsCrLf = text.back() == '\r';
+    if (const auto line = findKey(section, key)) {
+        const bool endsInCrLf = std::string_view(bytes_).substr(line->textEnd, line->end - line->textEnd) == "\r\n";
+        if (needsCrLf && !endsInCrLf) {
+            bytes_.replace(line->start, line->end - line->start, text + "\r\n");
+        } else {
+            bytes_.replace(line->start, line->textEnd - line->start, text);
+        }
         return;
     }
-    auto header = findHeader(section);
+    text += needsCrLf ? "\r\n" : lineEnding_;
+    const auto header = findHeader(section);
     if (!header) {
-        lines_.push_back({"[" + std::string(section) + "]", std::string(section)});
-        header = lines_.size() - 1;
+        terminateLastLine();
+        bytes_ += "[" + std::string(section) + "]" + lineEnding_ + text;
+        return;
     }
     // After the section's last line that is not blank.
-    std::size_t insertAt = *header + 1;
-    for (std::size_t i = *header + 1; i < lines_.size() && !lines_[i].header; ++i) {
-        if (!trimmed(lines_[i].text).empty()) insertAt = i + 1;
+    Line last = *header;
+    for (std::size_t pos = header->end; pos < bytes_.size();) {
+        const Line line = lineAt(pos);
+        const std::string_view lineText = textOf(line);
+        if (headerName(lineText)) break;
+        if (!trimmed(lineText).empty()) last = line;
+        pos = line.end;
     }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                  Line{std::move(text), std::nullopt});
-}
-
-std::string IniDocument::serialize() const {
-    std::string bytes;
-    for (const Line& line : lines_) {
-        bytes += line.text;
-        bytes += "\r\n";
-    }
-    return bytes;
+    bytes_.insert(after(last), text);
 }
 
 std::int32_t readIniInteger(std::string_view text, std::int32_t defaultValue) {

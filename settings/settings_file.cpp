@@ -1,6 +1,8 @@
 #include "settings/settings_file.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <variant>
 
 #include "link/serial_link.h"
 #include "settings/cp1251.h"
@@ -10,11 +12,88 @@ namespace tovirel {
 namespace {
 
 constexpr std::string_view kSection = "setting";
-constexpr std::size_t kMaxTextLength = 2047;
+constexpr std::size_t kMaxTextCharacters = 2047;
 
-int indexWithin(int index, std::size_t count) {
+struct Target {
+    TunerState& state;
+    SettingsView& view;
+};
+
+struct IntegerKey {
+    std::int32_t defaultValue;
+    void (*apply)(const Target&, std::int32_t);
+    std::int32_t (*current)(const Target&);
+};
+
+struct TextKey {
+    std::optional<std::string_view> defaultValue;  // none: a missing key changes nothing
+    void (*apply)(const Target&, std::string_view);
+    std::string (*current)(const Target&);
+};
+
+struct Key {
+    std::string_view name;
+    std::variant<IntegerKey, TextKey> kind;
+    bool onlyWithPortText = false;
+};
+
+int indexWithin(std::int32_t index, std::size_t count) {
     return index >= 0 && static_cast<std::size_t>(index) < count ? index : -1;
 }
+
+ChannelCode lowByte(std::int32_t value) { return static_cast<ChannelCode>(value); }
+
+// In the order they are written. Reading in this order too is the same as
+// reading sB20 first: the channel codes land in plain fields, and Port still
+// comes after Item, whose choice it overrides.
+const Key kKeys[] = {
+    {"sB40", IntegerKey{33, [](const Target& t, std::int32_t v) { t.state.ChanCode40 = lowByte(v); },
+                        [](const Target& t) -> std::int32_t { return t.state.ChanCode40; }}},
+    {"sB80", IntegerKey{17, [](const Target& t, std::int32_t v) { t.state.ChanCode80 = lowByte(v); },
+                        [](const Target& t) -> std::int32_t { return t.state.ChanCode80; }}},
+    {"sB20", IntegerKey{49, [](const Target& t, std::int32_t v) { t.state.ChanCode20 = lowByte(v); },
+                        [](const Target& t) -> std::int32_t { return t.state.ChanCode20; }}},
+    {"Item", IntegerKey{0, [](const Target& t, std::int32_t v) { t.view.setPortIndex(indexWithin(v, kPortNames.size())); },
+                        [](const Target& t) -> std::int32_t { return t.view.portIndex(); }}},
+    {"iP", IntegerKey{kBand40, [](const Target& t, std::int32_t v) { t.state.Band = v; },
+                      [](const Target& t) -> std::int32_t { return t.state.Band; }}},
+    {"Label", TextKey{kDefaultLabel, [](const Target& t, std::string_view text) { t.view.setLabel(text); },
+                      [](const Target& t) { return t.view.label(); }}},
+    {"Item1", IntegerKey{0,
+                         [](const Target& t, std::int32_t v) {
+                             t.view.setCrystalIndex(indexWithin(v, kCrystalChoices.size()));
+                         },
+                         [](const Target& t) -> std::int32_t { return t.view.crystalIndex(); }}},
+    {"Item2", IntegerKey{0, [](const Target& t, std::int32_t v) { t.view.setSeparatorIndex(std::clamp(v, -1, 1)); },
+                         [](const Target& t) -> std::int32_t { return t.view.separatorIndex(); }}},
+    {"Port", TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.view.setPortText(text); },
+                     [](const Target& t) { return t.view.portText(); }},
+     true},
+};
+
+std::string firstCharacters(std::string text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size() && characters < count; ++characters) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    }
+    text.resize(end);
+    return text;
+}
+
+bool unreadable(const StoredSettings& stored) {
+    return stored.status == StoredSettings::Status::Unreadable || stored.bytes.size() > kMaxSettingsFileSize;
+}
+
+std::string contentOf(StoredSettings&& stored) {
+    return stored.status == StoredSettings::Status::Read ? std::move(stored.bytes) : std::string();
+}
+
+bool textsInUtf8(const IniDocument& file, const SettingsFormat& format) {
+    return file.hasUtf8ByteOrderMark() || format.texts == SettingsFormat::Texts::Utf8;
+}
+
+bool kept(const Key& key, const SettingsFormat& format) { return !key.onlyWithPortText || format.portText; }
 
 }  // namespace
 
@@ -26,36 +105,71 @@ std::string settingsPathFor(std::string_view executablePath) {
     return std::string(executablePath.substr(0, hasExtension ? dot : executablePath.size())) + ".INI";
 }
 
+constexpr std::string_view kTemporarySuffix = ".tovirel-tmp";
+constexpr std::size_t kRandomDigits = 8;
+
+std::string temporaryNameFor(std::string_view fileName, std::uint32_t random) {
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string digits(kRandomDigits, '0');
+    for (std::size_t i = kRandomDigits; i-- > 0; random >>= 4) digits[i] = kDigits[random & 0xF];
+    return std::string(fileName) + "." + digits + std::string(kTemporarySuffix);
+}
+
+bool isTemporaryNameFor(std::string_view fileName, std::string_view candidate) {
+    if (candidate.size() != fileName.size() + 1 + kRandomDigits + kTemporarySuffix.size()) return false;
+    if (!candidate.starts_with(fileName) || !candidate.ends_with(kTemporarySuffix)) return false;
+    candidate.remove_prefix(fileName.size());
+    if (candidate.front() != '.') return false;
+    const std::string_view digits = candidate.substr(1, kRandomDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 void SettingsFile::load() {
-    const IniDocument file = IniDocument::parse(store_.read().value_or(""));
-    const auto integer = [&](std::string_view key, std::int32_t defaultValue) {
-        const auto text = file.value(kSection, key);
-        return text ? readIniInteger(*text, defaultValue) : defaultValue;
-    };
-    state_.ChanCode20 = static_cast<ChannelCode>(integer("sB20", 49));
-    state_.ChanCode40 = static_cast<ChannelCode>(integer("sB40", 33));
-    state_.ChanCode80 = static_cast<ChannelCode>(integer("sB80", 17));
-    view_.setPortIndex(indexWithin(integer("Item", 0), kPortNames.size()));
-    state_.Band = integer("iP", kBand40);
-    const auto label = file.value(kSection, "Label");
-    view_.setLabel(label ? cp1251ToUtf8(std::string_view(*label).substr(0, kMaxTextLength))
-                        : std::string(kDefaultLabel));
-    view_.setCrystalIndex(indexWithin(integer("Item1", 0), kCrystalChoices.size()));
-    view_.setSeparatorIndex(std::clamp(integer("Item2", 0), -1, 1));
+    StoredSettings stored = store_.read();
+    unreadable_ = unreadable(stored);
+    const IniDocument file = IniDocument::parse(unreadable_ ? std::string() : contentOf(std::move(stored)));
+    const bool utf8 = textsInUtf8(file, format_);
+    const Target target{state_, view_};
+    for (const Key& key : kKeys) {
+        if (!kept(key, format_)) continue;
+        const auto value = file.value(kSection, key.name);
+        if (const auto* integer = std::get_if<IntegerKey>(&key.kind)) {
+            integer->apply(target, value ? readIniInteger(*value, integer->defaultValue) : integer->defaultValue);
+            continue;
+        }
+        const auto& text = std::get<TextKey>(key.kind);
+        if (value) {
+            const bool asUtf8 = utf8 && isValidUtf8(*value);
+            text.apply(target, firstCharacters(asUtf8 ? *value : cp1251ToUtf8(*value), kMaxTextCharacters));
+        } else if (text.defaultValue) {
+            text.apply(target, *text.defaultValue);
+        }
+    }
     loaded_ = true;
 }
 
+std::optional<std::string> SettingsFile::readProblem() const {
+    if (!unreadable_) return std::nullopt;
+    return "Unable to read " + store_.path() + "; the defaults are used and the file is left as it was";
+}
+
 void SettingsFile::save() {
-    if (!loaded_) return;
-    IniDocument file = IniDocument::parse(store_.read().value_or(""));
-    file.set(kSection, "sB40", std::to_string(state_.ChanCode40));
-    file.set(kSection, "sB80", std::to_string(state_.ChanCode80));
-    file.set(kSection, "sB20", std::to_string(state_.ChanCode20));
-    file.set(kSection, "Item", std::to_string(view_.portIndex()));
-    file.set(kSection, "iP", std::to_string(state_.Band));
-    file.set(kSection, "Label", utf8ToCp1251(view_.label()));
-    file.set(kSection, "Item1", std::to_string(view_.crystalIndex()));
-    file.set(kSection, "Item2", std::to_string(view_.separatorIndex()));
+    if (!loaded_ || unreadable_) return;
+    StoredSettings stored = store_.read();
+    if (unreadable(stored)) throw SettingsWriteError(store_.path());
+    IniDocument file = IniDocument::parse(contentOf(std::move(stored)));
+    const bool utf8 = textsInUtf8(file, format_);
+    const Target target{state_, view_};
+    for (const Key& key : kKeys) {
+        if (!kept(key, format_)) continue;
+        if (const auto* integer = std::get_if<IntegerKey>(&key.kind)) {
+            file.set(kSection, key.name, std::to_string(integer->current(target)));
+            continue;
+        }
+        const std::string text = std::get<TextKey>(key.kind).current(target);
+        file.set(kSection, key.name, utf8 ? text : utf8ToCp1251(text));
+    }
     if (!store_.replace(file.serialize())) throw SettingsWriteError(store_.path());
 }
 

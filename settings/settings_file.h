@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +27,19 @@ public:
     virtual void setSeparatorIndex(int index) = 0;
     virtual std::string label() const = 0;
     virtual void setLabel(std::string_view text) = 0;
+    // The port box's text: a name from its list or one the user typed.
+    virtual std::string portText() const = 0;
+    virtual void setPortText(std::string_view text) = 0;
+};
+
+// Larger files are not settings files of ours; reading them is refused.
+inline constexpr std::size_t kMaxSettingsFileSize = std::size_t{1} << 20;
+
+// What reading the settings file found.
+struct StoredSettings {
+    enum class Status { Read, Missing, Unreadable };
+    Status status = Status::Missing;
+    std::string bytes;
 };
 
 // The settings file's bytes on the platform's file system.
@@ -32,8 +47,8 @@ class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
     virtual std::string path() const = 0;
-    // None when the file is missing or cannot be read.
-    virtual std::optional<std::string> read() const = 0;
+    // A file larger than kMaxSettingsFileSize is Unreadable.
+    virtual StoredSettings read() const = 0;
     // All or nothing: on failure the old file stays exactly as it was.
     virtual bool replace(const std::string& bytes) = 0;
 };
@@ -43,24 +58,50 @@ public:
     explicit SettingsWriteError(const std::string& path) : std::runtime_error("Unable to write to " + path) {}
 };
 
+// How a platform's settings file holds what it keeps.
+struct SettingsFormat {
+    enum class Texts { Windows1251, Utf8 };
+    // For new files and texts. A file that starts with a UTF-8 byte-order
+    // mark holds UTF-8 whatever this says; in UTF-8, a text that is not
+    // well-formed UTF-8 reads as Windows-1251 (a file copied from Windows).
+    Texts texts = Texts::Windows1251;
+    // Keep the port box's text under "Port" too, for ports that have paths
+    // rather than places in the list.
+    bool portText = false;
+};
+
 // The executable's path with its extension replaced by ".INI".
 std::string settingsPathFor(std::string_view executablePath);
 
+// The temporary file a save writes beside the settings file, then moves over
+// it: "<file name>.<8 hex digits>.tovirel-tmp". One a crash left behind is
+// known by exactly that form, and nothing else is.
+std::string temporaryNameFor(std::string_view fileName, std::uint32_t random);
+bool isTemporaryNameFor(std::string_view fileName, std::string_view candidate);
+
 class SettingsFile {
 public:
-    SettingsFile(SettingsStore& store, TunerState& state, SettingsView& view)
-        : store_(store), state_(state), view_(view) {}
+    SettingsFile(SettingsStore& store, TunerState& state, SettingsView& view, SettingsFormat format = {})
+        : store_(store), state_(state), view_(view), format_(format) {}
 
+    // A file that exists but cannot be read gives the defaults, like a
+    // missing one, and is then never written.
     void load();
-    // Only after a load: a window that never showed must not overwrite the
-    // stored channels with its empty state. Throws SettingsWriteError.
+    // After a load whose file could not be read: the error box's text.
+    std::optional<std::string> readProblem() const;
+    // Only after a load that read the file or found none: a window that
+    // never showed must not overwrite the stored channels with its empty
+    // state. Throws SettingsWriteError, also when the file has become
+    // unreadable since, which is then left as it is.
     void save();
 
 private:
     SettingsStore& store_;
     TunerState& state_;
     SettingsView& view_;
+    SettingsFormat format_;
     bool loaded_ = false;
+    bool unreadable_ = false;
 };
 
 }  // namespace tovirel

@@ -34,7 +34,7 @@ MainWindow::MainWindow(const Platform& platform)
       link_(platform.port, *this),
       session_(link_),
       tuner_(*this, platform.clipboard, session_),
-      settings_(platform.settingsStore, session_.state(), *this) {}
+      settings_(platform.settingsStore, session_.state(), *this, platform.settingsFormat) {}
 
 void MainWindow::guarded(const std::function<void()>& handler) {
     try {
@@ -59,6 +59,7 @@ void MainWindow::FormShow() {
         link_.OpenCOMPort();
         if (refreshError) std::rethrow_exception(refreshError);
     });
+    if (const auto problem = settings_.readProblem()) dialogs_.showError(errorBoxText(*problem));
 }
 
 void MainWindow::FormDestroy() {
@@ -141,5 +142,7 @@ void MainWindow::setCrystalIndex(int index) { controls_.setSelectedIndex(FrequQu
 void MainWindow::setSeparatorIndex(int index) { controls_.setSelectedIndex(RadioGroup1, index); }
 std::string MainWindow::label() const { return controls_.text(L_Click); }
 void MainWindow::setLabel(std::string_view text) { controls_.setText(L_Click, text); }
+std::string MainWindow::portText() const { return controls_.text(ComBox); }
+void MainWindow::setPortText(std::string_view text) { controls_.setText(ComBox, text); }
 
 }  // namespace tovirel::ui

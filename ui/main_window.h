@@ -17,6 +17,7 @@ struct Platform {
     Clipboard& clipboard;
     SerialPort& port;
     SettingsStore& settingsStore;
+    SettingsFormat settingsFormat = {};
 };
 
 // Form1's behaviour: its handlers, and the views the tuning, the link and
@@ -67,6 +68,8 @@ private:
     void setSeparatorIndex(int index) override;
     std::string label() const override;
     void setLabel(std::string_view text) override;
+    std::string portText() const override;
+    void setPortText(std::string_view text) override;
 
     Controls& controls_;
     Dialogs& dialogs_;

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
 
 #include "win32/wide_text.h"
 
@@ -45,41 +47,105 @@ std::wstring folderOf(const std::wstring& path) {
     return separator == std::wstring::npos ? L"." : path.substr(0, separator);
 }
 
-}  // namespace
+std::wstring nameOf(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
 
-std::optional<std::string> Win32SettingsStore::read() const {
-    FileHandle file(CreateFileW(widen(path_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return std::nullopt;
-    std::string bytes;
+// The file a symbolic link leads to, so that the link keeps leading there;
+// the path itself when the file does not exist yet.
+std::wstring linkTarget(const std::wstring& path) {
+    FileHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) return path;
+    const DWORD size = GetFinalPathNameByHandleW(file.get(), nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    std::wstring target(size, L'\0');
+    const DWORD length =
+        GetFinalPathNameByHandleW(file.get(), target.data(), size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size == 0 || length == 0 || length >= size) return path;
+    target.resize(length);
+    // "\\?\C:\..." and "\\?\UNC\server\..." back to the forms every call takes.
+    if (target.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + target.substr(8);
+    if (target.starts_with(L"\\\\?\\")) return target.substr(4);
+    return target;
+}
+
+StoredSettings unreadable() { return {StoredSettings::Status::Unreadable, {}}; }
+
+StoredSettings readAll(HANDLE file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || static_cast<std::uint64_t>(size.QuadPart) > kMaxSettingsFileSize) {
+        return unreadable();
+    }
+    StoredSettings stored{StoredSettings::Status::Read, {}};
+    stored.bytes.reserve(static_cast<std::size_t>(size.QuadPart));
     char buffer[65536];
     DWORD got = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
-        if (got == 0) return bytes;
-        bytes.append(buffer, got);
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+        if (got == 0) return stored;
+        if (stored.bytes.size() + got > kMaxSettingsFileSize) return unreadable();
+        stored.bytes.append(buffer, got);
     }
-    return std::nullopt;
+    return unreadable();
+}
+
+void removeLeftTemporaries(const std::wstring& folder, const std::wstring& name) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder + L"\\" + name + L".*.tovirel-tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!isFolder && isTemporaryNameFor(narrow(name), narrow(found.cFileName))) {
+            DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// Made with the attributes the replaced file had, so that the one move
+// carries them over.
+HANDLE createTemporary(const std::wstring& folder, const std::wstring& name, DWORD attributes,
+                       std::wstring& temporary) {
+    constexpr int kAttempts = 16;
+    std::random_device random;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temporary = folder + L"\\" + widen(temporaryNameFor(narrow(name), random()));
+        const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+StoredSettings Win32SettingsStore::read() const {
+    FileHandle file(CreateFileW(widen(path_).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.valid()) return readAll(file.get());
+    const DWORD error = GetLastError();
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return {missing ? StoredSettings::Status::Missing : StoredSettings::Status::Unreadable, {}};
 }
 
 // The new content goes to a temporary file beside the old one, which it
 // replaces in one move: a full disk or a crash never leaves half a file.
+// A link keeps leading where it led: its target is what gets replaced.
 bool Win32SettingsStore::replace(const std::string& bytes) {
-    const std::wstring path = widen(path_);
+    constexpr DWORD kKeptAttributes =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const std::wstring path = linkTarget(widen(path_));
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-        return false;
-    }
-    wchar_t temporary[MAX_PATH + 1];
-    if (GetTempFileNameW(folderOf(path).c_str(), L"tov", 0, temporary) == 0) return false;
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;
+    const std::wstring folder = folderOf(path);
+    removeLeftTemporaries(folder, nameOf(path));
 
-    FileHandle file(
-        CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    const bool written = file.valid() && writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
+    std::wstring temporary;
+    FileHandle file(createTemporary(folder, nameOf(path), exists ? attributes & kKeptAttributes : 0, temporary));
+    if (!file.valid()) return false;
+    const bool written = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
     const bool closed = file.close();
     if (!written || !closed ||
-        !MoveFileExW(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(temporary);
+        !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(temporary.c_str());
         return false;
     }
     return true;

@@ -81,16 +81,71 @@ TEST(IniDocument, WritingAKeyKeepsEverythingElse) {
     file.set("setting", "Label", "F");
     file.set("extra", "k", "v");
     EXPECT_EQ(file.serialize(),
-              "; kept\r\n"
-              "[setting]\r\n"
-              "SB40=37\r\n"
-              "Custom = mine\r\n"
-              "Label=F\r\n"
-              "\r\n"
-              "[Other]\r\n"
-              "x=1\r\n"
-              "[extra]\r\n"
-              "k=v\r\n");
+              "; kept\n"
+              "[setting]\n"
+              "SB40=37\n"
+              "Custom = mine\n"
+              "Label=F\n"
+              "\n"
+              "[Other]\n"
+              "x=1\n"
+              "[extra]\n"
+              "k=v\n");
+}
+
+TEST(IniDocument, NewLinesEndLikeTheFilesFirstLineAndOldOnesKeepTheirEndings) {
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;  // once sB40 is set to 1 and Label to F
+    };
+    const Case cases[] = {
+        {"new file", "", "[setting]\r\nsB40=1\r\nLabel=F\r\n"},
+        {"LF", "[setting]\nsB40=0\n", "[setting]\nsB40=1\nLabel=F\n"},
+        {"CR LF", "[setting]\r\nsB40=0\r\n", "[setting]\r\nsB40=1\r\nLabel=F\r\n"},
+        {"mixed: the first line rules", "; x\n[setting]\r\nsB40=0\r\n", "; x\n[setting]\r\nsB40=1\r\nLabel=F\n"},
+        {"unterminated last line", "[setting]\nsB40=0", "[setting]\nsB40=1\nLabel=F\n"},
+        {"lone CR at the end", "[setting]\r\nsB40=0\r", "[setting]\r\nsB40=1\r\nLabel=F\r\n"},
+        {"one line, no ending", "; x", "; x\r\n[setting]\r\nsB40=1\r\nLabel=F\r\n"},
+        {"other section last", "[setting]\nsB40=0\n[o]\ny=2", "[setting]\nsB40=1\nLabel=F\n[o]\ny=2"},
+        {"blank lines kept after the keys", "[setting]\n\nsB40=0\n\n\n", "[setting]\n\nsB40=1\nLabel=F\n\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniDocument file = IniDocument::parse(c.before);
+        file.set("setting", "sB40", "1");
+        file.set("setting", "Label", "F");
+        EXPECT_EQ(file.serialize(), c.after);
+    }
+}
+
+TEST(IniDocument, AValueEndingInCarriageReturnReadsBackWhole) {
+    const char* files[] = {"", "[setting]\nLabel=old\n", "[setting]\r\nLabel=old\r\n", "[setting]\nLabel=old",
+                           "[setting]\nx=1\n"};
+    for (const char* before : files) {
+        SCOPED_TRACE(before);
+        IniDocument file = IniDocument::parse(before);
+        file.set("setting", "Label", "F\r");
+        file.set("setting", "iP", "7");
+        const IniDocument again = IniDocument::parse(file.serialize());
+        EXPECT_EQ(again.value("setting", "Label"), "F\r");
+        EXPECT_EQ(again.value("setting", "iP"), "7");
+    }
+}
+
+TEST(IniDocument, AByteOrderMarkIsNoPartOfTheFirstHeaderAndIsKept) {
+    const std::string bom = "\xEF\xBB\xBF";
+    IniDocument file = IniDocument::parse(bom + "[setting]\r\niP=14\r\n");
+    EXPECT_TRUE(file.hasUtf8ByteOrderMark());
+    EXPECT_EQ(file.value("setting", "iP"), "14");
+    file.set("setting", "iP", "3");
+    file.set("setting", "Label", "F");
+    EXPECT_EQ(file.serialize(), bom + "[setting]\r\niP=3\r\nLabel=F\r\n");
+
+    IniDocument onlyTheMark = IniDocument::parse(bom);
+    onlyTheMark.set("setting", "iP", "7");
+    EXPECT_EQ(onlyTheMark.serialize(), bom + "[setting]\r\niP=7\r\n");
+    EXPECT_FALSE(IniDocument::parse("[setting]\r\n").hasUtf8ByteOrderMark());
 }
 
 TEST(IniDocument, AnEmptyFileGetsTheSection) {
@@ -106,6 +161,31 @@ TEST(Cp1251, CyrillicAndEveryByteSurviveTheRoundTrip) {
     std::string everyByte;
     for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
     EXPECT_EQ(utf8ToCp1251(cp1251ToUtf8(everyByte)), everyByte);
+}
+
+TEST(Utf8, OnlyWellFormedSequencesAreValid) {
+    struct Case {
+        const char* bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain", true},
+        {"Радио Ёё №", true},
+        {"\xE2\x82\xAC", true},                   // euro sign
+        {"\xF0\x9F\x93\xBB", true},               // U+1F4FB
+        {"\xEF\xBF\xBD", true},                   // U+FFFD itself
+        {"\xD0\xE0\xE4\xE8\xEE", false},          // Windows-1251 "Радио"
+        {"\xC0\xAF", false},                       // overlong '/'
+        {"\xE0\x80\xAF", false},                   // overlong '/'
+        {"\xED\xA0\x80", false},                   // a surrogate
+        {"\xF4\x90\x80\x80", false},               // past U+10FFFF
+        {"\xF0\x9F\x93", false},                   // cut short at the end
+        {"\xF0\x9F\x93" "A", false},               // cut short before a letter
+        {"\x80", false},                           // a stray continuation
+        {"\xFF", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes;
 }
 
 TEST(Cp1251, WhatItCannotHoldBecomesAQuestionMark) {

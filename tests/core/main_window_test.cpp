@@ -266,6 +266,35 @@ TEST_F(MainWindowTest, AnUnwritableSettingsFileIsReportedInTheErrorBox) {
     EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Unable to write to C:\\Radio\\Tovirel.INI."});
 }
 
+TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAfterThePortOpensAndKept) {
+    store.bytes = "[setting]\r\niP=14\r\n";
+    store.readable = false;
+    port.opening = {PortOpening::Result::NotOpened, {}};
+    window.FormShow();
+    EXPECT_EQ(controls[Edit1].text, " 7.000000");
+    EXPECT_EQ(clipboard.text, " 7.000000");
+    EXPECT_EQ(count("open COM1"), 1u);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт COM1 отсутствует, или занят!"});
+    EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Unable to read C:\\Radio\\Tovirel.INI; the defaults are used "
+                                                       "and the file is left as it was."});
+    window.clicked(Button11);
+    window.FormDestroy();
+    EXPECT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(store.writes, 0);
+    EXPECT_EQ(store.bytes, "[setting]\r\niP=14\r\n");
+}
+
+TEST_F(MainWindowTest, APortPathKeptInTheSettingsIsTheOneOpened) {
+    store.bytes = "[setting]\nItem=2\nPort=/dev/ttyUSB0\n";
+    MainWindow keepsPortText{{controls, dialogs, clipboard, port, store, {SettingsFormat::Texts::Utf8, true}}};
+    keepsPortText.FormShow();
+    EXPECT_EQ(controls[ComBox].text, "/dev/ttyUSB0");
+    EXPECT_EQ(count("open /dev/ttyUSB0"), 1u);
+    keepsPortText.FormDestroy();
+    EXPECT_EQ(store.bytes, "[setting]\nItem=2\nPort=/dev/ttyUSB0\nsB40=33\nsB80=17\nsB20=49\niP=7\nLabel=F\nItem1=0\n"
+                           "Item2=0\n");
+}
+
 TEST(ApplicationTexts, ErrorBoxAddsAPeriodOnlyAfterCharactersThatSortAfterIt) {
     const std::pair<const char*, const char*> cases[] = {
         {"Cannot open clipboard", "Cannot open clipboard."}, {"Done.", "Done."}, {"Port busy!", "Port busy!"},

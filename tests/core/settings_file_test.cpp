@@ -142,6 +142,135 @@ TEST_F(SettingsFileTest, AFailedWriteNamesTheFile) {
     }
 }
 
+TEST_F(SettingsFileTest, AFileThatCannotBeReadGivesTheDefaultsOneProblemAndIsNeverWritten) {
+    const std::string stored = "[setting]\r\niP=14\r\nLabel=Mine\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"unreadable", stored, false},
+        {"larger than 1 MiB", stored + std::string(kMaxSettingsFileSize, '\n'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.bytes = c.bytes;
+        store.readable = c.readable;
+        store.writes = 0;
+        TunerState fresh;
+        FakeSettingsView freshView;
+        SettingsFile file(store, fresh, freshView);
+        file.load();
+        EXPECT_EQ(fresh.Band, 7);
+        EXPECT_EQ(freshView.labelText, "F");
+        EXPECT_EQ(file.readProblem(),
+                  "Unable to read C:\\Radio\\Tovirel.INI; the defaults are used and the file is left as it was");
+        freshView.labelText = "New";
+        file.save();
+        EXPECT_EQ(store.writes, 0);
+        EXPECT_EQ(store.bytes, c.bytes);
+    }
+}
+
+TEST_F(SettingsFileTest, AMissingOrReadableFileRaisesNoProblem) {
+    settings.load();
+    EXPECT_EQ(settings.readProblem(), std::nullopt);
+    loadFrom("[setting]\r\niP=14\r\n" + std::string(kMaxSettingsFileSize - 18, ';'));
+    EXPECT_EQ(state.Band, 14) << "exactly 1 MiB is still read";
+    EXPECT_EQ(settings.readProblem(), std::nullopt);
+}
+
+TEST_F(SettingsFileTest, AFileThatTurnsUnreadableBeforeTheSaveIsNotOverwritten) {
+    loadFrom("[setting]\r\niP=14\r\n");
+    store.readable = false;
+    EXPECT_THROW(settings.save(), SettingsWriteError);
+    EXPECT_EQ(store.writes, 0);
+    EXPECT_EQ(store.bytes, "[setting]\r\niP=14\r\n");
+}
+
+TEST_F(SettingsFileTest, AFileWithAByteOrderMarkHoldsUtf8AndKeepsItsSection) {
+    const std::string bom = "\xEF\xBB\xBF";
+    loadFrom(bom + "[setting]\nLabel=Радио\niP=14\n");
+    EXPECT_EQ(view.labelText, "Радио");
+    EXPECT_EQ(state.Band, 14);
+    view.labelText = "Ёлка";
+    settings.save();
+    EXPECT_EQ(store.bytes, bom + "[setting]\nLabel=Ёлка\niP=14\nsB40=33\nsB80=17\nsB20=49\nItem=0\nItem1=0\nItem2=0\n");
+}
+
+TEST_F(SettingsFileTest, Utf8TextsAndThePortTextWhereThePlatformAsksForThem) {
+    const SettingsFormat linux{SettingsFormat::Texts::Utf8, true};
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;
+        const char* label;      // read from the file
+        const char* portText;   // read from the file
+        std::string after;      // once the label is "Ёлка" and the port "/dev/ttyUSB0"
+    };
+    const std::string keys = "sB40=33\nsB80=17\nsB20=49\nItem=0\niP=7\n";
+    const Case cases[] = {
+        {"new file", std::nullopt, "F", "COM1",
+         "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=7\r\nLabel=Ёлка\r\nItem1=0\r\n"
+         "Item2=0\r\nPort=/dev/ttyUSB0\r\n"},
+        {"UTF-8 texts", "[setting]\nLabel=Радио\nPort=/dev/ttyS1\nItem=2\n", "Радио", "/dev/ttyS1",
+         "[setting]\nLabel=Ёлка\nPort=/dev/ttyUSB0\nItem=0\nsB40=33\nsB80=17\nsB20=49\niP=7\nItem1=0\nItem2=0\n"},
+        {"a label from Windows", "[setting]\nLabel=\xD0\xE0\xE4\xE8\xEE\nItem=2\n", "Радио", "COM3",
+         "[setting]\nLabel=Ёлка\nItem=0\nsB40=33\nsB80=17\nsB20=49\niP=7\nItem1=0\nItem2=0\nPort=/dev/ttyUSB0\n"},
+        {"an empty port text", "[setting]\nItem=2\nPort=\n", "F", "",
+         "[setting]\nItem=0\nPort=/dev/ttyUSB0\nsB40=33\nsB80=17\nsB20=49\niP=7\nLabel=Ёлка\nItem1=0\nItem2=0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.bytes = c.before;
+        FakeSettingsView linuxView;
+        SettingsFile file(store, state, linuxView, linux);
+        file.load();
+        EXPECT_EQ(linuxView.labelText, c.label);
+        EXPECT_EQ(linuxView.portBoxText, c.portText) << "Port overrides Item's choice";
+        linuxView.labelText = "Ёлка";
+        linuxView.port = 0;
+        linuxView.portBoxText = "/dev/ttyUSB0";
+        file.save();
+        EXPECT_EQ(store.bytes, c.after);
+    }
+}
+
+TEST_F(SettingsFileTest, WithoutThePortTextTheFileIsAsWindowsWritesIt) {
+    loadFrom("[setting]\r\nPort=/dev/ttyS1\r\nItem=2\r\nLabel=\xD0\xE0\xE4\xE8\xEE\r\n");
+    EXPECT_EQ(view.portBoxText, "COM3");
+    EXPECT_EQ(view.labelText, "Радио");
+    view.portBoxText = "COM9";
+    settings.save();
+    EXPECT_EQ(store.bytes, "[setting]\r\nPort=/dev/ttyS1\r\nItem=2\r\nLabel=\xD0\xE0\xE4\xE8\xEE\r\nsB40=33\r\n"
+                           "sB80=17\r\nsB20=49\r\niP=7\r\nItem1=0\r\nItem2=0\r\n");
+}
+
+TEST(TemporaryName, IsKnownByExactlyItsOwnForm) {
+    EXPECT_EQ(temporaryNameFor("Tovirel.INI", 0x0badf00d), "Tovirel.INI.0badf00d.tovirel-tmp");
+    EXPECT_EQ(temporaryNameFor("t.ini", 0), "t.ini.00000000.tovirel-tmp");
+    struct Case {
+        const char* candidate;
+        bool ours;
+    };
+    const Case cases[] = {
+        {"Tovirel.INI.0badf00d.tovirel-tmp", true},
+        {"Tovirel.INI.ffffffff.tovirel-tmp", true},
+        {"Tovirel.INI", false},
+        {"Tovirel.INI.0badf00.tovirel-tmp", false},     // seven digits
+        {"Tovirel.INI.0badf00dd.tovirel-tmp", false},   // nine
+        {"Tovirel.INI.0BADF00D.tovirel-tmp", false},    // not as we write them
+        {"Tovirel.INI.0badf00g.tovirel-tmp", false},
+        {"Tovirel.INI.0badf00d.tovirel-tmp~", false},
+        {"Tovirel.INIx0badf00d.tovirel-tmp", false},
+        {"Other.INI.0badf00d.tovirel-tmp", false},
+        {"xTovirel.INI.0badf00d.tovirel-tmp", false},
+        {"Tovirel.INI.0badf00d.tmp", false},
+        {"tovA1B2.tmp", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isTemporaryNameFor("Tovirel.INI", c.candidate), c.ours) << c.candidate;
+}
+
 TEST(SettingsPath, ReplacesTheExtensionOfTheProgramsName) {
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\Radio\\Tovirel.exe", "C:\\Radio\\Tovirel.INI"},

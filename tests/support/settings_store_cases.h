@@ -61,11 +61,12 @@ TYPED_TEST_SUITE_P(SettingsStoreTest);
 
 TYPED_TEST_P(SettingsStoreTest, CreatesReadsAndReplacesTheFile) {
     const auto store = TypeParam::store(this->path);
-    EXPECT_FALSE(store->read());
+    EXPECT_EQ(store->read().status, StoredSettings::Status::Missing);
     ASSERT_TRUE(store->replace("[setting]\r\nsB40=33\r\n"));
     EXPECT_EQ(this->read(this->path), "[setting]\r\nsB40=33\r\n");
     ASSERT_TRUE(store->replace(std::string("a\0b\xFF", 4)));
-    EXPECT_EQ(store->read(), std::string("a\0b\xFF", 4));
+    EXPECT_EQ(store->read().status, StoredSettings::Status::Read);
+    EXPECT_EQ(store->read().bytes, std::string("a\0b\xFF", 4));
     EXPECT_EQ(this->listing(), std::set<fs::path>{"Tovirel.INI"}) << "no temporary file is left";
 }
 
@@ -83,7 +84,7 @@ TYPED_TEST_P(SettingsStoreTest, ADirectoryInThePlaceOfTheFileIsLeftAlone) {
     fs::create_directory(this->path);
     this->write(this->path / "inside.txt", "kept");
     const auto store = TypeParam::store(this->path);
-    EXPECT_FALSE(store->read());
+    EXPECT_EQ(store->read().status, StoredSettings::Status::Unreadable);
     EXPECT_FALSE(store->replace("[setting]\r\n"));
     EXPECT_EQ(this->read(this->path / "inside.txt"), "kept");
     EXPECT_EQ(this->listing(), std::set<fs::path>{"Tovirel.INI"});
@@ -114,8 +115,61 @@ TYPED_TEST_P(SettingsStoreTest, AFailedSaveRaisesTheErrorWithThePath) {
     EXPECT_EQ(this->read(this->path), "[setting]\r\nLabel=old\r\n");
 }
 
+TYPED_TEST_P(SettingsStoreTest, AFileOver1MiBIsUnreadableAndKept) {
+    const auto store = TypeParam::store(this->path);
+    const std::string largest = "[setting]\r\niP=14\r\n" + std::string(kMaxSettingsFileSize - 18, '\n');
+    this->write(this->path, largest);
+    EXPECT_EQ(store->read().status, StoredSettings::Status::Read);
+    EXPECT_EQ(store->read().bytes.size(), kMaxSettingsFileSize);
+
+    this->write(this->path, largest + ";");
+    EXPECT_EQ(store->read().status, StoredSettings::Status::Unreadable);
+    TunerState state;
+    FakeSettingsView view;
+    SettingsFile settings(*store, state, view);
+    settings.load();
+    EXPECT_TRUE(settings.readProblem());
+    settings.save();
+    EXPECT_EQ(this->read(this->path), largest + ";");
+}
+
+TYPED_TEST_P(SettingsStoreTest, SaveRemovesOnlyTemporaryFilesACrashLeft) {
+    const std::set<fs::path> others = {"Tovirel.INI.0BADF00D.tovirel-tmp", "Other.INI.0badf00d.tovirel-tmp",
+                                       "Tovirel.INI.0badf00d.tmp", "tovA1B2.tmp", "Tovirel.INI.bak",
+                                       "Tovirel.INI.deadbeef.tovirel-tmp"};
+    for (const fs::path& name : others) this->write(this->folder / name, "not ours");
+    fs::remove(this->folder / "Tovirel.INI.deadbeef.tovirel-tmp");
+    fs::create_directory(this->folder / "Tovirel.INI.deadbeef.tovirel-tmp");
+    for (const char* left : {"Tovirel.INI.0badf00d.tovirel-tmp", "Tovirel.INI.12345678.tovirel-tmp"}) {
+        this->write(this->folder / left, "[setting]\r\nsB40=");
+    }
+    const auto store = TypeParam::store(this->path);
+    ASSERT_TRUE(store->replace("[setting]\r\n"));
+    std::set<fs::path> expected = others;
+    expected.insert("Tovirel.INI");
+    EXPECT_EQ(this->listing(), expected);
+    EXPECT_EQ(this->read(this->folder / "tovA1B2.tmp"), "not ours");
+}
+
+// A hand-edited file comes back in its own form: LF endings, its byte-order
+// mark and its UTF-8 label, other lines as they were.
+TYPED_TEST_P(SettingsStoreTest, SaveKeepsTheFormOfAHandEditedFile) {
+    const std::string bom = "\xEF\xBB\xBF";
+    this->write(this->path, bom + "; mine\n[setting]\nLabel=Радио\niP=14\n\n[other]\nx=1");
+    const auto store = TypeParam::store(this->path);
+    TunerState state;
+    FakeSettingsView view;
+    SettingsFile settings(*store, state, view);
+    settings.load();
+    EXPECT_EQ(view.labelText, "Радио");
+    settings.save();
+    EXPECT_EQ(this->read(this->path), bom + "; mine\n[setting]\nLabel=Радио\niP=14\nsB40=33\nsB80=17\nsB20=49\n"
+                                            "Item=0\nItem1=0\nItem2=0\n\n[other]\nx=1");
+}
+
 REGISTER_TYPED_TEST_SUITE_P(SettingsStoreTest, CreatesReadsAndReplacesTheFile, AReadOnlyFileIsLeftAsItWas,
                             ADirectoryInThePlaceOfTheFileIsLeftAlone, AnUnwritableFolderFailsTheSave,
-                            AFailedSaveRaisesTheErrorWithThePath);
+                            AFailedSaveRaisesTheErrorWithThePath, AFileOver1MiBIsUnreadableAndKept,
+                            SaveRemovesOnlyTemporaryFilesACrashLeft, SaveKeepsTheFormOfAHandEditedFile);
 
 }  // namespace tovirel::testing_support
