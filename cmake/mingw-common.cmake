@@ -2,9 +2,14 @@
 # and TOOLCHAIN_PREFIX first.
 set(CMAKE_SYSTEM_NAME Windows)
 
-# The -posix compilers: GoogleTest needs their threads.
-set(CMAKE_C_COMPILER ${TOOLCHAIN_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TOOLCHAIN_PREFIX}-g++-posix)
+# The -posix compilers by default: the tests need their threads. The shipped
+# program is single-threaded and built with the -win32 ones, which leave out
+# the POSIX thread library.
+if(NOT TOVIREL_MINGW_THREADS)
+  set(TOVIREL_MINGW_THREADS posix)
+endif()
+set(CMAKE_C_COMPILER ${TOOLCHAIN_PREFIX}-gcc-${TOVIREL_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER ${TOOLCHAIN_PREFIX}-g++-${TOVIREL_MINGW_THREADS})
 set(CMAKE_RC_COMPILER ${TOOLCHAIN_PREFIX}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${TOOLCHAIN_PREFIX})
