@@ -148,6 +148,12 @@ def main():
 
         window.click("Button5")
         expect_copied(" 7.160000")
+        # Tab follows the table's order and skips the greyed button; focus
+        # leaves a button as it greys.
+        window.keys("Tab", "space")
+        expect_copied(" 7.240000")
+        window.keys("shift+Tab", "shift+Tab", "space")
+        expect_copied(" 7.160000")
         window.click("Button11")
         expect_copied("14.020000")
 
