@@ -210,8 +210,15 @@ TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWith
     }
 }
 
+TEST_F(TuneCommandTest, AFirstRunMakesTheSettingsFolder) {
+    settingsPath = folder / "config" / "tovirel" / "tovirel.ini";
+    EXPECT_EQ(run({"7.16", "--port", "/dev/ttyUSB0"}), kTuneSent) << err.str();
+    EXPECT_EQ(saved("iP"), "7");
+    EXPECT_EQ(fs::status(settingsPath.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST_F(TuneCommandTest, UnwritableSettingsAreReportedAfterTheWordIsOut) {
-    settingsPath = folder / "no-such-folder" / "tovirel.ini";
+    settingsPath = "/proc/tovirel/tovirel.ini";  // not even root may write here
     EXPECT_EQ(run({"3.80", "--port", "/dev/ttyUSB0"}), kTuneSettingsNotSaved);
     EXPECT_EQ(wordsOn(log), "000000111110100011101001 ");
     EXPECT_EQ(err.str(), "Unable to write to " + settingsPath.string() + ".\n");
