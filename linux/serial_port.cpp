@@ -11,7 +11,7 @@
 namespace tovirel::posix {
 namespace {
 
-constexpr PortOpening kMissingOrBusy{PortOpening::Result::NotOpened, {}};
+PortOpening missingOrBusy() { return {PortOpening::Result::NotOpened, {}}; }
 
 // Device numbers that are terminals but never a board's port: the
 // controlling terminal, the console and the pty multiplexer (major 5) and
@@ -109,22 +109,22 @@ PosixSerialPort::~PosixSerialPort() { close(); }
 PortOpening PosixSerialPort::open(std::string_view portName) {
     close();
     const auto path = devicePathFor(portName);
-    if (!path) return kMissingOrBusy;
+    if (!path) return missingOrBusy();
     struct stat named {};
     if (calls_.stat(*path, named) != 0 || !S_ISCHR(named.st_mode) || !isSerialTerminal(named.st_rdev)) {
-        return kMissingOrBusy;
+        return missingOrBusy();
     }
     const int fd = calls_.open(*path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = calls_.error();
         if (error == EACCES || error == EPERM) return {PortOpening::Result::NotOpened, permissionMessage(*path)};
-        return kMissingOrBusy;
+        return missingOrBusy();
     }
     struct stat opened {};
     if (calls_.fstat(fd, opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != named.st_rdev ||
         !calls_.isatty(fd)) {
         calls_.close(fd);
-        return kMissingOrBusy;
+        return missingOrBusy();
     }
     fd_ = fd;
     devicePath_ = *path;
@@ -136,7 +136,7 @@ PortOpening PosixSerialPort::open(std::string_view portName) {
     calls_.ioctl(fd_, TIOCEXCL);
     if (calls_.flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         close();
-        return kMissingOrBusy;
+        return missingOrBusy();
     }
     return configure();
 }
