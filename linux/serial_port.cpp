@@ -133,11 +133,14 @@ PortOpening PosixSerialPort::open(std::string_view portName) {
     // The kernel raised both lines on open; the board must see them idle.
     setDtr(false);
     setRts(false);
-    calls_.ioctl(fd_, TIOCEXCL);
+    // Exclusivity belongs to the whole terminal, so it is claimed only once
+    // the lock shows nobody else holds the port.
     if (calls_.flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        close();
+        calls_.close(fd_);
+        fd_ = -1;
         return missingOrBusy();
     }
+    calls_.ioctl(fd_, TIOCEXCL);
     return configure();
 }
 
@@ -157,9 +160,11 @@ PortOpening PosixSerialPort::configure() {
     return {};
 }
 
-// Closing the descriptor releases the lock with it.
+// Closing the descriptor releases the lock with it; exclusivity would
+// outlive us while any other program still has the terminal open.
 void PosixSerialPort::close() {
     if (fd_ < 0) return;
+    calls_.ioctl(fd_, TIOCNXCL);
     calls_.close(fd_);
     fd_ = -1;
 }

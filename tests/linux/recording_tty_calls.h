@@ -148,6 +148,7 @@ struct RecordingTtyCalls : posix::TtyCalls {
     static std::string requestName(unsigned long request) {
         switch (request) {
             case TIOCEXCL: return "TIOCEXCL";
+            case TIOCNXCL: return "TIOCNXCL";
             case TIOCSBRK: return "TIOCSBRK";
             case TIOCCBRK: return "TIOCCBRK";
             case TIOCMBIS: return "TIOCMBIS";

@@ -2,6 +2,7 @@
 // port (it has no modem lines, but opens, locks and configures like one).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,15 @@ public:
         return settings;
     }
 
+    // Root may open an exclusive terminal anyway, so ask the kernel.
+    bool slaveIsExclusive() const {
+        const int fd = ::open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        int exclusive = 0;
+        EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+        ::close(fd);
+        return exclusive != 0;
+    }
+
 private:
     int master_ = -1;
     std::string slave_;
@@ -78,13 +88,16 @@ TEST_F(PtyPortTest, OpensAndSetsUpAPseudoTerminalWithoutWritingToIt) {
 TEST_F(PtyPortTest, APortHeldByAnotherIsBusyUntilItIsClosed) {
     PosixSerialPort holder;
     ASSERT_EQ(holder.open(pty.slave()).result, PortOpening::Result::Ready);
+    EXPECT_TRUE(pty.slaveIsExclusive());
 
     PosixSerialPort second;
     const PortOpening busy = second.open(pty.slave());
     EXPECT_EQ(busy.result, PortOpening::Result::NotOpened);
     EXPECT_EQ(busy.message, "");
+    EXPECT_TRUE(pty.slaveIsExclusive()) << "the refused open leaves the holder's claim";
 
     holder.close();
+    EXPECT_FALSE(pty.slaveIsExclusive()) << "a closed port is free for every user again";
     EXPECT_EQ(second.open(pty.slave()).result, PortOpening::Result::Ready);
 }
 

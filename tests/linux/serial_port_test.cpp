@@ -66,8 +66,8 @@ TEST_F(PosixSerialPortTest, OpeningChecksTheNameAndTheDescriptorThenIdlesTheLine
         "isatty 7",
         "TIOCMBIC 7 DTR",
         "TIOCMBIC 7 RTS",
-        "TIOCEXCL 7",
         "flock 7 LOCK_EX|LOCK_NB",
+        "TIOCEXCL 7",
         "tcgetattr 7",
         "tcsetattr 7",
     };
@@ -155,6 +155,8 @@ TEST_F(PosixSerialPortTest, RefusalsOpenNothingTheyMustNotAndSayWhy) {
         EXPECT_EQ(opening.message, c.message);
         EXPECT_EQ(logged(calls.log, "open "), c.opensDevice);
         EXPECT_FALSE(logged(calls.log, "tcsetattr")) << "a port not ours is never reconfigured";
+        EXPECT_FALSE(logged(calls.log, "TIOCEXCL") || logged(calls.log, "TIOCNXCL"))
+            << "the holder's exclusivity is left as it was";
         const bool gotDescriptor = logged(calls.log, "fstat");
         EXPECT_EQ(logged(calls.log, "close"), gotDescriptor) << "every descriptor taken is given back";
 
@@ -241,7 +243,7 @@ TEST_F(PosixSerialPortTest, CloseGivesTheDescriptorBackOnceAndLinesThenDoNothing
     port.setRts(true);
     port.setDtr(true);
     port.setBreak(true);
-    EXPECT_EQ(calls.log, Log{"close 7"});
+    EXPECT_EQ(calls.log, (Log{"TIOCNXCL 7", "close 7"}));
 }
 
 TEST_F(PosixSerialPortTest, OpeningAgainWithoutCloseGivesTheOldDescriptorBackFirst) {
@@ -249,7 +251,8 @@ TEST_F(PosixSerialPortTest, OpeningAgainWithoutCloseGivesTheOldDescriptorBackFir
     calls.log.clear();
     port.open("/dev/ttyUSB0");
     ASSERT_FALSE(calls.log.empty());
-    EXPECT_EQ(calls.log.front(), "close 7");
+    EXPECT_EQ(calls.log.front(), "TIOCNXCL 7");
+    EXPECT_EQ(calls.log.at(1), "close 7");
 }
 
 }  // namespace
