@@ -97,6 +97,15 @@ std::string breakRefusedMessage(std::string_view devicePath) {
            " не может удерживать сигнал break, поэтому тактировать синтезатор через него нельзя.";
 }
 
+namespace {
+
+PortOpening openRefused(int error, const std::string& path) {
+    if (error == EACCES || error == EPERM) return {PortOpening::Result::NotOpened, permissionMessage(path)};
+    return missingOrBusy();
+}
+
+}  // namespace
+
 PosixSerialPort::PosixSerialPort() : ownCalls_(std::make_unique<SystemTtyCalls>()), calls_(*ownCalls_) {}
 
 PosixSerialPort::PosixSerialPort(TtyCalls& calls) : calls_(calls) {}
@@ -110,19 +119,11 @@ PortOpening PosixSerialPort::open(std::string_view portName) {
     close();
     const auto path = devicePathFor(portName);
     if (!path) return missingOrBusy();
-    struct stat named {};
-    if (calls_.stat(*path, named) != 0 || !S_ISCHR(named.st_mode) || !isSerialTerminal(named.st_rdev)) {
-        return missingOrBusy();
-    }
+    const auto device = serialTerminalAt(*path);
+    if (!device) return missingOrBusy();
     const int fd = calls_.open(*path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = calls_.error();
-        if (error == EACCES || error == EPERM) return {PortOpening::Result::NotOpened, permissionMessage(*path)};
-        return missingOrBusy();
-    }
-    struct stat opened {};
-    if (calls_.fstat(fd, opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != named.st_rdev ||
-        !calls_.isatty(fd)) {
+    if (fd < 0) return openRefused(calls_.error(), *path);
+    if (!isTerminal(fd, *device)) {
         calls_.close(fd);
         return missingOrBusy();
     }
@@ -133,8 +134,25 @@ PortOpening PosixSerialPort::open(std::string_view portName) {
     // The kernel raised both lines on open; the board must see them idle.
     setDtr(false);
     setRts(false);
-    // Exclusivity belongs to the whole terminal, so it is claimed only once
-    // the lock shows nobody else holds the port.
+    return lockAndConfigure();
+}
+
+std::optional<dev_t> PosixSerialPort::serialTerminalAt(const std::string& path) {
+    struct stat named {};
+    if (calls_.stat(path, named) != 0 || !S_ISCHR(named.st_mode) || !isSerialTerminal(named.st_rdev)) {
+        return std::nullopt;
+    }
+    return named.st_rdev;
+}
+
+bool PosixSerialPort::isTerminal(int fd, dev_t device) {
+    struct stat opened {};
+    return calls_.fstat(fd, opened) == 0 && S_ISCHR(opened.st_mode) && opened.st_rdev == device && calls_.isatty(fd);
+}
+
+// Exclusivity belongs to the whole terminal, so it is claimed only once the
+// lock shows nobody else holds the port.
+PortOpening PosixSerialPort::lockAndConfigure() {
     if (calls_.flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         calls_.close(fd_);
         fd_ = -1;
