@@ -11,7 +11,7 @@
 namespace tovirel::posix {
 namespace {
 
-constexpr PortOpening kMissingOrBusy{PortOpening::Result::NotOpened, {}};
+PortOpening missingOrBusy() { return {PortOpening::Result::NotOpened, {}}; }
 
 // Device numbers that are terminals but never a board's port: the
 // controlling terminal, the console and the pty multiplexer (major 5) and
@@ -97,6 +97,15 @@ std::string breakRefusedMessage(std::string_view devicePath) {
            " не может удерживать сигнал break, поэтому тактировать синтезатор через него нельзя.";
 }
 
+namespace {
+
+PortOpening openRefused(int error, const std::string& path) {
+    if (error == EACCES || error == EPERM) return {PortOpening::Result::NotOpened, permissionMessage(path)};
+    return missingOrBusy();
+}
+
+}  // namespace
+
 PosixSerialPort::PosixSerialPort() : ownCalls_(std::make_unique<SystemTtyCalls>()), calls_(*ownCalls_) {}
 
 PosixSerialPort::PosixSerialPort(TtyCalls& calls) : calls_(calls) {}
@@ -109,22 +118,14 @@ PosixSerialPort::~PosixSerialPort() { close(); }
 PortOpening PosixSerialPort::open(std::string_view portName) {
     close();
     const auto path = devicePathFor(portName);
-    if (!path) return kMissingOrBusy;
-    struct stat named {};
-    if (calls_.stat(*path, named) != 0 || !S_ISCHR(named.st_mode) || !isSerialTerminal(named.st_rdev)) {
-        return kMissingOrBusy;
-    }
+    if (!path) return missingOrBusy();
+    const auto device = serialTerminalAt(*path);
+    if (!device) return missingOrBusy();
     const int fd = calls_.open(*path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = calls_.error();
-        if (error == EACCES || error == EPERM) return {PortOpening::Result::NotOpened, permissionMessage(*path)};
-        return kMissingOrBusy;
-    }
-    struct stat opened {};
-    if (calls_.fstat(fd, opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != named.st_rdev ||
-        !calls_.isatty(fd)) {
+    if (fd < 0) return openRefused(calls_.error(), *path);
+    if (!isTerminal(fd, *device)) {
         calls_.close(fd);
-        return kMissingOrBusy;
+        return missingOrBusy();
     }
     fd_ = fd;
     devicePath_ = *path;
@@ -133,11 +134,31 @@ PortOpening PosixSerialPort::open(std::string_view portName) {
     // The kernel raised both lines on open; the board must see them idle.
     setDtr(false);
     setRts(false);
-    calls_.ioctl(fd_, TIOCEXCL);
-    if (calls_.flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        close();
-        return kMissingOrBusy;
+    return lockAndConfigure();
+}
+
+std::optional<dev_t> PosixSerialPort::serialTerminalAt(const std::string& path) {
+    struct stat named {};
+    if (calls_.stat(path, named) != 0 || !S_ISCHR(named.st_mode) || !isSerialTerminal(named.st_rdev)) {
+        return std::nullopt;
     }
+    return named.st_rdev;
+}
+
+bool PosixSerialPort::isTerminal(int fd, dev_t device) {
+    struct stat opened {};
+    return calls_.fstat(fd, opened) == 0 && S_ISCHR(opened.st_mode) && opened.st_rdev == device && calls_.isatty(fd);
+}
+
+// Exclusivity belongs to the whole terminal, so it is claimed only once the
+// lock shows nobody else holds the port.
+PortOpening PosixSerialPort::lockAndConfigure() {
+    if (calls_.flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        calls_.close(fd_);
+        fd_ = -1;
+        return missingOrBusy();
+    }
+    calls_.ioctl(fd_, TIOCEXCL);
     return configure();
 }
 
@@ -157,9 +178,11 @@ PortOpening PosixSerialPort::configure() {
     return {};
 }
 
-// Closing the descriptor releases the lock with it.
+// Closing the descriptor releases the lock with it; exclusivity would
+// outlive us while any other program still has the terminal open.
 void PosixSerialPort::close() {
     if (fd_ < 0) return;
+    calls_.ioctl(fd_, TIOCNXCL);
     calls_.close(fd_);
     fd_ = -1;
 }

@@ -37,7 +37,10 @@ public:
     void setBreak(bool on) override;
 
 private:
+    std::optional<dev_t> serialTerminalAt(const std::string& path);
     bool isSerialTerminal(dev_t device);
+    bool isTerminal(int fd, dev_t device);
+    PortOpening lockAndConfigure();
     PortOpening configure();
     void setModemLine(int line, bool on);
 

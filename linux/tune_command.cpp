@@ -1,6 +1,7 @@
 #include "linux/tune_command.h"
 
 #include <cctype>
+#include <filesystem>
 
 #include "linux/serial_port.h"
 #include "linux/settings_store.h"
@@ -22,6 +23,16 @@ namespace {
 
 constexpr BandNumber kBands[] = {kBand80, kBand40, kBand20};
 constexpr std::string_view kUsage = "Использование: tovirel tune ЧАСТОТА [--port ПУТЬ]";
+
+// A first run finds no settings folder yet; like any XDG program, make it
+// the user's own.
+void makeFolderFor(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code error;
+    if (folder.empty() || !fs::create_directories(folder, error)) return;
+    fs::permissions(folder, fs::perms::owner_all, error);
+}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -206,6 +217,7 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
     out << trimmed(view.displayText()) << " МГц: порт " << portMessages.portName << ", слово " << tuner.state().CurWord
         << '\n';
 
+    makeFolderFor(settingsPath);
     try {
         settings.save();
     } catch (const SettingsWriteError& error) {
