@@ -140,6 +140,10 @@ def main():
         window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, args.dpi)
         assert (window.width, window.height) == (window.scaled(492), window.scaled(136)), (window.width, window.height)
         assert (window.x, window.y) == (122, 103), (window.x, window.y)
+        title = output("xdotool", "getwindowname", window.id).rstrip("\n")
+        assert title == "Tovirel  v 1.4" + " " * 94 + "Kavud", repr(title)
+        properties = output("xprop", "-id", window.id, "WM_CLASS", "_NET_WM_ICON")
+        assert '"tovirel"' in properties and "Icon (32 x 32)" in properties, properties[:300]
 
         box = wait_for("the missing-port message", lambda: windows(BOX_TITLE))[0]
         output("xdotool", "windowfocus", "--sync", box, "key", "Return")
