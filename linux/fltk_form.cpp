@@ -142,16 +142,19 @@ Fl_Widget* FltkForm::createControl(const ui::ControlLayout& entry) {
     const Fl_Color textColour = textColourOf(entry.id);
     FormEvents& events = *this;
     Fl_Widget* widget = nullptr;
+    // Children are cut at their panel's edges, as Windows cuts them.
     switch (entry.kind) {
         case ControlKind::Panel: {
             auto* panel = new Panel(events, entry.id, at.left, at.top, at.width, at.height);
             panel->box(FL_THIN_UP_BOX);
+            panel->clip_children(1);
             widget = panel;
             break;
         }
         case ControlKind::RadioGroup: {
             auto* group = new RadioGroup(events, entry.id, at.left, at.top, at.width, at.height, scale_(8));
             group->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT);
+            group->clip_children(1);
             widget = group;
             break;
         }

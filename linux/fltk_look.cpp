@@ -33,6 +33,9 @@ Fl_Font slotOf(std::size_t family, bool bold) {
 }  // namespace
 
 void prepareLook() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
     Fl::get_system_colors();
     for (std::size_t i = 0; i <= kFamilies.size(); ++i) {
         const FamilyEntry& entry = i < kFamilies.size() ? kFamilies[i] : kFallback;

@@ -15,8 +15,8 @@ struct FltkFont {
     int size;  // pixels
 };
 
-// Loads the desktop's colours and registers our font families; once, before
-// any widget is drawn.
+// Loads the desktop's colours and registers our font families before any
+// widget is drawn; later calls do nothing.
 void prepareLook();
 
 // The layout's font on this desktop at this scale.

@@ -123,8 +123,13 @@ def main():
     # A client stays connected throughout, or the server resets when the
     # last one leaves and forgets the desktop's resources.
     watcher = subprocess.Popen(["xprop", "-root", "-spy", "RESOURCE_MANAGER"], stdout=subprocess.DEVNULL)
+    def desktop_dpi_set():
+        subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                        f"Xft.dpi:\t{args.dpi}\n"], capture_output=True)
+        read = subprocess.run(["xprop", "-root", "RESOURCE_MANAGER"], capture_output=True, text=True)
+        return f"Xft.dpi:\\t{args.dpi}" in read.stdout or f"Xft.dpi:\t{args.dpi}" in read.stdout
     if args.dpi != 96:
-        output("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", f"Xft.dpi:\t{args.dpi}\n")
+        wait_for("the desktop's Xft.dpi", desktop_dpi_set)
 
     config = tempfile.mkdtemp(prefix="tovirel-window-")
     settings = os.path.join(config, "tovirel", "tovirel.ini")
