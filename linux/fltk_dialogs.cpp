@@ -31,6 +31,18 @@ public:
     }
 };
 
+// Over the middle of the program's window, or of the screen before it shows.
+void placeOverProgram(Fl_Window& box) {
+    int left = 0, top = 0, width = Fl::w(), height = Fl::h();
+    if (Fl_Window* program = Fl::first_window(); program != nullptr && program->shown()) {
+        left = program->x();
+        top = program->y();
+        width = program->w();
+        height = program->h();
+    }
+    box.position(std::max(0, left + (width - box.w()) / 2), std::max(0, top + (height - box.h()) / 2));
+}
+
 }  // namespace
 
 void FltkDialogs::showMessage(std::string_view text) { showBox(text, false); }
@@ -62,7 +74,7 @@ void FltkDialogs::showBox(std::string_view text, bool stopIcon) {
     message->copy_label(label.c_str());
     message->labelfont(font.face);
     message->labelsize(font.size);
-    message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     auto* ok = new Fl_Return_Button((width - buttonWidth) / 2, height - margin - buttonHeight, buttonWidth, buttonHeight, "OK");
     ok->labelfont(font.face);
     ok->labelsize(font.size);
@@ -70,6 +82,7 @@ void FltkDialogs::showBox(std::string_view text, bool stopIcon) {
     box.end();
     box.set_modal();
     box.size_range(width, height, width, height);
+    placeOverProgram(box);
     box.show();
     ok->take_focus();
     while (box.shown()) Fl::wait();

@@ -71,6 +71,7 @@ public:
         int captionWidth = 0, unusedHeight = 0;
         fl_measure(label(), captionWidth, unusedHeight, 1);
         const int left = x() + captionIndent_;
+        fl_color(color());
         fl_rectf(left, y(), captionWidth + 2, captionHeight);
         fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
         fl_draw(label(), left + 1, y(), captionWidth, captionHeight, FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr, 1);
