@@ -44,8 +44,8 @@ std::optional<long> kilohertzOf(std::string_view text) {
     const auto separator = text.find_first_of(".,");
     const std::string_view whole = text.substr(0, separator);
     const std::string_view decimals = separator == std::string_view::npos ? "" : text.substr(separator + 1);
-    const auto allDigits = [](std::string_view part) {
-        for (char c : part) {
+    const auto allDigits = [](std::string_view digits) {
+        for (char c : digits) {
             if (!std::isdigit(static_cast<unsigned char>(c))) return false;
         }
         return true;
