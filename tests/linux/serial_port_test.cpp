@@ -204,7 +204,7 @@ TEST_F(PosixSerialPortTest, SetupRefusedKeepsThePortOpenAndNamesTheCall) {
 
 TEST_F(PosixSerialPortTest, PermissionMessageNamesTheDeviceAndTheWayIntoDialout) {
     const std::string message = permissionMessage("/dev/ttyACM0");
-    for (const char* phrase : {"/dev/ttyACM0", "dialout", "sudo adduser $USER dialout", "войдите снова"}) {
+    for (const char* phrase : {"/dev/ttyACM0", "dialout", "sudo adduser $USER dialout", "войдите снова."}) {
         EXPECT_NE(message.find(phrase), std::string::npos) << phrase;
     }
 }
