@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "linux/port_catalog.h"
 #include "linux/serial_port.h"
 #include "linux/settings_store.h"
 #include "settings/settings_file.h"
@@ -114,10 +115,12 @@ struct SavedChoices : SettingsView {
     void setLabel(std::string_view text) override { labelText = text; }
 };
 
-// The port the settings name: the port box's choice from its list.
-std::string savedPortName(const SavedChoices& saved) {
-    if (saved.port < 0 || static_cast<std::size_t>(saved.port) >= kPortNames.size()) return {};
-    return std::string(kPortNames[static_cast<std::size_t>(saved.port)]);
+// The port the settings name: the window's choice from the port box,
+// which lists the ports present.
+std::string savedPortName(const SavedChoices& saved, const PortLister& listPorts) {
+    if (saved.port < 0) return {};
+    const std::vector<std::string> names = listPorts();
+    return static_cast<std::size_t>(saved.port) < names.size() ? names[static_cast<std::size_t>(saved.port)] : "";
 }
 
 // What a refresh would show, without a window.
@@ -174,11 +177,11 @@ std::optional<ChannelChoice> channelForFrequency(std::string_view text) {
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err) {
     PosixSerialPort port;
-    return runTuneCommand(args, settingsPath, out, err, port);
+    return runTuneCommand(args, settingsPath, out, err, port, [] { return serialPortNames(); });
 }
 
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
-                   std::ostream& err, SerialPort& port) {
+                   std::ostream& err, SerialPort& port, const PortLister& listPorts) {
     const auto line = parse(args);
     if (!line) {
         err << kUsage << '\n';
@@ -200,7 +203,7 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
     SettingsFile settings(store, tuner.state(), saved);
     settings.load();
 
-    portMessages.portName = line->port.value_or(savedPortName(saved));
+    portMessages.portName = line->port ? *line->port : savedPortName(saved, listPorts);
     const PortOpening opening = port.open(portMessages.portName);
     if (opening.result != PortOpening::Result::Ready) {
         const bool opened = opening.result == PortOpening::Result::NotConfigured;
