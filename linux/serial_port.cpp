@@ -88,13 +88,14 @@ std::optional<std::string> devicePathFor(std::string_view portBoxText) {
 
 std::string permissionMessage(std::string_view devicePath) {
     return "Нет доступа к порту " + std::string(devicePath) +
-           ": пользователь должен входить в группу dialout. Добавьте себя в неё командой "
-           "«sudo adduser $USER dialout», затем выйдите из системы и войдите снова.";
+           ".\nПользователь должен входить в группу dialout:\n"
+           "sudo adduser $USER dialout\n"
+           "Затем выйдите из системы и войдите снова.";
 }
 
 std::string breakRefusedMessage(std::string_view devicePath) {
     return "Адаптер порта " + std::string(devicePath) +
-           " не может удерживать сигнал break, поэтому тактировать синтезатор через него нельзя.";
+           " не может удерживать сигнал break:\nтактировать синтезатор через него нельзя.";
 }
 
 namespace {

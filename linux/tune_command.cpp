@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "linux/port_catalog.h"
 #include "linux/serial_port.h"
 #include "linux/settings_store.h"
 #include "settings/settings_file.h"
@@ -44,8 +45,8 @@ std::optional<long> kilohertzOf(std::string_view text) {
     const auto separator = text.find_first_of(".,");
     const std::string_view whole = text.substr(0, separator);
     const std::string_view decimals = separator == std::string_view::npos ? "" : text.substr(separator + 1);
-    const auto allDigits = [](std::string_view part) {
-        for (char c : part) {
+    const auto allDigits = [](std::string_view digits) {
+        for (char c : digits) {
             if (!std::isdigit(static_cast<unsigned char>(c))) return false;
         }
         return true;
@@ -114,12 +115,6 @@ struct SavedChoices : SettingsView {
     void setLabel(std::string_view text) override { labelText = text; }
 };
 
-// The port the settings name: the port box's choice from its list.
-std::string savedPortName(const SavedChoices& saved) {
-    if (saved.port < 0 || static_cast<std::size_t>(saved.port) >= kPortNames.size()) return {};
-    return std::string(kPortNames[static_cast<std::size_t>(saved.port)]);
-}
-
 // What a refresh would show, without a window.
 struct HeadlessTunerView : TunerView {
     const SavedChoices& saved;
@@ -147,15 +142,77 @@ struct NoClipboard : Clipboard {
     void setText(std::string_view) override {}
 };
 
+// The command opens the port itself; the link only reports line faults.
 struct PortMessages : PortView {
-    std::string portName;
     std::vector<std::string> messages;
 
-    std::string portBoxText() const override { return portName; }
+    std::string portBoxText() const override { return {}; }
     void setPortLabel(std::string_view, bool) override {}
     void setPortNotOpenVisible(bool) override {}
     void showMessage(std::string_view text) override { messages.emplace_back(text); }
 };
+
+// The window's parts the command needs, loaded from the settings file.
+class HeadlessTuner {
+public:
+    HeadlessTuner(const std::string& settingsPath, SerialPort& port)
+        : settingsPath_(settingsPath),
+          store_(settingsPath),
+          view_(saved_),
+          link_(port, messages_),
+          tuner_(view_, clipboard_, link_),
+          settings_(store_, tuner_.state(), saved_) {
+        settings_.load();
+    }
+
+    // The window's choice from its port box, which lists the ports present.
+    std::string savedPortName(const PortLister& listPorts) const {
+        if (saved_.port < 0) return {};
+        const std::vector<std::string> names = listPorts();
+        const auto index = static_cast<std::size_t>(saved_.port);
+        return index < names.size() ? names[index] : std::string();
+    }
+
+    // As the band's and then the channel's button would, with one word.
+    bool tune(const ChannelChoice& choice, std::ostream& err) {
+        tuner_.state().Band = choice.band;
+        tuner_.channelButtonClick(choice.channel);
+        for (const std::string& message : messages_.messages) err << message << '\n';
+        return messages_.messages.empty();
+    }
+
+    std::string_view shownFrequency() const { return trimmed(view_.display); }
+    const std::string& word() const { return tuner_.state().CurWord; }
+
+    bool save(std::ostream& err) {
+        makeFolderFor(settingsPath_);
+        try {
+            settings_.save();
+            return true;
+        } catch (const SettingsWriteError& error) {
+            err << error.what() << ".\n";
+            return false;
+        }
+    }
+
+private:
+    std::string settingsPath_;
+    PosixSettingsStore store_;
+    SavedChoices saved_;
+    HeadlessTunerView view_;
+    NoClipboard clipboard_;
+    PortMessages messages_;
+    SerialLink link_;
+    Tuner tuner_;
+    SettingsFile settings_;
+};
+
+int openPort(SerialPort& port, const std::string& portName, std::ostream& err) {
+    const PortOpening opening = port.open(portName);
+    if (opening.result == PortOpening::Result::Ready) return kTuneSent;
+    err << (opening.message.empty() ? missingPortMessage(portName) : opening.message) << '\n';
+    return opening.result == PortOpening::Result::NotConfigured ? kTunePortNotConfigured : kTunePortNotOpened;
+}
 
 }  // namespace
 
@@ -174,11 +231,11 @@ std::optional<ChannelChoice> channelForFrequency(std::string_view text) {
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err) {
     PosixSerialPort port;
-    return runTuneCommand(args, settingsPath, out, err, port);
+    return runTuneCommand(args, settingsPath, out, err, port, [] { return serialPortNames(); });
 }
 
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
-                   std::ostream& err, SerialPort& port) {
+                   std::ostream& err, SerialPort& port, const PortLister& listPorts) {
     const auto line = parse(args);
     if (!line) {
         err << kUsage << '\n';
@@ -189,42 +246,12 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
         err << line->frequency << ": такого канала нет. Каналы (МГц): " << channelRanges() << ", через 0.04.\n";
         return kTuneNoSuchChannel;
     }
-
-    PosixSettingsStore store(settingsPath);
-    SavedChoices saved;
-    HeadlessTunerView view(saved);
-    NoClipboard clipboard;
-    PortMessages portMessages;
-    SerialLink link(port, portMessages);
-    Tuner tuner(view, clipboard, link);
-    SettingsFile settings(store, tuner.state(), saved);
-    settings.load();
-
-    portMessages.portName = line->port.value_or(savedPortName(saved));
-    const PortOpening opening = port.open(portMessages.portName);
-    if (opening.result != PortOpening::Result::Ready) {
-        const bool opened = opening.result == PortOpening::Result::NotConfigured;
-        err << (opening.message.empty() ? missingPortMessage(portMessages.portName) : opening.message) << '\n';
-        return opened ? kTunePortNotConfigured : kTunePortNotOpened;
-    }
-
-    tuner.state().Band = choice->band;
-    tuner.channelButtonClick(choice->channel);
-    if (!portMessages.messages.empty()) {
-        for (const std::string& message : portMessages.messages) err << message << '\n';
-        return kTuneBreakRefused;
-    }
-    out << trimmed(view.displayText()) << " МГц: порт " << portMessages.portName << ", слово " << tuner.state().CurWord
-        << '\n';
-
-    makeFolderFor(settingsPath);
-    try {
-        settings.save();
-    } catch (const SettingsWriteError& error) {
-        err << error.what() << ".\n";
-        return kTuneSettingsNotSaved;
-    }
-    return kTuneSent;
+    HeadlessTuner tuner(settingsPath, port);
+    const std::string portName = line->port ? *line->port : tuner.savedPortName(listPorts);
+    if (const int status = openPort(port, portName, err); status != kTuneSent) return status;
+    if (!tuner.tune(*choice, err)) return kTuneBreakRefused;
+    out << tuner.shownFrequency() << " МГц: порт " << portName << ", слово " << tuner.word() << '\n';
+    return tuner.save(err) ? kTuneSent : kTuneSettingsNotSaved;
 }
 
 }  // namespace tovirel::posix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -41,7 +42,9 @@ std::optional<ChannelChoice> channelForFrequency(std::string_view text);
 // keeps the band and channel in the settings file for the window's next start.
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err);
+// The same over a port and a port list of the caller's.
+using PortLister = std::function<std::vector<std::string>()>;
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
-                   std::ostream& err, SerialPort& port);
+                   std::ostream& err, SerialPort& port, const PortLister& listPorts);
 
 }  // namespace tovirel::posix

@@ -204,8 +204,8 @@ TEST_F(PosixSerialPortTest, SetupRefusedKeepsThePortOpenAndNamesTheCall) {
 
 TEST_F(PosixSerialPortTest, PermissionMessageNamesTheDeviceAndTheWayIntoDialout) {
     const std::string message = permissionMessage("/dev/ttyACM0");
-    for (const char* part : {"/dev/ttyACM0", "dialout", "sudo adduser $USER dialout", "войдите снова"}) {
-        EXPECT_NE(message.find(part), std::string::npos) << part;
+    for (const char* phrase : {"/dev/ttyACM0", "dialout", "sudo adduser $USER dialout", "войдите снова."}) {
+        EXPECT_NE(message.find(phrase), std::string::npos) << phrase;
     }
 }
 

@@ -82,12 +82,15 @@ protected:
     std::optional<std::string> saved(std::string_view key) const {
         return IniDocument::parse(settingsText()).value("setting", key);
     }
-    int run(const Args& args) { return runTuneCommand(args, settingsPath.string(), out, err, port); }
+    int run(const Args& args) {
+        return runTuneCommand(args, settingsPath.string(), out, err, port, [this] { return portsPresent; });
+    }
 
     TempFolder folder;
     fs::path settingsPath = folder / "tovirel.ini";
     std::vector<std::string> log;
     RecordingPort port{log};
+    std::vector<std::string> portsPresent{"/dev/ttyS0", "/dev/serial/by-id/usb-FTDI-port0"};
     std::ostringstream out, err;
 };
 
@@ -124,11 +127,29 @@ TEST_F(TuneCommandTest, TunesTheChannelWithTheSavedCrystalAndPowerOnAndKeepsBand
     }
 }
 
-TEST_F(TuneCommandTest, WithoutAPortOnTheCommandLineTheSavedPortIsOpened) {
-    writeSettings("[setting]\nItem=2\n");
-    run({"14.02"});
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(), "open COM3");
+TEST_F(TuneCommandTest, WithoutAPortOnTheCommandLineTheWindowsChoiceFromThePortsPresentIsOpened) {
+    struct Case {
+        const char* item;
+        const char* opened;
+        int status;
+    };
+    const Case cases[] = {
+        {"0", "/dev/ttyS0", kTuneSent},
+        {"1", "/dev/serial/by-id/usb-FTDI-port0", kTuneSent},
+        {"2", "", kTunePortNotOpened},
+        {"-1", "", kTunePortNotOpened},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        log.clear();
+        writeSettings(std::string("[setting]\nItem=") + c.item + "\n");
+        const bool named = std::string_view(c.opened) != "";
+        port.opening = {named ? PortOpening::Result::Ready : PortOpening::Result::NotOpened, ""};
+        EXPECT_EQ(run({"14.02"}), c.status);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front(), std::string("open ") + c.opened);
+    }
+    EXPECT_NE(err.str().find("Порт  отсутствует, или занят!"), std::string::npos);
 }
 
 TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWithTheirOwnStatus) {

@@ -4,8 +4,10 @@ checks the words on the lines, their holds, the exit status and the saved
 settings.
 
 usage: tune_e2e.py RECORDER_LIBRARY PROGRAM"""
+import fcntl
 import os
 import pty
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -33,13 +35,17 @@ class TuneOnTheLines(unittest.TestCase):
     def settings_path(self):
         return os.path.join(self.folder.name, "config", "tovirel", "tovirel.ini")
 
-    def tune(self, *args, refuse_break=False):
+    def tune(self, *args, refuse_break=False, as_nobody=False):
         env = dict(os.environ, LD_PRELOAD=RECORDER, TOVIREL_LINE_RECORD=self.record,
                    XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
         env.pop("DISPLAY", None)
         if refuse_break:
             env["TOVIREL_LINE_REFUSE_BREAK"] = "1"
-        return subprocess.run([PROGRAM, "tune", *args], env=env, capture_output=True, text=True, timeout=60)
+        command = [PROGRAM, "tune", *args]
+        if as_nobody:
+            os.chmod(self.folder.name, 0o777)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *command]
+        return subprocess.run(command, env=env, capture_output=True, text=True, timeout=60)
 
     def recorded(self):
         if not os.path.exists(self.record):
@@ -74,21 +80,35 @@ class TuneOnTheLines(unittest.TestCase):
 
     def test_no_channel_no_port_and_no_break_fail_with_their_status(self):
         cases = [
-            (("9.99", "--port", None), False, 3, "9.99", False),
-            (("7.16", "--port", os.path.join("/nonexistent", "ttyUSB0")), False, 4, "отсутствует, или занят!", False),
-            (("7.16", "--port", None), True, 6, "не может удерживать сигнал break", True),
+            (("9.99", "--port", None), {}, 3, "9.99", False),
+            (("7.16", "--port", os.path.join("/nonexistent", "ttyUSB0")), {}, 4, "отсутствует, или занят!", False),
+            (("7.16", "--port", None), {"refuse_break": True}, 6, "не может удерживать сигнал break", True),
         ]
-        for args, refuse_break, status, message, lines_move in cases:
-            with self.subTest(args=args, refuse_break=refuse_break):
-                if os.path.exists(self.record):
-                    os.unlink(self.record)
-                result = self.tune(*[self.port if a is None else a for a in args], refuse_break=refuse_break)
-                self.assertEqual(result.returncode, status, result.stderr)
-                self.assertIn(message, result.stderr)
-                self.assertEqual(result.stdout, "")
-                self.assertEqual(bool(decode_lines.decode(self.recorded())[0]), lines_move)
-                self.assertFalse(os.path.exists(self.settings_path()), "nothing saved")
+        for args, options, status, message, lines_move in cases:
+            with self.subTest(args=args, options=options):
+                self.expect_failure(args, options, status, message, lines_move)
 
+    def test_a_port_held_by_another_program_is_busy(self):
+        holder = os.open(self.port, os.O_RDWR | os.O_NOCTTY)
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            self.expect_failure(("7.16", "--port", None), {}, 4, "отсутствует, или занят!", False)
+        finally:
+            os.close(holder)
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root to run as another user")
+    def test_a_port_the_user_may_not_open_names_the_dialout_group(self):
+        self.expect_failure(("7.16", "--port", None), {"as_nobody": True}, 4, "sudo adduser $USER dialout", False)
+
+    def expect_failure(self, args, options, status, message, lines_move):
+        if os.path.exists(self.record):
+            os.unlink(self.record)
+        result = self.tune(*[self.port if a is None else a for a in args], **options)
+        self.assertEqual(result.returncode, status, result.stderr)
+        self.assertIn(message, result.stderr)
+        self.assertEqual(result.stdout, "")
+        self.assertEqual(bool(decode_lines.decode(self.recorded())[0]), lines_move)
+        self.assertFalse(os.path.exists(self.settings_path()), "nothing saved")
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:
