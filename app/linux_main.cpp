@@ -1,0 +1,58 @@
+// The Linux program: the command line first, with no display needed, then
+// Form1 on the X display.
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "linux/settings_location.h"
+#include "linux/tune_command.h"
+#include "linux/window_program.h"
+#include "ui/controls.h"
+
+namespace {
+
+using namespace tovirel;
+
+std::string executablePath(const char* argv0) {
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return argv0 == nullptr ? "tovirel" : argv0;
+    path.resize(static_cast<std::size_t>(length));
+    return path;
+}
+
+void printHelp(std::ostream& out) {
+    out << "Использование:\n"
+           "  tovirel\n"
+           "      Открыть окно настройки синтезатора.\n"
+        << posix::kTuneHelp
+        << "  tovirel --help\n"
+           "      Эта справка.\n"
+           "  tovirel --version\n"
+           "      Версия программы.\n"
+           "Настройки: "
+        << posix::settingsFilePath() << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return posix::runWindowProgram(ui::applicationTitle(executablePath(argv[0])));
+    const std::string& command = args.front();
+    if (command == "--help" || command == "-h") {
+        printHelp(std::cout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << "tovirel " << TOVIREL_VERSION << "\n";
+        return 0;
+    }
+    if (command == "tune") {
+        return posix::runTuneCommand({args.begin() + 1, args.end()}, posix::settingsFilePath(), std::cout, std::cerr);
+    }
+    std::cerr << "tovirel: неизвестный параметр «" << command << "»\nСправка: tovirel --help\n";
+    return 2;
+}

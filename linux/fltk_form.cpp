@@ -1,0 +1,544 @@
+#include "linux/fltk_form.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Input_Choice.H>
+#include <FL/Fl_Output.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+
+#include "linux/fltk_look.h"
+#include "linux/icon_image.h"
+
+namespace tovirel::posix {
+namespace {
+
+using ui::ControlId;
+using ui::ControlKind;
+using ui::SystemColour;
+
+constexpr const char* kWindowClass = "tovirel";
+
+void activatedCallback(Fl_Widget* widget, void* events) { static_cast<FormEvents*>(events)->activated(widget); }
+
+// Panels and the window: keys the focused control leaves go to the form,
+// and a press on no child may be a double click on the background.
+template <class Base>
+class Container : public Base {
+public:
+    Container(FormEvents& events, ControlId id, int x, int y, int w, int h)
+        : Base(x, y, w, h), events_(events), id_(id) {
+        Base::end();
+    }
+
+    int handle(int event) override {
+        if (event == FL_KEYBOARD && events_.keyPressed()) return 1;
+        // With nothing focused, keys reach the window as shortcuts.
+        const bool window = Base::parent() == nullptr;
+        if (event == FL_SHORTCUT && window && !Fl::focus() && events_.keyPressed()) return 1;
+        if (event != FL_PUSH) return Base::handle(event);
+        if (Base::handle(event)) return 1;
+        if (Fl::event_clicks() > 0) events_.backgroundDoubleClicked(id_);
+        return 1;
+    }
+
+private:
+    FormEvents& events_;
+    ControlId id_;
+};
+
+using Panel = Container<Fl_Group>;
+using FormWindow = Container<Fl_Double_Window>;
+
+// A frame with its caption set into the top line.
+class RadioGroup : public Panel {
+public:
+    RadioGroup(FormEvents& events, ControlId id, int x, int y, int w, int h, int captionIndent)
+        : Panel(events, id, x, y, w, h), captionIndent_(captionIndent) {}
+
+    void draw() override {
+        fl_color(color());
+        fl_rectf(x(), y(), w(), h());
+        fl_font(labelfont(), labelsize());
+        const int captionHeight = fl_height();
+        fl_draw_box(FL_ENGRAVED_FRAME, x(), y() + captionHeight / 2, w(), h() - captionHeight / 2, color());
+        int captionWidth = 0, unusedHeight = 0;
+        fl_measure(label(), captionWidth, unusedHeight, 1);
+        const int left = x() + captionIndent_;
+        fl_color(color());
+        fl_rectf(left, y(), captionWidth + 2, captionHeight);
+        fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+        fl_draw(label(), left + 1, y(), captionWidth, captionHeight, FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr, 1);
+        draw_children();
+    }
+
+private:
+    int captionIndent_;
+};
+
+bool isList(ControlKind kind) { return kind == ControlKind::PickList || kind == ControlKind::EditableList; }
+bool isTextEntry(ControlKind kind) { return kind == ControlKind::Edit || isList(kind); }
+
+}  // namespace
+
+FltkForm::FltkForm(ScreenScale scale, std::vector<std::string> portNames)
+    : scale_(scale), portNames_(std::move(portNames)) {
+    prepareLook();
+    const ui::ControlLayout& form = ui::layoutOf(ControlId::Form1);
+    Fl_Group::current(nullptr);
+    FormEvents& events = *this;
+    window_ = std::make_unique<FormWindow>(events, ControlId::Form1, form.bounds.left, form.bounds.top,
+                                           scale_(form.bounds.width), scale_(form.bounds.height));
+    window_->size_range(window_->w(), window_->h(), window_->w(), window_->h());
+    window_->color(backgroundOf(ControlId::Form1));
+    window_->xclass(kWindowClass);
+    window_->callback([](Fl_Widget* window, void*) {
+        // Esc is the power button's, never the window's close.
+        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+        window->hide();
+    });
+    const IconImage& icon = programIcon();
+    if (!icon.rgba.empty()) {
+        const Fl_RGB_Image image(icon.rgba.data(), icon.width, icon.height, 4);
+        window_->icon(&image);
+    }
+    widgets_[0] = window_.get();
+    setText(ControlId::Form1, form.caption);
+    createChildren(ControlId::Form1);
+    collectTabStops(ControlId::Form1);
+}
+
+FltkForm::~FltkForm() = default;
+
+// Labels lie beneath every control; the first control in tab order lies on
+// top, as on the Windows form. Tab follows the table, not the stacking.
+void FltkForm::createChildren(ControlId parent) {
+    std::vector<const ui::ControlLayout*> children;
+    for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
+        if (entry.id != ControlId::Form1 && entry.parent == parent) children.push_back(&entry);
+    }
+    std::stable_sort(children.begin(), children.end(), [](const ui::ControlLayout* a, const ui::ControlLayout* b) {
+        return std::pair(a->kind != ControlKind::Label, -a->tabOrder) < std::pair(b->kind != ControlKind::Label, -b->tabOrder);
+    });
+    auto* group = static_cast<Fl_Group*>(widgetOf(parent));
+    for (const ui::ControlLayout* entry : children) {
+        Fl_Widget* widget = createControl(*entry);
+        group->add(widget);
+        if (!entry->visible) widget->hide();
+        if (entry->kind == ControlKind::Panel) createChildren(entry->id);
+    }
+}
+
+Fl_Widget* FltkForm::createControl(const ui::ControlLayout& entry) {
+    Fl_Group::current(nullptr);
+    const ui::Rect at = windowBounds(entry.id);
+    const FltkFont font = fltkFont(fontOf(entry.id), scale_);
+    const Fl_Color background = backgroundOf(entry.id);
+    const Fl_Color textColour = textColourOf(entry.id);
+    FormEvents& events = *this;
+    Fl_Widget* widget = nullptr;
+    // Children are cut at their panel's edges, as Windows cuts them.
+    switch (entry.kind) {
+        case ControlKind::Panel: {
+            auto* panel = new Panel(events, entry.id, at.left, at.top, at.width, at.height);
+            panel->box(FL_THIN_UP_BOX);
+            panel->clip_children(1);
+            widget = panel;
+            break;
+        }
+        case ControlKind::RadioGroup: {
+            auto* group = new RadioGroup(events, entry.id, at.left, at.top, at.width, at.height, scale_(8));
+            group->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT);
+            group->clip_children(1);
+            widget = group;
+            break;
+        }
+        case ControlKind::Label: {
+            auto* label = new Fl_Box(at.left, at.top, at.width, at.height);
+            label->box(ui::layoutOf(entry.id).colour == SystemColour::Inherit ? FL_NO_BOX : FL_FLAT_BOX);
+            label->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+            widget = label;
+            break;
+        }
+        case ControlKind::Button:
+            widget = new Fl_Button(at.left, at.top, at.width, at.height);
+            widget->callback(activatedCallback, &events);
+            break;
+        case ControlKind::Edit: {
+            Fl_Input* input = entry.readOnly ? new Fl_Output(at.left, at.top, at.width, at.height)
+                                             : new Fl_Input(at.left, at.top, at.width, at.height);
+            input->textfont(font.face);
+            input->textsize(font.size);
+            input->textcolor(textColour);
+            widget = input;
+            break;
+        }
+        case ControlKind::PickList: {
+            auto* choice = new Fl_Choice(at.left, at.top, at.width, at.height);
+            choice->box(FL_DOWN_BOX);
+            choice->down_box(FL_BORDER_BOX);
+            for (std::string_view item : entry.items) choice->add(fltkLabel(item, false).c_str());
+            choice->textfont(font.face);
+            choice->textsize(font.size);
+            choice->textcolor(textColour);
+            widget = choice;
+            break;
+        }
+        case ControlKind::EditableList: {
+            auto* box = new Fl_Input_Choice(at.left, at.top, at.width, at.height);
+            box->menubutton()->clear_visible_focus();
+            box->textfont(font.face);
+            box->textsize(font.size);
+            box->textcolor(textColour);
+            box->menubutton()->textfont(font.face);
+            box->menubutton()->textsize(font.size);
+            box->when(FL_WHEN_CHANGED);
+            box->callback(activatedCallback, &events);
+            widget = box;
+            break;
+        }
+        case ControlKind::Form: break;
+    }
+    widgets_[static_cast<std::size_t>(entry.id)] = widget;
+    widget->labelfont(font.face);
+    widget->labelsize(font.size);
+    widget->labelcolor(textColour);
+    if (!isTextEntry(entry.kind)) widget->color(background);
+    if (entry.kind == ControlKind::EditableList) fillPortBox();
+    if (entry.kind == ControlKind::RadioGroup) createRadioItems(entry);
+    if (!entry.caption.empty()) setText(entry.id, entry.caption);
+    if (isList(entry.kind) || entry.kind == ControlKind::RadioGroup) setSelectedIndex(entry.id, entry.selectedIndex);
+    return widget;
+}
+
+// The items stand one under the other below the group's caption.
+void FltkForm::createRadioItems(const ui::ControlLayout& entry) {
+    constexpr int kCaptionSpace = 15;
+    constexpr int kItemPitch = 19;
+    constexpr int kItemHeight = 17;
+    auto* group = static_cast<Fl_Group*>(widgetOf(entry.id));
+    const ui::Rect origin = windowBounds(entry.id);
+    const ui::Rect groupAt = ui::layoutOf(entry.id).bounds;
+    for (std::size_t i = 0; i < entry.items.size(); ++i) {
+        const int top = kCaptionSpace + static_cast<int>(i) * kItemPitch;
+        auto* item = new Fl_Round_Button(origin.left + scale_(8), origin.top + scale_(top), scale_(groupAt.width - 12),
+                                         scale_(kItemHeight));
+        item->type(FL_RADIO_BUTTON);
+        item->copy_label(fltkLabel(entry.items[i], false).c_str());
+        item->labelfont(group->labelfont());
+        item->labelsize(group->labelsize());
+        item->labelcolor(group->labelcolor());
+        item->selection_color(FL_FOREGROUND_COLOR);
+        group->add(item);
+        radioItems_.push_back(item);
+    }
+}
+
+// The port box lists this machine's ports, not the Windows names.
+void FltkForm::fillPortBox() {
+    portItems_.assign(portNames_.size() + 1, Fl_Menu_Item{});
+    for (std::size_t i = 0; i < portNames_.size(); ++i) portItems_[i].text = portNames_[i].c_str();
+    static_cast<Fl_Input_Choice*>(widgetOf(ControlId::ComBox))->menubutton()->menu(portItems_.data());
+}
+
+std::optional<ControlId> FltkForm::idOf(const Fl_Widget* widget) const {
+    const auto found = std::find(widgets_.begin(), widgets_.end(), widget);
+    if (widget == nullptr || found == widgets_.end()) return std::nullopt;
+    return static_cast<ControlId>(found - widgets_.begin());
+}
+
+// FLTK places every widget within its window; the table places it within
+// its parent. Edges are scaled, so neighbours still meet.
+ui::Rect FltkForm::windowBounds(ControlId id) const {
+    int left = 0, top = 0;
+    for (ControlId at = id; at != ControlId::Form1; at = ui::layoutOf(at).parent) {
+        left += ui::layoutOf(at).bounds.left;
+        top += ui::layoutOf(at).bounds.top;
+    }
+    const ui::Rect& laidOut = ui::layoutOf(id).bounds;
+    if (id == ControlId::Form1) return {scale_(laidOut.left), scale_(laidOut.top), scale_(laidOut.width), scale_(laidOut.height)};
+    return {scale_(left), scale_(top), scale_(left + laidOut.width) - scale_(left), scale_(top + laidOut.height) - scale_(top)};
+}
+
+const ui::Font& FltkForm::fontOf(ControlId id) const {
+    const ui::ControlLayout* entry = &ui::layoutOf(id);
+    while (!entry->font) entry = &ui::layoutOf(entry->parent);
+    return *entry->font;
+}
+
+Fl_Color FltkForm::backgroundOf(ControlId id) const {
+    const ui::ControlLayout& entry = ui::layoutOf(id);
+    if (entry.colour != SystemColour::Inherit) return fltkColour(entry.colour);
+    switch (entry.kind) {
+        case ControlKind::Form: return fltkColour(SystemColour::Desktop);
+        case ControlKind::Panel:
+        case ControlKind::RadioGroup:
+        case ControlKind::Button: return fltkColour(SystemColour::ButtonFace);
+        case ControlKind::Edit:
+        case ControlKind::PickList:
+        case ControlKind::EditableList: return FL_BACKGROUND2_COLOR;
+        case ControlKind::Label: break;
+    }
+    return backgroundOf(entry.parent);
+}
+
+Fl_Color FltkForm::textColourOf(ControlId id) const {
+    if (const auto& set = textColours_[static_cast<std::size_t>(id)]) return fltkColour(*set);
+    const ui::ControlLayout& entry = ui::layoutOf(id);
+    if (entry.textColour != SystemColour::Inherit || id == ControlId::Form1) return fltkColour(entry.textColour);
+    return textColourOf(entry.parent);
+}
+
+void FltkForm::show() {
+    window_->show();
+    Fl::add_timeout(0.0, [](void* form) { static_cast<FltkForm*>(form)->runFormShow(); }, this);
+}
+
+void FltkForm::runFormShow() {
+    if (showHandlerRan_ || behaviour_ == nullptr) return;
+    showHandlerRan_ = true;
+    behaviour_->FormShow();
+}
+
+void FltkForm::close() {
+    while (Fl_Window* open = Fl::first_window()) open->hide();
+}
+
+std::string FltkForm::text(ControlId id) const {
+    const Fl_Widget* widget = widgetOf(id);
+    switch (ui::layoutOf(id).kind) {
+        case ControlKind::Edit: return static_cast<const Fl_Input*>(widget)->value();
+        case ControlKind::EditableList: return static_cast<const Fl_Input_Choice*>(widget)->value();
+        case ControlKind::PickList: {
+            const int index = selectedIndex(id);
+            return index < 0 ? std::string() : std::string(ui::layoutOf(id).items[static_cast<std::size_t>(index)]);
+        }
+        default: return captions_[static_cast<std::size_t>(id)];
+    }
+}
+
+void FltkForm::setText(ControlId id, std::string_view text) {
+    Fl_Widget* widget = widgetOf(id);
+    const std::string value(text);
+    switch (ui::layoutOf(id).kind) {
+        case ControlKind::Edit: static_cast<Fl_Input*>(widget)->value(value.c_str()); return;
+        case ControlKind::EditableList: static_cast<Fl_Input_Choice*>(widget)->value(value.c_str()); return;
+        case ControlKind::PickList: {
+            const auto items = ui::layoutOf(id).items;
+            const auto found = std::find(items.begin(), items.end(), text);
+            setSelectedIndex(id, found == items.end() ? -1 : static_cast<int>(found - items.begin()));
+            return;
+        }
+        default: break;
+    }
+    captions_[static_cast<std::size_t>(id)] = value;
+    if (id == ControlId::Form1) {
+        widget->copy_label(value.c_str());
+        return;
+    }
+    showCaption(id);
+}
+
+// Labels size themselves to their text, so a longer caption is never cut.
+void FltkForm::showCaption(ControlId id) {
+    Fl_Widget* widget = widgetOf(id);
+    const std::string label =
+        fltkLabel(captions_[static_cast<std::size_t>(id)], ui::layoutOf(id).kind == ControlKind::Button);
+    widget->copy_label(label.c_str());
+    if (ui::layoutOf(id).kind != ControlKind::Label) return;
+    fl_font(widget->labelfont(), widget->labelsize());
+    int width = 0, height = 0;
+    fl_measure(label.c_str(), width, height, 1);
+    widget->size(width, widget->h());
+    if (widget->parent() != nullptr) widget->parent()->redraw();
+}
+
+void FltkForm::setEnabled(ControlId id, bool enabled) {
+    Fl_Widget* widget = widgetOf(id);
+    const bool hadFocus = widget->contains(Fl::focus());
+    if (enabled) {
+        widget->activate();
+    } else {
+        widget->deactivate();
+        keepFocusVisible(id, hadFocus);
+    }
+}
+
+bool FltkForm::enabled(ControlId id) const { return widgetOf(id)->active() != 0; }
+
+void FltkForm::setVisible(ControlId id, bool visible) {
+    Fl_Widget* widget = widgetOf(id);
+    const bool hadFocus = widget->contains(Fl::focus());
+    if (visible) {
+        widget->show();
+    } else {
+        widget->hide();
+        keepFocusVisible(id, hadFocus);
+    }
+}
+
+bool FltkForm::visible(ControlId id) const { return widgetOf(id)->visible() != 0; }
+
+void FltkForm::setTextColour(ControlId id, SystemColour colour) {
+    textColours_[static_cast<std::size_t>(id)] = colour;
+    Fl_Widget* widget = widgetOf(id);
+    widget->labelcolor(textColourOf(id));
+    widget->redraw_label();
+    widget->redraw();
+}
+
+int FltkForm::selectedIndex(ControlId id) const {
+    switch (ui::layoutOf(id).kind) {
+        case ControlKind::PickList: return static_cast<const Fl_Choice*>(widgetOf(id))->value();
+        case ControlKind::EditableList: {
+            const std::string typed = text(id);
+            const auto found = std::find(portNames_.begin(), portNames_.end(), typed);
+            return found == portNames_.end() ? -1 : static_cast<int>(found - portNames_.begin());
+        }
+        default: break;
+    }
+    for (std::size_t i = 0; i < radioItems_.size(); ++i) {
+        if (radioItems_[i]->value() != 0) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void FltkForm::setSelectedIndex(ControlId id, int index) {
+    switch (ui::layoutOf(id).kind) {
+        case ControlKind::PickList: {
+            auto* choice = static_cast<Fl_Choice*>(widgetOf(id));
+            const bool inRange = index >= 0 && static_cast<std::size_t>(index) < ui::layoutOf(id).items.size();
+            choice->value(inRange ? index : -1);
+            choice->redraw();
+            return;
+        }
+        case ControlKind::EditableList: {
+            const bool inRange = index >= 0 && static_cast<std::size_t>(index) < portNames_.size();
+            setText(id, inRange ? portNames_[static_cast<std::size_t>(index)] : std::string());
+            return;
+        }
+        default: break;
+    }
+    for (std::size_t i = 0; i < radioItems_.size(); ++i) radioItems_[i]->value(static_cast<int>(i) == index ? 1 : 0);
+}
+
+void FltkForm::placeWindow(int left, int top) {
+    const ui::Rect client = windowBounds(ControlId::Form1);
+    window_->resize(left, top, client.width, client.height);
+}
+
+bool FltkForm::keyPressed() {
+    const int key = Fl::event_key();
+    const int state = Fl::event_state();
+    if (key == FL_Escape) {
+        if ((state & (FL_SHIFT | FL_CTRL | FL_ALT)) == 0 && behaviour_ != nullptr) behaviour_->escapePressed();
+        return true;
+    }
+    if (key == FL_Tab && (state & (FL_CTRL | FL_ALT)) == 0) {
+        moveFocus(focusedTabStop(), (state & FL_SHIFT) == 0);
+        return true;
+    }
+    // Arrows walk between push buttons as Tab does, as in a Windows dialog.
+    const bool onButton = Fl::focus() != nullptr && idOf(Fl::focus()) &&
+                          ui::layoutOf(*idOf(Fl::focus())).kind == ControlKind::Button;
+    if (!onButton) return false;
+    if (key == FL_Right || key == FL_Down) moveFocus(focusedTabStop(), true);
+    else if (key == FL_Left || key == FL_Up) moveFocus(focusedTabStop(), false);
+    else return false;
+    return true;
+}
+
+void FltkForm::backgroundDoubleClicked(ControlId id) {
+    if (behaviour_ == nullptr) return;
+    // A label is a control of its own, not the panel's background.
+    for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
+        if (entry.parent != id || entry.kind != ControlKind::Label) continue;
+        const Fl_Widget* label = widgetOf(entry.id);
+        if (label->visible() && Fl::event_inside(label)) return;
+    }
+    behaviour_->doubleClicked(id);
+}
+
+void FltkForm::activated(Fl_Widget* widget) {
+    const auto id = idOf(widget);
+    if (!id || behaviour_ == nullptr) return;
+    const ControlKind kind = ui::layoutOf(*id).kind;
+    if (kind == ControlKind::Button) behaviour_->clicked(*id);
+    if (kind == ControlKind::EditableList) behaviour_->textChanged(*id);
+}
+
+// The order Tab walks: per parent by the table's tab order, into panels.
+void FltkForm::collectTabStops(ControlId parent) {
+    std::vector<const ui::ControlLayout*> children;
+    for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
+        if (entry.id != ControlId::Form1 && entry.parent == parent && entry.tabOrder >= 0) children.push_back(&entry);
+    }
+    std::stable_sort(children.begin(), children.end(),
+                     [](const ui::ControlLayout* a, const ui::ControlLayout* b) { return a->tabOrder < b->tabOrder; });
+    for (const ui::ControlLayout* entry : children) {
+        if (entry->kind == ControlKind::Panel) {
+            collectTabStops(entry->id);
+        } else {
+            tabStops_.push_back(entry->id);
+        }
+    }
+}
+
+Fl_Widget* FltkForm::focusTarget(ControlId id) const {
+    switch (ui::layoutOf(id).kind) {
+        case ControlKind::EditableList: return static_cast<Fl_Input_Choice*>(widgetOf(id))->input();
+        case ControlKind::RadioGroup: {
+            const int index = selectedIndex(id);
+            return index < 0 ? radioItems_.front() : radioItems_[static_cast<std::size_t>(index)];
+        }
+        default: return widgetOf(id);
+    }
+}
+
+bool FltkForm::canFocus(ControlId id) const {
+    const Fl_Widget* widget = widgetOf(id);
+    return widget->visible_r() && widget->active_r();
+}
+
+int FltkForm::focusedTabStop() const {
+    for (std::size_t i = 0; i < tabStops_.size(); ++i) {
+        if (widgetOf(tabStops_[i])->contains(Fl::focus())) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void FltkForm::moveFocus(int from, bool forward) {
+    const int count = static_cast<int>(tabStops_.size());
+    int at = from < 0 ? (forward ? -1 : count) : from;
+    for (int step = 0; step < count; ++step) {
+        at = ((forward ? at + 1 : at - 1) + count) % count;
+        if (at == from || !canFocus(tabStops_[static_cast<std::size_t>(at)])) continue;
+        focusTarget(tabStops_[static_cast<std::size_t>(at)])->take_focus();
+        return;
+    }
+}
+
+// Focus must not stay on a control that is going away, or the keyboard
+// would do nothing until the next click.
+void FltkForm::keepFocusVisible(ControlId leaving, bool hadFocus) {
+    if (!hadFocus) return;
+    const auto stop = std::find(tabStops_.begin(), tabStops_.end(), leaving);
+    if (stop != tabStops_.end()) {
+        moveFocus(static_cast<int>(stop - tabStops_.begin()), true);
+        return;
+    }
+    // A panel: go on from the last control inside it.
+    int last = -1;
+    for (std::size_t i = 0; i < tabStops_.size(); ++i) {
+        if (widgetOf(leaving)->contains(widgetOf(tabStops_[i]))) last = static_cast<int>(i);
+    }
+    moveFocus(last, true);
+}
+
+}  // namespace tovirel::posix

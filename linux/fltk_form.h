@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Round_Button.H>
+
+#include "linux/screen_scale.h"
+#include "ui/controls.h"
+#include "ui/layout.h"
+#include "ui/main_window.h"
+
+class Fl_Widget;
+
+namespace tovirel::posix {
+
+// What the form's own widgets report to it.
+class FormEvents {
+public:
+    // Tab, Esc and the arrows; true when the form used the key.
+    virtual bool keyPressed() = 0;
+    virtual void backgroundDoubleClicked(ui::ControlId id) = 0;
+    virtual void activated(Fl_Widget* widget) = 0;
+
+protected:
+    ~FormEvents() = default;
+};
+
+// Form1 realized from the layout table over FLTK widgets, scaled from
+// 96 DPI to the desktop's. The port box lists the serial ports present.
+class FltkForm : public ui::Controls, private FormEvents {
+public:
+    FltkForm(ScreenScale scale, std::vector<std::string> portNames);
+    ~FltkForm() override;
+    FltkForm(const FltkForm&) = delete;
+    FltkForm& operator=(const FltkForm&) = delete;
+
+    void attach(ui::MainWindow* behaviour) { behaviour_ = behaviour; }
+    Fl_Double_Window& window() { return *window_; }
+
+    // Shows the window; the show handler runs once it is on the screen.
+    void show();
+    // Ends the event loop the way the window's close button does.
+    void close();
+
+    std::string text(ui::ControlId id) const override;
+    void setText(ui::ControlId id, std::string_view text) override;
+    void setEnabled(ui::ControlId id, bool enabled) override;
+    bool enabled(ui::ControlId id) const override;
+    void setVisible(ui::ControlId id, bool visible) override;
+    bool visible(ui::ControlId id) const override;
+    void setTextColour(ui::ControlId id, ui::SystemColour colour) override;
+    int selectedIndex(ui::ControlId id) const override;
+    void setSelectedIndex(ui::ControlId id, int index) override;
+    void placeWindow(int left, int top) override;
+
+private:
+    bool keyPressed() override;
+    void backgroundDoubleClicked(ui::ControlId id) override;
+    void activated(Fl_Widget* widget) override;
+
+    void createChildren(ui::ControlId parent);
+    Fl_Widget* createControl(const ui::ControlLayout& entry);
+    void createRadioItems(const ui::ControlLayout& entry);
+    void fillPortBox();
+    Fl_Widget* widgetOf(ui::ControlId id) const { return widgets_[static_cast<std::size_t>(id)]; }
+    std::optional<ui::ControlId> idOf(const Fl_Widget* widget) const;
+
+    ui::Rect windowBounds(ui::ControlId id) const;
+    const ui::Font& fontOf(ui::ControlId id) const;
+    Fl_Color backgroundOf(ui::ControlId id) const;
+    Fl_Color textColourOf(ui::ControlId id) const;
+    void showCaption(ui::ControlId id);
+
+    void collectTabStops(ui::ControlId parent);
+    Fl_Widget* focusTarget(ui::ControlId id) const;
+    bool canFocus(ui::ControlId id) const;
+    void moveFocus(int from, bool forward);
+    int focusedTabStop() const;
+    void keepFocusVisible(ui::ControlId leaving, bool hadFocus);
+
+    void runFormShow();
+
+    ScreenScale scale_;
+    std::vector<std::string> portNames_;
+    std::vector<Fl_Menu_Item> portItems_;
+    ui::MainWindow* behaviour_ = nullptr;
+    bool showHandlerRan_ = false;
+    std::unique_ptr<Fl_Double_Window> window_;
+    std::array<Fl_Widget*, ui::kControlCount> widgets_{};
+    std::array<std::string, ui::kControlCount> captions_{};
+    std::array<std::optional<ui::SystemColour>, ui::kControlCount> textColours_{};
+    std::vector<Fl_Round_Button*> radioItems_;
+    std::vector<ui::ControlId> tabStops_;
+};
+
+}  // namespace tovirel::posix

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <FL/Enumerations.H>
+
+#include <string>
+#include <string_view>
+
+#include "linux/screen_scale.h"
+#include "ui/layout.h"
+
+namespace tovirel::posix {
+
+struct FltkFont {
+    Fl_Font face;
+    int size;  // pixels
+};
+
+// Loads the desktop's colours and registers our font families before any
+// widget is drawn; later calls do nothing.
+void prepareLook();
+
+// The layout's font on this desktop at this scale.
+FltkFont fltkFont(const ui::Font& font, const ScreenScale& scale);
+
+// A text as an FLTK label shows it: '@' starts a symbol there, and on
+// buttons '&' marks a shortcut; our texts mean the characters themselves.
+std::string fltkLabel(std::string_view text, bool marksShortcuts);
+
+// The layout's system colours as this desktop has them.
+Fl_Color fltkColour(ui::SystemColour colour);
+
+}  // namespace tovirel::posix

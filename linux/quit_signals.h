@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+namespace tovirel::posix {
+
+// While it lives, SIGTERM, SIGINT and SIGHUP (the session or the terminal
+// ending) run `quit` on the event loop's thread instead of killing the
+// program, so the settings are still saved.
+class QuitOnSignals {
+public:
+    explicit QuitOnSignals(std::function<void()> quit);
+    ~QuitOnSignals();
+    QuitOnSignals(const QuitOnSignals&) = delete;
+    QuitOnSignals& operator=(const QuitOnSignals&) = delete;
+
+private:
+    static void readable(int fd, void* self);
+
+    std::function<void()> quit_;
+};
+
+}  // namespace tovirel::posix

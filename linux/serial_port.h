@@ -1,0 +1,55 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "link/serial_link.h"
+#include "linux/tty_calls.h"
+
+namespace tovirel::posix {
+
+// The device a port box text names: an absolute path as typed, or a bare
+// name such as ttyUSB0 under /dev. Anything else is never handed to the
+// system.
+std::optional<std::string> devicePathFor(std::string_view portBoxText);
+
+std::string permissionMessage(std::string_view devicePath);
+std::string breakRefusedMessage(std::string_view devicePath);
+
+class PosixSerialPort : public SerialPort {
+public:
+    PosixSerialPort();
+    explicit PosixSerialPort(TtyCalls& calls);
+    ~PosixSerialPort() override;
+    PosixSerialPort(const PosixSerialPort&) = delete;
+    PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+
+    PortOpening open(std::string_view portName) override;
+    void close() override;
+    std::string takeLineProblem() override;
+
+    void setRts(bool on) override;
+    void setDtr(bool on) override;
+    void setBreak(bool on) override;
+
+private:
+    std::optional<dev_t> serialTerminalAt(const std::string& path);
+    bool isSerialTerminal(dev_t device);
+    bool isTerminal(int fd, dev_t device);
+    PortOpening lockAndConfigure();
+    PortOpening configure();
+    void setModemLine(int line, bool on);
+
+    std::unique_ptr<TtyCalls> ownCalls_;
+    TtyCalls& calls_;
+    int fd_ = -1;
+    std::string devicePath_;
+    bool breakRefused_ = false;
+    bool breakRefusalTold_ = false;
+};
+
+}  // namespace tovirel::posix

@@ -1,0 +1,249 @@
+#include "linux/tune_command.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "settings/ini_document.h"
+#include "tests/linux/temp_folder.h"
+#include "tests/support/recording_port.h"
+
+namespace tovirel::posix {
+namespace {
+
+using testing_support::RecordingPort;
+using testing_support::TempFolder;
+using Args = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+TEST(TuneFrequency, ChannelCaptionsInAnyPlainSpellingNameTheirChannel) {
+    struct Case {
+        const char* text;
+        std::optional<ChannelChoice> choice;
+    };
+    const Case cases[] = {
+        {"7.16", ChannelChoice{kBand40, 5}},
+        {"7,16", ChannelChoice{kBand40, 5}},
+        {"7.160", ChannelChoice{kBand40, 5}},
+        {"7.160000", ChannelChoice{kBand40, 5}},
+        {"07.16", ChannelChoice{kBand40, 5}},
+        {"7.00", ChannelChoice{kBand40, 1}},
+        {"7", ChannelChoice{kBand40, 1}},
+        {"14.02", ChannelChoice{kBand20, 1}},
+        {"14.1", ChannelChoice{kBand20, 3}},
+        {"14.38", ChannelChoice{kBand20, 10}},
+        {"3.44", ChannelChoice{kBand80, 1}},
+        {"3.8", ChannelChoice{kBand80, 10}},
+        {"7.17", std::nullopt},
+        {"7.1600001", std::nullopt},
+        {"7160", std::nullopt},
+        {"3.40", std::nullopt},
+        {"14.42", std::nullopt},
+        {"", std::nullopt},
+        {"7.", std::nullopt},
+        {".16", std::nullopt},
+        {" 7.16", std::nullopt},
+        {"7.16 ", std::nullopt},
+        {"-7.16", std::nullopt},
+        {"7..16", std::nullopt},
+        {"7.1e1", std::nullopt},
+        {"7.16MHz", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(channelForFrequency(c.text), c.choice);
+    }
+}
+
+// The bits a recorded word put on DTR at each clock.
+std::string wordsOn(const std::vector<std::string>& log) {
+    std::string words;
+    bool dtr = false;
+    for (const std::string& event : log) {
+        if (event == "DTR+" || event == "DTR-") dtr = event == "DTR+";
+        if (event == "BRK+") words += dtr ? '1' : '0';
+        if (event == "RTS-") words += ' ';
+    }
+    return words;
+}
+
+class TuneCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(folder.path().empty()); }
+
+    void writeSettings(const std::string& text) { std::ofstream(settingsPath) << text; }
+    std::string settingsText() const {
+        std::ostringstream bytes;
+        bytes << std::ifstream(settingsPath).rdbuf();
+        return bytes.str();
+    }
+    std::optional<std::string> saved(std::string_view key) const {
+        return IniDocument::parse(settingsText()).value("setting", key);
+    }
+    int run(const Args& args) {
+        return runTuneCommand(args, settingsPath.string(), out, err, port, [this] { return portsPresent; });
+    }
+
+    TempFolder folder;
+    fs::path settingsPath = folder / "tovirel.ini";
+    std::vector<std::string> log;
+    RecordingPort port{log};
+    std::vector<std::string> portsPresent{"/dev/ttyS0", "/dev/serial/by-id/usb-FTDI-port0"};
+    std::ostringstream out, err;
+};
+
+TEST_F(TuneCommandTest, TunesTheChannelWithTheSavedCrystalAndPowerOnAndKeepsBandAndChannel) {
+    struct Case {
+        const char* crystalItem;
+        const char* separatorItem;
+        const char* word;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"0", "0", "000001100110100011001001", "7.160000"},
+        {"1", "1", "000001100110100011001011", "7,160000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.crystalItem);
+        log.clear();
+        out.str("");
+        writeSettings(std::string("; mine\n[setting]\niP=14\nsB40=33\nsB20=50\nItem1=") + c.crystalItem +
+                      "\nItem2=" + c.separatorItem + "\nLabel=R1\n[other]\nkeep=1\n");
+        EXPECT_EQ(run({"7.16", "--port", "/dev/ttyUSB0"}), kTuneSent) << err.str();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front(), "open /dev/ttyUSB0");
+        EXPECT_EQ(wordsOn(log), std::string(c.word) + " ") << "one word, power on";
+        EXPECT_EQ(out.str(), std::string(c.shown) + " МГц: порт /dev/ttyUSB0, слово " + c.word + "\n");
+        EXPECT_EQ(err.str(), "");
+        EXPECT_EQ(saved("iP"), "7");
+        EXPECT_EQ(saved("sB40"), "37");
+        EXPECT_EQ(saved("sB20"), "50");
+        EXPECT_EQ(saved("Label"), "R1");
+        EXPECT_EQ(saved("Item1"), c.crystalItem);
+        EXPECT_EQ(IniDocument::parse(settingsText()).value("other", "keep"), "1");
+        EXPECT_EQ(settingsText().rfind("; mine", 0), 0u) << settingsText();
+    }
+}
+
+TEST_F(TuneCommandTest, WithoutAPortOnTheCommandLineTheWindowsChoiceFromThePortsPresentIsOpened) {
+    struct Case {
+        const char* item;
+        const char* opened;
+        int status;
+    };
+    const Case cases[] = {
+        {"0", "/dev/ttyS0", kTuneSent},
+        {"1", "/dev/serial/by-id/usb-FTDI-port0", kTuneSent},
+        {"2", "", kTunePortNotOpened},
+        {"-1", "", kTunePortNotOpened},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        log.clear();
+        writeSettings(std::string("[setting]\nItem=") + c.item + "\n");
+        const bool named = std::string_view(c.opened) != "";
+        port.opening = {named ? PortOpening::Result::Ready : PortOpening::Result::NotOpened, ""};
+        EXPECT_EQ(run({"14.02"}), c.status);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front(), std::string("open ") + c.opened);
+    }
+    EXPECT_NE(err.str().find("Порт  отсутствует, или занят!"), std::string::npos);
+}
+
+TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWithTheirOwnStatus) {
+    struct Case {
+        const char* name;
+        Args args;
+        PortOpening::Result result;
+        const char* portMessage;
+        const char* lineProblem;
+        int status;
+        const char* errorText;
+        bool opensPort;
+    };
+    using enum PortOpening::Result;
+    const char* usage = "Использование: tovirel tune ЧАСТОТА [--port ПУТЬ]\n";
+    const Case cases[] = {
+        {"no frequency", {}, Ready, "", "", kTuneBadCommandLine, usage, false},
+        {"port without path", {"7.16", "--port"}, Ready, "", "", kTuneBadCommandLine, usage, false},
+        {"two frequencies", {"7.16", "7.20"}, Ready, "", "", kTuneBadCommandLine, usage, false},
+        {"unknown option", {"--fast", "7.16"}, Ready, "", "", kTuneBadCommandLine, usage, false},
+        {"no such channel",
+         {"9.99", "--port", "/dev/ttyUSB0"},
+         Ready,
+         "",
+         "",
+         kTuneNoSuchChannel,
+         "9.99: такого канала нет. Каналы (МГц): 3.44…3.80, 7.00…7.36, 14.02…14.38, через 0.04.\n",
+         false},
+        {"missing or busy port",
+         {"7.16", "--port=/dev/ttyUSB9"},
+         NotOpened,
+         "",
+         "",
+         kTunePortNotOpened,
+         "Порт /dev/ttyUSB9 отсутствует, или занят!\n",
+         true},
+        {"permission",
+         {"7.16", "--port", "/dev/ttyUSB0"},
+         NotOpened,
+         "no access",
+         "",
+         kTunePortNotOpened,
+         "no access\n",
+         true},
+        {"setup refused",
+         {"7.16", "--port", "/dev/ttyUSB0"},
+         NotConfigured,
+         "tcsetattr failed",
+         "",
+         kTunePortNotConfigured,
+         "tcsetattr failed\n",
+         true},
+        {"break refused",
+         {"7.16", "--port", "/dev/ttyUSB0"},
+         Ready,
+         "",
+         "cannot clock",
+         kTuneBreakRefused,
+         "cannot clock\n",
+         true},
+    };
+    const std::string before = "[setting]\niP=3\nsB40=33\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        out.str("");
+        err.str("");
+        writeSettings(before);
+        port.opening = {c.result, c.portMessage};
+        port.lineProblem = c.lineProblem;
+        EXPECT_EQ(run(c.args), c.status);
+        EXPECT_EQ(err.str(), c.errorText);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(!log.empty(), c.opensPort);
+        if (c.status != kTuneBreakRefused) {
+            EXPECT_EQ(wordsOn(log), "") << "nothing reaches the lines";
+        }
+        EXPECT_EQ(settingsText(), before);
+    }
+}
+
+TEST_F(TuneCommandTest, AFirstRunMakesTheSettingsFolder) {
+    settingsPath = folder / "config" / "tovirel" / "tovirel.ini";
+    EXPECT_EQ(run({"7.16", "--port", "/dev/ttyUSB0"}), kTuneSent) << err.str();
+    EXPECT_EQ(saved("iP"), "7");
+    EXPECT_EQ(fs::status(settingsPath.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST_F(TuneCommandTest, UnwritableSettingsAreReportedAfterTheWordIsOut) {
+    settingsPath = "/proc/tovirel/tovirel.ini";  // not even root may write here
+    EXPECT_EQ(run({"3.80", "--port", "/dev/ttyUSB0"}), kTuneSettingsNotSaved);
+    EXPECT_EQ(wordsOn(log), "000000111110100011101001 ");
+    EXPECT_EQ(err.str(), "Unable to write to " + settingsPath.string() + ".\n");
+}
+
+}  // namespace
+}  // namespace tovirel::posix

@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""The command line of the real tovirel before any window: each case runs
+with no X display at all, so an answer that tried to open one would fail.
+
+usage: command_line_test.py TOVIREL VERSION"""
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def main():
+    tovirel, version = sys.argv[1], sys.argv[2]
+    config = tempfile.mkdtemp(prefix="tovirel-command-line-")
+    env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
+    env["XDG_CONFIG_HOME"] = config
+    # (arguments, exit status, text that must be on stdout, on stderr)
+    cases = [
+        (["--version"], 0, f"tovirel {version}\n", None),
+        (["--help"], 0, "tovirel tune", None),
+        (["-h"], 0, f"{config}/tovirel/tovirel.ini", None),
+        (["--colour"], 2, "", "«--colour»"),
+        (["tune"], 2, "", None),
+        (["tune", "9.99"], 3, "", "9.99"),
+        ([], 1, "", "DISPLAY="),
+    ]
+    failures = []
+    for args, status, out, err in cases:
+        run = subprocess.run([tovirel, *args], env=env, capture_output=True, text=True, timeout=30)
+        wrong = run.returncode != status or (out == "" and run.stdout != "") or (out and out not in run.stdout)
+        wrong = wrong or (err is not None and err not in run.stderr)
+        if wrong:
+            failures.append(f"{args}: status {run.returncode}, stdout {run.stdout!r}, stderr {run.stderr!r}")
+    if os.listdir(config):
+        failures.append(f"the command line wrote into the settings folder: {os.listdir(config)}")
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""Drives the real tovirel window through XTest (xdotool) on the X display
+it is given, clicking at the layout table's places scaled like the window:
+start with no port, tuning with the clipboard and the primary selection,
+Esc, double clicks, setup mode, typing a port, and the settings written at
+close (by the window's close button or by SIGTERM).
+
+usage: window_test.py TOVIREL LAYOUT_POINTS CLOSE_WINDOW --dpi N --close button|sigterm"""
+import argparse
+import fcntl
+import os
+import pty
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "^Tovirel  v 1.4"
+BOX_TITLE = "^tovirel$"
+
+
+def output(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def wait_for(what, probe, limit=15):
+    """Polls until probe gives a true value; the limit only stops a hang."""
+    deadline = time.monotonic() + limit
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"never saw {what}")
+        time.sleep(0.05)
+
+
+def windows(name):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True, text=True)
+    return found.stdout.split()
+
+
+def selection(which):
+    read = subprocess.run(["xclip", "-o", "-selection", which], capture_output=True, text=True, timeout=5)
+    return read.stdout if read.returncode == 0 else None
+
+
+def port_held(path):
+    fd = os.open(path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        fcntl.flock(fd, fcntl.LOCK_UN)
+        return False
+    except BlockingIOError:
+        return True
+    finally:
+        os.close(fd)
+
+
+class Window:
+    def __init__(self, window_id, points, dpi):
+        self.id = window_id
+        self.points = points
+        self.dpi = dpi
+        geometry = dict(line.split("=") for line in output("xdotool", "getwindowgeometry", "--shell", window_id).split())
+        self.x, self.y = int(geometry["X"]), int(geometry["Y"])
+        self.width, self.height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+
+    def scaled(self, pixels):
+        return (pixels * self.dpi + 48) // 96
+
+    def at(self, name, dx=None, dy=None):
+        """A point of a control, by default its centre, in layout pixels from its corner."""
+        left, top, width, height = self.points[name]
+        dx = width // 2 if dx is None else dx
+        dy = height // 2 if dy is None else dy
+        return self.x + self.scaled(left + dx), self.y + self.scaled(top + dy)
+
+    def click(self, name, dx=None, dy=None, times=1):
+        x, y = self.at(name, dx, dy)
+        output("xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", str(times), "--delay", "80", "1")
+
+    def keys(self, *keys):
+        output("xdotool", "windowfocus", "--sync", self.id, "key", "--delay", "30", *keys)
+
+    def picture(self, name):
+        left, top, width, height = self.points[name]
+        size = f"{self.scaled(left + width) - self.scaled(left)}x{self.scaled(top + height) - self.scaled(top)}"
+        place = f"+{self.x + self.scaled(left)}+{self.y + self.scaled(top)}"
+        return subprocess.run(["import", "-window", "root", "-crop", size + place, "-depth", "8", "rgb:-"],
+                              check=True, capture_output=True).stdout
+
+
+def expect_copied(text):
+    wait_for(f"{text!r} on the clipboard", lambda: selection("clipboard") == text)
+    wait_for(f"{text!r} as the primary selection", lambda: selection("primary") == text)
+
+
+def settings_values(path):
+    values = {}
+    with open(path, encoding="utf-8") as file:
+        for line in file:
+            key, sep, value = line.rstrip("\r\n").partition("=")
+            if sep:
+                values[key] = value
+    return values
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tovirel")
+    parser.add_argument("layout_points")
+    parser.add_argument("close_window")
+    parser.add_argument("--dpi", type=int, default=96)
+    parser.add_argument("--close", choices=["button", "sigterm"], default="button")
+    args = parser.parse_args()
+
+    points = {}
+    for line in output(args.layout_points).splitlines():
+        name, *place = line.split()
+        points[name] = tuple(int(n) for n in place)
+    # A client stays connected throughout, or the server resets when the
+    # last one leaves and forgets the desktop's resources.
+    watcher = subprocess.Popen(["xprop", "-root", "-spy", "RESOURCE_MANAGER"], stdout=subprocess.DEVNULL)
+    def desktop_dpi_set():
+        subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                        f"Xft.dpi:\t{args.dpi}\n"], capture_output=True)
+        read = subprocess.run(["xprop", "-root", "RESOURCE_MANAGER"], capture_output=True, text=True)
+        return f"Xft.dpi:\\t{args.dpi}" in read.stdout or f"Xft.dpi:\t{args.dpi}" in read.stdout
+    if args.dpi != 96:
+        wait_for("the desktop's Xft.dpi", desktop_dpi_set)
+
+    config = tempfile.mkdtemp(prefix="tovirel-window-")
+    settings = os.path.join(config, "tovirel", "tovirel.ini")
+    os.makedirs(os.path.dirname(settings))
+    # No port chosen: the start must say the port is missing.
+    with open(settings, "w", encoding="utf-8") as file:
+        file.write("[setting]\nItem=-1\n")
+    master, slave = pty.openpty()
+    port = os.ttyname(slave)
+
+    program = subprocess.Popen([args.tovirel], env=dict(os.environ, XDG_CONFIG_HOME=config))
+    try:
+        window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, args.dpi)
+        assert (window.width, window.height) == (window.scaled(492), window.scaled(136)), (window.width, window.height)
+        assert (window.x, window.y) == (122, 103), (window.x, window.y)
+        title = output("xdotool", "getwindowname", window.id).rstrip("\n")
+        assert title == "Tovirel  v 1.4" + " " * 94 + "Kavud", repr(title)
+        properties = output("xprop", "-id", window.id, "WM_CLASS", "_NET_WM_ICON")
+        assert '"tovirel"' in properties and "Icon (32 x 32)" in properties, properties[:300]
+
+        box = wait_for("the missing-port message", lambda: windows(BOX_TITLE))[0]
+        output("xdotool", "windowfocus", "--sync", box, "key", "Return")
+        wait_for("the message to close", lambda: not windows(BOX_TITLE))
+        expect_copied(" 7.000000")
+
+        window.click("Button5")
+        expect_copied(" 7.160000")
+        # Tab follows the table's order and skips the greyed button; focus
+        # leaves a button as it greys.
+        window.keys("Tab", "space")
+        expect_copied(" 7.240000")
+        window.keys("shift+Tab", "shift+Tab", "space")
+        expect_copied(" 7.160000")
+        window.click("Button11")
+        expect_copied("14.020000")
+
+        # Neither the display nor a label is the panel's background: Esc
+        # below only works if setup mode was not entered.
+        window.click("Edit1", times=2)
+        window.click("Label2", dx=5, dy=7, times=2)
+        power = window.picture("Button14")
+        window.keys("shift+Escape", "Escape")
+        wait_for("Esc to switch the power", lambda: window.picture("Button14") != power)
+        window.keys("Escape")
+        wait_for("Esc to switch the power back", lambda: window.picture("Button14") == power)
+
+        window.click("Panel5", dx=8, dy=62, times=2)
+        window.click("EditF")
+        window.keys("ctrl+a", "Q", "R", "P", "7", "8", "9", "0")
+        window.click("RadioGroup1", dx=20, dy=42)
+        subprocess.run(["xclip", "-selection", "clipboard"], input=port, text=True, check=True)
+        wait_for("the port path to paste", lambda: selection("clipboard") == port)
+        window.click("ComBox", dx=10)
+        window.keys("ctrl+a", "ctrl+v")
+        wait_for("the typed port to open", lambda: port_held(port))
+        window.click("OkSet")
+        expect_copied("14,020000")
+        window.click("Button3")
+        expect_copied("14,100000")
+
+        if args.close == "button":
+            output(args.close_window, window.id)
+        else:
+            program.send_signal(signal.SIGTERM)
+        assert program.wait(timeout=15) == 0
+    finally:
+        if program.poll() is None:
+            program.kill()
+        watcher.kill()
+        os.close(master)
+        os.close(slave)
+
+    values = settings_values(settings)
+    expected = {"Label": "QRP789", "Item2": "1", "iP": "14", "sB20": "51", "sB40": "37", "Item1": "0"}
+    wrong = {key: values.get(key) for key, value in expected.items() if values.get(key) != value}
+    assert not wrong, f"settings file: {wrong} in {values}"
+    print(f"window at {args.dpi} DPI, closed by {args.close}: all steps passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
