@@ -33,7 +33,7 @@ void printHelp(std::ostream& out) {
            "  tovirel --version\n"
            "      Версия программы.\n"
            "Настройки: "
-        << posix::settingsFilePath() << "\n";
+        << posix::settingsLocation() << "\n";
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "tune") {
-        return posix::runTuneCommand({args.begin() + 1, args.end()}, posix::settingsFilePath(), std::cout, std::cerr);
+        return posix::runTuneCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
     }
     std::cerr << "tovirel: неизвестный параметр «" << command << "»\nСправка: tovirel --help\n";
     return 2;

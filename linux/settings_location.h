@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "settings/settings_file.h"
+
 namespace tovirel::posix {
 
 // The Linux program's settings file: $XDG_CONFIG_HOME/tovirel/tovirel.ini,
@@ -12,5 +14,9 @@ std::string settingsLocation(const char* xdgConfigHome, const char* home);
 // The same from this process's environment; without $HOME, the home folder
 // the user database names.
 std::string settingsLocation();
+
+// Linux keeps texts in UTF-8, lines ending in LF, and the port by its path,
+// since the port box lists whatever adapters are plugged in.
+inline constexpr SettingsFormat kSettingsFormat{SettingsFormat::Texts::Utf8, true, "\n"};
 
 }  // namespace tovirel::posix

@@ -1,12 +1,13 @@
 #include "linux/tune_command.h"
 
 #include <cctype>
-#include <filesystem>
 
 #include "linux/port_catalog.h"
 #include "linux/serial_port.h"
+#include "linux/settings_location.h"
 #include "linux/settings_store.h"
 #include "settings/settings_file.h"
+#include "tuning/session.h"
 
 namespace tovirel::posix {
 
@@ -24,16 +25,6 @@ namespace {
 
 constexpr BandNumber kBands[] = {kBand80, kBand40, kBand20};
 constexpr std::string_view kUsage = "Использование: tovirel tune ЧАСТОТА [--port ПУТЬ]";
-
-// A first run finds no settings folder yet; like any XDG program, make it
-// the user's own.
-void makeFolderFor(const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(path).parent_path();
-    std::error_code error;
-    if (folder.empty() || !fs::create_directories(folder, error)) return;
-    fs::permissions(folder, fs::perms::owner_all, error);
-}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -101,45 +92,27 @@ std::optional<CommandLine> parse(const std::vector<std::string>& args) {
 // The saved choices the command reads and writes back unchanged.
 struct SavedChoices : SettingsView {
     int port = -1;
+    std::string portPath;
     int crystal = -1;
     int separator = 0;
     std::string labelText;
 
     int portIndex() const override { return port; }
     void setPortIndex(int index) override { port = index; }
+    std::string portText() const override { return portPath; }
+    void setPortText(std::string_view text) override { portPath = text; }
     int crystalIndex() const override { return crystal; }
     void setCrystalIndex(int index) override { crystal = index; }
     int separatorIndex() const override { return separator; }
     void setSeparatorIndex(int index) override { separator = index; }
     std::string label() const override { return labelText; }
     void setLabel(std::string_view text) override { labelText = text; }
-};
 
-// What a refresh would show, without a window.
-struct HeadlessTunerView : TunerView {
-    const SavedChoices& saved;
-    std::string display;
-    std::string power{kPowerOffCaption};
-
-    explicit HeadlessTunerView(const SavedChoices& choices) : saved(choices) {}
-
-    std::string crystalText() const override {
-        if (saved.crystal < 0 || static_cast<std::size_t>(saved.crystal) >= kCrystalChoices.size()) return {};
-        return std::string(kCrystalChoices[static_cast<std::size_t>(saved.crystal)]);
+    DisplayChoices displayChoices() const {
+        const bool crystalChosen = crystal >= 0 && static_cast<std::size_t>(crystal) < kCrystalChoices.size();
+        return {crystalChosen ? std::string(kCrystalChoices[static_cast<std::size_t>(crystal)]) : std::string(),
+                separator};
     }
-    int separatorIndex() const override { return saved.separator; }
-    void setChannelCaption(int, std::string_view) override {}
-    void setChannelEnabled(int, bool) override {}
-    void setBandEnabled(BandNumber, bool) override {}
-    void setDisplayText(std::string_view text) override { display = text; }
-    std::string displayText() const override { return display; }
-    std::string powerCaption() const override { return power; }
-    void setPowerCaption(std::string_view caption) override { power = caption; }
-};
-
-// No display, so nothing to place the text on.
-struct NoClipboard : Clipboard {
-    void setText(std::string_view) override {}
 };
 
 // The command opens the port itself; the link only reports line faults.
@@ -152,21 +125,21 @@ struct PortMessages : PortView {
     void showMessage(std::string_view text) override { messages.emplace_back(text); }
 };
 
-// The window's parts the command needs, loaded from the settings file.
+// The window's session without the window, loaded from the settings file.
 class HeadlessTuner {
 public:
     HeadlessTuner(const std::string& settingsPath, SerialPort& port)
-        : settingsPath_(settingsPath),
-          store_(settingsPath),
-          view_(saved_),
+        : store_(settingsPath),
           link_(port, messages_),
-          tuner_(view_, clipboard_, link_),
-          settings_(store_, tuner_.state(), saved_) {
+          session_(link_),
+          settings_(store_, session_.state(), saved_, kSettingsFormat) {
         settings_.load();
     }
 
-    // The window's choice from its port box, which lists the ports present.
+    // The port the window last used: its path, or for a file written before
+    // paths were kept, its place in the list of the ports present.
     std::string savedPortName(const PortLister& listPorts) const {
+        if (!saved_.portPath.empty()) return saved_.portPath;
         if (saved_.port < 0) return {};
         const std::vector<std::string> names = listPorts();
         const auto index = static_cast<std::size_t>(saved_.port);
@@ -175,17 +148,16 @@ public:
 
     // As the band's and then the channel's button would, with one word.
     bool tune(const ChannelChoice& choice, std::ostream& err) {
-        tuner_.state().Band = choice.band;
-        tuner_.channelButtonClick(choice.channel);
+        session_.state().Band = choice.band;
+        session_.selectChannel(choice.channel, saved_.displayChoices());
         for (const std::string& message : messages_.messages) err << message << '\n';
         return messages_.messages.empty();
     }
 
-    std::string_view shownFrequency() const { return trimmed(view_.display); }
-    const std::string& word() const { return tuner_.state().CurWord; }
+    std::string_view shownFrequency() const { return trimmed(session_.displayText()); }
+    const std::string& word() const { return session_.state().CurWord; }
 
     bool save(std::ostream& err) {
-        makeFolderFor(settingsPath_);
         try {
             settings_.save();
             return true;
@@ -196,14 +168,11 @@ public:
     }
 
 private:
-    std::string settingsPath_;
     PosixSettingsStore store_;
     SavedChoices saved_;
-    HeadlessTunerView view_;
-    NoClipboard clipboard_;
     PortMessages messages_;
     SerialLink link_;
-    Tuner tuner_;
+    Session session_;
     SettingsFile settings_;
 };
 

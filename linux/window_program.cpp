@@ -38,8 +38,8 @@ int runWindowProgram(const std::string& title) {
         FltkForm form(scale, serialPortNames());
         FltkClipboard clipboard;
         PosixSerialPort port;
-        PosixSettingsStore settingsStore(settingsFilePath());
-        ui::MainWindow window({form, dialogs, clipboard, port, settingsStore});
+        PosixSettingsStore settingsStore(settingsLocation());
+        ui::MainWindow window({form, dialogs, clipboard, port, settingsStore, kSettingsFormat});
         form.attach(&window);
         const QuitOnSignals quitOnSignals([&form] { form.close(); });
         form.show();

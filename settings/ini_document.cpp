@@ -77,13 +77,17 @@ std::optional<std::int32_t> parseDecimal(std::string_view text) {
 
 }  // namespace
 
-IniDocument IniDocument::parse(std::string bytes) {
+IniDocument IniDocument::parse(std::string bytes, std::string_view newFileLineEnding) {
     IniDocument document;
     document.bytes_ = std::move(bytes);
     const std::string_view all = document.bytes_;
     if (all.starts_with(kUtf8ByteOrderMark)) document.bodyStart_ = kUtf8ByteOrderMark.size();
     const auto firstEnd = all.find('\n', document.bodyStart_);
-    const bool lf = firstEnd != std::string_view::npos && (firstEnd == document.bodyStart_ || all[firstEnd - 1] != '\r');
+    if (firstEnd == std::string_view::npos) {
+        document.lineEnding_ = newFileLineEnding;
+        return document;
+    }
+    const bool lf = firstEnd == document.bodyStart_ || all[firstEnd - 1] != '\r';
     document.lineEnding_ = lf ? "\n" : "\r\n";
     return document;
 }

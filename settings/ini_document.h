@@ -14,7 +14,9 @@ namespace tovirel {
 // file costs little more than its own size.
 class IniDocument {
 public:
-    static IniDocument parse(std::string bytes);
+    // A file with no line yet takes `newFileLineEnding`; any other keeps
+    // the ending of its first line.
+    static IniDocument parse(std::string bytes, std::string_view newFileLineEnding = "\r\n");
 
     // The value of the first such key in the first such section, blanks
     // around it removed; names match without regard to case.

@@ -158,7 +158,7 @@ void SettingsFile::save() {
     if (!loaded_ || unreadable_) return;
     StoredSettings stored = store_.read();
     if (unreadable(stored)) throw SettingsWriteError(store_.path());
-    IniDocument file = IniDocument::parse(contentOf(std::move(stored)));
+    IniDocument file = IniDocument::parse(contentOf(std::move(stored)), format_.newFileLineEnding);
     const bool utf8 = textsInUtf8(file, format_);
     const Target target{state_, view_};
     for (const Key& key : kKeys) {

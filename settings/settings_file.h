@@ -68,6 +68,8 @@ struct SettingsFormat {
     // Keep the port box's text under "Port" too, for ports that have paths
     // rather than places in the list.
     bool portText = false;
+    // The line ending a new file gets; an existing file keeps its own.
+    std::string_view newFileLineEnding = "\r\n";
 };
 
 // The executable's path with its extension replaced by ".INI".

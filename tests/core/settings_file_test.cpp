@@ -200,7 +200,7 @@ TEST_F(SettingsFileTest, AFileWithAByteOrderMarkHoldsUtf8AndKeepsItsSection) {
 }
 
 TEST_F(SettingsFileTest, Utf8TextsAndThePortTextWhereThePlatformAsksForThem) {
-    const SettingsFormat linux{SettingsFormat::Texts::Utf8, true};
+    const SettingsFormat linux{SettingsFormat::Texts::Utf8, true, "\n"};
     struct Case {
         const char* name;
         std::optional<std::string> before;
@@ -211,8 +211,7 @@ TEST_F(SettingsFileTest, Utf8TextsAndThePortTextWhereThePlatformAsksForThem) {
     const std::string keys = "sB40=33\nsB80=17\nsB20=49\nItem=0\niP=7\n";
     const Case cases[] = {
         {"new file", std::nullopt, "F", "COM1",
-         "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=7\r\nLabel=Ёлка\r\nItem1=0\r\n"
-         "Item2=0\r\nPort=/dev/ttyUSB0\r\n"},
+         "[setting]\nsB40=33\nsB80=17\nsB20=49\nItem=0\niP=7\nLabel=Ёлка\nItem1=0\nItem2=0\nPort=/dev/ttyUSB0\n"},
         {"UTF-8 texts", "[setting]\nLabel=Радио\nPort=/dev/ttyS1\nItem=2\n", "Радио", "/dev/ttyS1",
          "[setting]\nLabel=Ёлка\nPort=/dev/ttyUSB0\nItem=0\nsB40=33\nsB80=17\nsB20=49\niP=7\nItem1=0\nItem2=0\n"},
         {"a label from Windows", "[setting]\nLabel=\xD0\xE0\xE4\xE8\xEE\nItem=2\n", "Радио", "COM3",

@@ -152,6 +152,14 @@ TEST_F(TuneCommandTest, WithoutAPortOnTheCommandLineTheWindowsChoiceFromThePorts
     EXPECT_NE(err.str().find("Порт  отсутствует, или занят!"), std::string::npos);
 }
 
+TEST_F(TuneCommandTest, TheWindowsSavedPortPathComesBeforeItsPlaceInTheList) {
+    writeSettings("[setting]\nItem=0\nPort=/dev/ttyACM3\n");
+    EXPECT_EQ(run({"14.02"}), kTuneSent) << err.str();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "open /dev/ttyACM3");
+    EXPECT_EQ(saved("Port"), "/dev/ttyACM3");
+}
+
 TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWithTheirOwnStatus) {
     struct Case {
         const char* name;

@@ -203,9 +203,11 @@ def main():
         os.close(slave)
 
     values = settings_values(settings)
-    expected = {"Label": "QRP789", "Item2": "1", "iP": "14", "sB20": "51", "sB40": "37", "Item1": "0"}
+    expected = {"Label": "QRP789", "Item2": "1", "iP": "14", "sB20": "51", "sB40": "37", "Item1": "0", "Port": port}
     wrong = {key: values.get(key) for key, value in expected.items() if values.get(key) != value}
     assert not wrong, f"settings file: {wrong} in {values}"
+    with open(settings, "rb") as file:
+        assert b"\r" not in file.read(), "a Linux settings file has LF line ends"
     print(f"window at {args.dpi} DPI, closed by {args.close}: all steps passed")
     return 0
 
