@@ -146,6 +146,7 @@ void SettingsFile::load() {
             text.apply(target, *text.defaultValue);
         }
     }
+    rigctl_ = file.value(kSection, "Rigctl");
     loaded_ = true;
 }
 

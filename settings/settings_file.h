@@ -91,6 +91,9 @@ public:
     void load();
     // After a load whose file could not be read: the error box's text.
     std::optional<std::string> readProblem() const;
+    // The frequency service's key as the file holds it. The program never
+    // changes it, so the file keeps it as the user wrote it.
+    const std::optional<std::string>& rigctlSetting() const { return rigctl_; }
     // Only after a load that read the file or found none: a window that
     // never showed must not overwrite the stored channels with its empty
     // state. Throws SettingsWriteError, also when the file has become
@@ -104,6 +107,7 @@ private:
     SettingsFormat format_;
     bool loaded_ = false;
     bool unreadable_ = false;
+    std::optional<std::string> rigctl_;
 };
 
 }  // namespace tovirel

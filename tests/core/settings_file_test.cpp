@@ -76,6 +76,16 @@ TEST_F(SettingsFileTest, ValuesAreAppliedByTheirRules) {
     }
 }
 
+TEST_F(SettingsFileTest, TheServiceKeyIsReadAndKeptAsTheUserWroteIt) {
+    const std::string bytes = "[setting]\r\nRigctl= 4533 \r\niP=14\r\n";
+    loadFrom(bytes);
+    EXPECT_EQ(settings.rigctlSetting(), "4533");
+    settings.save();
+    EXPECT_NE(store.bytes->find("Rigctl= 4533 \r\n"), std::string::npos) << *store.bytes;
+    loadFrom("[setting]\r\niP=14\r\n");
+    EXPECT_EQ(settings.rigctlSetting(), std::nullopt);
+}
+
 TEST_F(SettingsFileTest, LongLabelsAreCutAt2047Characters) {
     loadFrom("[setting]\nLabel=" + std::string(3000, 'a') + "\n");
     EXPECT_EQ(view.labelText, std::string(2047, 'a'));

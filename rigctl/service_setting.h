@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovirel::rigctl {
+
+inline constexpr std::uint16_t kDefaultPort = 4532;
+inline constexpr std::string_view kLoopbackAddress = "127.0.0.1";
+
+// Where the frequency service listens, as the settings key "Rigctl" (or the
+// Linux program's --rigctl) names it: a port number, on the loopback
+// interface, or "ADDRESS:PORT" when the user wants it reachable elsewhere
+// (the protocol has no password). Absent, empty or 0: no service.
+struct ServiceSetting {
+    bool enabled = false;
+    std::string address{kLoopbackAddress};
+    std::uint16_t port = kDefaultPort;
+    // Set when the text was not understood; the service then stays off.
+    std::string problem;
+};
+
+ServiceSetting serviceSettingFrom(std::optional<std::string_view> text);
+
+}  // namespace tovirel::rigctl
