@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 import decode_lines  # noqa: E402
 
 RECORDER = WINE64_RUN = TOVIREL = None
+WORD_7_16 = "000001100110100011001001"
 WORD_7_08 = "000001000110100011001001"
 # Bounds on waiting, not goals: Wine may take long to start on a busy machine.
 START_ROUNDS, ROUND_S = 600, 0.1
@@ -82,7 +83,7 @@ class HamlibClientOnTheWindowsProgram(unittest.TestCase):
     def test_1_tunes_a_channel_and_reads_it_back(self):
         printed = self.rigctl("f", "F", "7160000", "F", "7074000", "f")
         self.assertEqual(printed, "7000000\n7074000\n")
-        self.assertEqual(self.words()[-1], WORD_7_08)
+        self.assertEqual(self.words()[-2:], [WORD_7_16, WORD_7_08])
         self.assertEqual(self.rigctl("f", "m"), "7074000\nLSB\n2400\n", "read back from the program")
 
     def test_2_a_frequency_outside_the_bands_is_refused_and_nothing_sent(self):
