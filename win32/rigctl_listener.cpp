@@ -2,12 +2,17 @@
 
 #include <ws2tcpip.h>
 
+#include <vector>
+
 #include "win32/wide_text.h"
 
 namespace tovirel::win32 {
 namespace {
 
-constexpr int kListenBacklog = 8;
+// Connections wait in the system's queue until the window next runs; a
+// short queue makes a client that connects in quick succession wait out
+// TCP's one-second retry.
+constexpr int kListenBacklog = SOMAXCONN;
 constexpr int kReadChunk = 4096;
 // Enough to take what an over-long line's client had already sent, so
 // closing does not reset the connection before it reads its answer.
@@ -101,11 +106,27 @@ void RigctlListener::acceptClients() {
     for (;;) {
         const SOCKET client = accept(listener_, nullptr, nullptr);
         if (client == INVALID_SOCKET) return;
+        if (clients_.size() >= kMaxRigctlClients) letGoOfClientsThatLeft();
         if (clients_.size() >= kMaxRigctlClients || WSAAsyncSelect(client, window_, message_, FD_READ | FD_CLOSE) != 0) {
             closesocket(client);
             continue;
         }
         clients_.emplace(client, rigctl::LineAssembler());
+    }
+}
+
+// Clients that hung up still hold their places until their close event
+// comes through the window's queue; a newcomer must not be refused for them.
+void RigctlListener::letGoOfClientsThatLeft() {
+    std::vector<SOCKET> left;
+    for (const auto& [client, lines] : clients_) {
+        char byte = 0;
+        const int peeked = recv(client, &byte, 1, MSG_PEEK);
+        if (peeked == 0 || (peeked < 0 && WSAGetLastError() != WSAEWOULDBLOCK)) left.push_back(client);
+    }
+    for (SOCKET client : left) {
+        while (readClient(client)) {
+        }
     }
 }
 

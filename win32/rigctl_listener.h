@@ -41,6 +41,7 @@ public:
 
 private:
     void acceptClients();
+    void letGoOfClientsThatLeft();
     // False once nothing more waits on the socket or the client has gone.
     bool readClient(SOCKET client);
     // False when the client could not take the whole answer at once.

@@ -11,7 +11,9 @@ import shutil
 import socket
 import subprocess
 import sys
+import re
 import tempfile
+import threading
 import time
 import unittest
 
@@ -23,6 +25,8 @@ WORD_7_16 = "000001100110100011001001"
 WORD_7_08 = "000001000110100011001001"
 # Bounds on waiting, not goals: Wine may take long to start on a busy machine.
 START_ROUNDS, ROUND_S = 600, 0.1
+POLL_ANSWER = re.compile(r"get_freq:\nFrequency: (7074000|7160000)\nRPRT 0\nget_mode:\nMode: LSB\nPassband: 2400\n"
+                         r"RPRT 0\nget_vfo:\nVFO: VFOA\nRPRT 0\n$")
 
 
 def free_port():
@@ -75,10 +79,24 @@ class HamlibClientOnTheWindowsProgram(unittest.TestCase):
             return []
         return decode_lines.decode(decode_lines.read_record(self.record))[0]
 
+    def connect(self):
+        return socket.create_connection(("127.0.0.1", self.port), timeout=30)
+
     def ask(self, line):
-        with socket.create_connection(("127.0.0.1", self.port), timeout=30) as client:
+        with self.connect() as client:
             client.sendall(line.encode("ascii") + b"\n")
             return client.recv(4096).decode("ascii")
+
+    @staticmethod
+    def exchange(client, line, ending):
+        client.sendall(line)
+        answer = b""
+        while not answer.endswith(ending):
+            piece = client.recv(4096)
+            if not piece:
+                break
+            answer += piece
+        return answer.decode("ascii", "replace")
 
     def test_1_tunes_a_channel_and_reads_it_back(self):
         printed = self.rigctl("f", "F", "7160000", "F", "7074000", "f")
@@ -100,6 +118,63 @@ class HamlibClientOnTheWindowsProgram(unittest.TestCase):
         self.assertEqual(word[16], "0", word)
         self.assertEqual(word[:16] + word[17:], WORD_7_08[:16] + WORD_7_08[17:], "only the power bit changes")
         self.assertEqual(self.ask("\\get_powerstat"), "0\n")
+
+    def test_4_fifteen_pollers_and_a_tuner_at_once(self):
+        self.assertEqual(self.ask("\\set_powerstat 1"), "RPRT 0\n")
+        words_before = len(self.words())
+        bad, polls, tunes = [], [0], [0]
+        stop = threading.Event()
+
+        def poll():
+            with self.connect() as client:
+                while not stop.is_set():
+                    answer = self.exchange(client, b"+f +m +v\n", b"VFOA\nRPRT 0\n")
+                    if not POLL_ANSWER.match(answer):
+                        bad.append(answer)
+                        return
+                    polls[0] += 1
+                    time.sleep(0.01)
+
+        def tune():
+            with self.connect() as client:
+                while not stop.is_set():
+                    for frequency in (b"7160000", b"7074000"):
+                        answer = self.exchange(client, b"F " + frequency + b"\n", b"\n")
+                        if answer != "RPRT 0\n":
+                            bad.append(answer)
+                            return
+                        tunes[0] += 1
+
+        workers = [threading.Thread(target=poll) for _ in range(15)] + [threading.Thread(target=tune)]
+        for worker in workers:
+            worker.start()
+        time.sleep(3)
+        stop.set()
+        for worker in workers:
+            worker.join(timeout=60)
+        print("\n%d polls by 15 clients and %d tunes in 3 s" % (polls[0], tunes[0]), file=sys.stderr)
+        self.assertEqual(bad, [])
+        self.assertGreater(tunes[0], 0)
+        sent = self.words()[words_before:]
+        self.assertEqual(len(sent), tunes[0])
+        self.assertEqual(set(sent), {WORD_7_16, WORD_7_08}, "whole words only")
+
+    def test_5_bad_input_leaves_the_others_served(self):
+        with self.connect() as neighbour:
+            with self.connect() as flooder:
+                try:
+                    flooder.sendall(b"f" * (1 << 20) + b"\n")
+                    self.assertEqual(flooder.recv(4096), b"RPRT -8\n")
+                except ConnectionResetError:
+                    pass  # let go while its megabyte was still arriving
+            with self.connect() as binary:
+                answer = self.exchange(binary, bytes(range(256)).replace(b"\n", b"") + b"\n", b"\n")
+                self.assertRegex(answer, r"^RPRT -\d+\n$")
+            for _ in range(1000):
+                with self.connect() as brief:
+                    brief.sendall(b"\\get_pow")
+            self.assertEqual(self.exchange(neighbour, b"f\n", b"\n"), "7074000\n")
+        self.assertEqual(self.rigctl("f"), "7074000\n")
 
 
 def main():
