@@ -31,6 +31,17 @@ void discardUnread(SOCKET client) {
     }
 }
 
+// Wine has no system text for the network errors; these are the ones a
+// listener meets.
+std::string knownSocketErrorText(int error) {
+    switch (error) {
+        case WSAEADDRINUSE: return "the port is in use by another program";
+        case WSAEADDRNOTAVAIL: return "the address is not one of this computer's";
+        case WSAEACCES: return "access to the port was refused";
+        default: return "error " + std::to_string(error);
+    }
+}
+
 }  // namespace
 
 std::string socketErrorText(int error) {
@@ -40,7 +51,7 @@ std::string socketErrorText(int error) {
         static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string result = length == 0 ? std::string() : trimmed(narrow({text, length}));
     LocalFree(text);
-    if (result.empty()) return "error " + std::to_string(error);
+    if (result.empty()) return knownSocketErrorText(error);
     return result;
 }
 

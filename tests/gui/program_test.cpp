@@ -564,7 +564,7 @@ TEST_F(ProgramTest, APortInUseIsToldOnceAndTheWindowWorksOn) {
     const std::string opening = "The frequency service could not start on 127.0.0.1:" + std::to_string(port) + ": ";
     EXPECT_EQ(box->text.rfind(opening, 0), 0u) << box->text;
     EXPECT_TRUE(box->text.ends_with(". Tovirel works on without it.")) << box->text;
-    EXPECT_GT(box->text.size(), opening.size() + 30) << "the system's reason is in it";
+    EXPECT_EQ(box->text.find("error ", opening.size()), std::string::npos) << "a reason, not a number";
     EXPECT_FALSE(box->stopIcon);
     program.answerMessageBox();
 
