@@ -2,12 +2,16 @@
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 
+#include "rigctl/protocol.h"
+#include "rigctl/service_setting.h"
 #include "ui/main_window.h"
 #include "win32/clipboard.h"
 #include "win32/dialogs.h"
 #include "win32/executable_path.h"
 #include "win32/form.h"
+#include "win32/rigctl_listener.h"
 #include "win32/serial_port.h"
 #include "win32/settings_store.h"
 
@@ -24,6 +28,22 @@ void runMessageLoop(win32::Form& form) {
     }
 }
 
+// The frequency service, when the settings ask for it. Whatever stops it,
+// the window works on and the user is told once.
+std::unique_ptr<win32::RigctlListener> startFrequencyService(win32::Form& form, rigctl::Rig& rig,
+                                                              ui::MainWindow& window, ui::Dialogs& dialogs) {
+    const rigctl::ServiceSetting setting = rigctl::serviceSettingFrom(window.rigctlSetting());
+    if (!setting.problem.empty()) dialogs.showMessage(setting.problem);
+    if (!setting.enabled) return nullptr;
+    auto listener = std::make_unique<win32::RigctlListener>(rig, form.handle(), win32::Form::kSocketMessage);
+    if (const auto reason = listener->listen(setting.address, setting.port)) {
+        dialogs.showMessage("The frequency service could not start on " + *reason + ". Tovirel works on without it.");
+        return nullptr;
+    }
+    form.onSocketEvents([&service = *listener](WPARAM socket, LPARAM event) { service.onSocketEvent(socket, event); });
+    return listener;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
@@ -37,6 +57,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         ui::MainWindow window({form, dialogs, clipboard, port, settingsStore});
         const win32::Form::Attachment attached(form, window);
         form.show(showCommand);
+        rigctl::SessionRig rig(window.session());
+        std::unique_ptr<win32::RigctlListener> service;
+        form.whenShown([&] { service = startFrequencyService(form, rig, window, dialogs); });
         runMessageLoop(form);
         form.destroy();
     } catch (const std::exception& error) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <span>
 
 namespace tovirel::rigctl {
@@ -43,8 +42,63 @@ std::optional<Number> parseNumber(std::string_view text) {
     return value;
 }
 
-// Far beyond any band, and small enough to round safely.
-constexpr double kHighestFrequencyHz = 1e12;
+// Far beyond any band.
+constexpr std::uint64_t kHighestFrequencyHz = 1'000'000'000'000;
+// More digits than this change no frequency below the highest.
+constexpr int kSignificantDigits = 18;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A real number of hertz as clients write it ("7074000.000000", "7.074e6"),
+// to the nearest hertz; none for anything else, or at 1 THz and beyond.
+// Parsed by hand: the library's floating-point parser would add a third
+// to the Windows program's size.
+std::optional<std::int64_t> parseHertz(std::string_view text) {
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int scale = 0;  // the value is digits * 10^scale
+    bool anyDigit = false;
+    std::size_t at = 0;
+    auto takeDigits = [&](bool fraction) {
+        for (; at < text.size() && isDigit(text[at]); ++at) {
+            anyDigit = true;
+            if (significant == kSignificantDigits) {
+                if (!fraction) ++scale;
+                continue;
+            }
+            digits = digits * 10 + static_cast<std::uint64_t>(text[at] - '0');
+            if (digits != 0) ++significant;
+            if (fraction) --scale;
+        }
+    };
+    takeDigits(false);
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        takeDigits(true);
+    }
+    if (!anyDigit) return std::nullopt;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        const bool negative = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+        const std::size_t first = at;
+        int exponent = 0;
+        for (; at < text.size() && isDigit(text[at]) && at - first < 4; ++at) exponent = exponent * 10 + (text[at] - '0');
+        if (at == first) return std::nullopt;
+        scale += negative ? -exponent : exponent;
+    }
+    if (at != text.size()) return std::nullopt;
+    if (digits == 0) return 0;
+    for (; scale > 0; --scale) {
+        if (digits >= kHighestFrequencyHz) return std::nullopt;
+        digits *= 10;
+    }
+    // The first dropped digit alone decides the rounding.
+    for (; scale < -1; ++scale) digits /= 10;
+    if (scale == -1) digits = (digits + 5) / 10;
+    if (digits >= kHighestFrequencyHz) return std::nullopt;
+    return static_cast<std::int64_t>(digits);
+}
 
 Outcome getFrequency(Rig& rig, Arguments) {
     const auto hz = rig.frequencyHz();
@@ -54,9 +108,9 @@ Outcome getFrequency(Rig& rig, Arguments) {
 
 // Clients send six decimals; any real number in a band's range is taken.
 Outcome setFrequency(Rig& rig, Arguments arguments) {
-    const auto hz = parseNumber<double>(arguments[0]);
-    if (!hz || !(*hz >= 0 && *hz < kHighestFrequencyHz)) return withStatus(kInvalidArgument);
-    return withStatus(rig.tuneTo(std::llround(*hz)) ? kOk : kInvalidArgument);
+    const auto hz = parseHertz(arguments[0]);
+    if (!hz) return withStatus(kInvalidArgument);
+    return withStatus(rig.tuneTo(*hz) ? kOk : kInvalidArgument);
 }
 
 Outcome getMode(Rig& rig, Arguments) {

@@ -1,6 +1,7 @@
 #include "win32/form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "win32/wide_text.h"
 
@@ -257,13 +258,26 @@ void Form::restoreFocus() {
 void Form::runFormShow() {
     if (showHandlerRan_ || behaviour_ == nullptr) return;
     showHandlerRan_ = true;
+    ++handlersRunning_;
     behaviour_->FormShow();
+    if (afterShow_) std::exchange(afterShow_, nullptr)();
+    endHandling();
+}
+
+void Form::whenShown(std::function<void()> next) {
+    if (showHandlerRan_) {
+        next();
+        return;
+    }
+    afterShow_ = std::move(next);
 }
 
 void Form::runFormDestroy() {
     if (destroyHandlerRan_ || behaviour_ == nullptr) return;
     destroyHandlerRan_ = true;
+    ++handlersRunning_;
     behaviour_->FormDestroy();
+    endHandling();
 }
 
 bool Form::handleDialogKeys(MSG& message) {
@@ -371,7 +385,26 @@ LRESULT CALLBACK Form::windowProcedure(HWND window, UINT message, WPARAM wParam,
     }
     auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    return form->onMessage(window, message, wParam, lParam);
+    ++form->handlersRunning_;
+    const LRESULT result = form->onMessage(window, message, wParam, lParam);
+    form->endHandling();
+    return result;
+}
+
+// Message boxes run their own message loops, which would hand a socket
+// event to the window in the middle of the handler that opened them.
+void Form::handleSocketEvent(WPARAM wParam, LPARAM lParam) {
+    if (handlersRunning_ > 1) {
+        waitingSocketEvents_.emplace_back(wParam, lParam);
+        return;
+    }
+    if (socketEvents_) socketEvents_(wParam, lParam);
+}
+
+void Form::endHandling() {
+    if (--handlersRunning_ > 0 || waitingSocketEvents_.empty()) return;
+    for (const auto& [wParam, lParam] : waitingSocketEvents_) PostMessageW(handle(), kSocketMessage, wParam, lParam);
+    waitingSocketEvents_.clear();
 }
 
 LRESULT Form::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -426,6 +459,7 @@ LRESULT Form::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                 PostMessageW(handle(), kFormShowMessage, 0, 0);
             }
             break;
+        case kSocketMessage: handleSocketEvent(wParam, lParam); return 0;
         case kFormShowMessage: runFormShow(); return 0;
         case kTextChangedMessage:
             if (behaviour_ != nullptr) behaviour_->textChanged(static_cast<ControlId>(wParam));

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ui/controls.h"
@@ -42,6 +44,9 @@ public:
     // started hidden; the window's show handler runs once it is first
     // shown other than minimized.
     void show(int showCommand);
+    // Runs `next` once the show handler has run (at once if it has): a
+    // window started minimized runs it when first restored.
+    void whenShown(std::function<void()> next);
     bool handleDialogKeys(MSG& message);
     // After the message loop: the destroy handler runs, unless the end of
     // the session ran it already, and the window goes.
@@ -57,6 +62,12 @@ public:
     int selectedIndex(ui::ControlId id) const override;
     void setSelectedIndex(ui::ControlId id, int index) override;
     void placeWindow(int left, int top) override;
+
+    // Socket notifications come to the window as this message. The handler
+    // runs between window events: one that arrives while a handler or its
+    // message box runs waits until that has ended.
+    static constexpr UINT kSocketMessage = WM_APP + 3;
+    void onSocketEvents(std::function<void(WPARAM, LPARAM)> handler) { socketEvents_ = std::move(handler); }
 
     // The dialog item id of a control, as test drivers find it.
     static int controlNumber(ui::ControlId id) { return 100 + static_cast<int>(id); }
@@ -89,6 +100,9 @@ private:
     void runFormDestroy();
     bool clickFocusedButton(const MSG& keyDown);
 
+    void handleSocketEvent(WPARAM wParam, LPARAM lParam);
+    void endHandling();
+
     HINSTANCE instance_;
     int dpi_ = 96;
     ui::MainWindow* behaviour_ = nullptr;
@@ -100,6 +114,10 @@ private:
     std::map<ui::ControlId, ui::SystemColour> textColours_;
     std::map<std::tuple<std::string_view, int, bool>, HFONT> fonts_;
     std::map<COLORREF, HBRUSH> brushes_;
+    std::function<void()> afterShow_;
+    std::function<void(WPARAM, LPARAM)> socketEvents_;
+    int handlersRunning_ = 0;
+    std::vector<std::pair<WPARAM, LPARAM>> waitingSocketEvents_;
 };
 
 }  // namespace tovirel::win32

@@ -247,6 +247,35 @@ TEST_F(RigctlProtocolTest, DumpCapsTellsWhatTheLoggersLookFor) {
     EXPECT_TRUE(ask("+\\dump_caps").ends_with("\nRPRT 0\n"));
 }
 
+TEST_F(RigctlProtocolTest, FrequenciesAreReadAsClientsWriteThem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"7074000.000000", "7074000\n"},
+        {"7.074e6", "7074000\n"},
+        {".7074E+7", "7074000\n"},
+        {"707400000e-2", "7074000\n"},
+        {"7074000.5", "7074001\n"},
+        {"7074000.4999999", "7074000\n"},
+        {"0000000000000000000000007074000", "7074000\n"},
+        {"7074000.000000000000000000000001", "7074000\n"},
+        {"7074000000000000000000000e-18", "7074000\n"},
+    };
+    for (const auto& [text, frequency] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ask(std::string("F ") + text), "RPRT 0\n");
+        EXPECT_EQ(ask("f"), frequency);
+        EXPECT_EQ(ask("F 14100000"), "RPRT 0\n");
+    }
+    expectReplies({
+        {"F .", "RPRT -1\n"},
+        {"F 7e", "RPRT -1\n"},
+        {"F 7.07e6.1", "RPRT -1\n"},
+        {"F +7074000", "RPRT -1\n"},
+        {"F 1e12", "RPRT -1\n"},
+        {"F 999999999999.5", "RPRT -1\n"},
+        {"F 1e99999", "RPRT -1\n"},
+    });
+}
+
 TEST_F(RigctlProtocolTest, CommandsActOnTheSharedSession) {
     EXPECT_EQ(ask("F 7074000.000000"), "RPRT 0\n");
     EXPECT_EQ(sender.words, std::vector<std::string>{"000001000110100011001001"});

@@ -1,8 +1,11 @@
 // The real tovirel.exe, driven the way a user drives it. Run with the
 // program's path after the test flags, a pseudo-terminal linked as COM12.
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "tests/gui/program_driver.h"
 #include "tuning/tuner_state.h"
@@ -443,6 +446,157 @@ TEST_F(ProgramTest, EveryControlStandsWhereTheLayoutPutsIt) {
         at = GetNextDlgTabItem(program.form(), at, FALSE);
     }
     EXPECT_EQ(walked, expected);
+}
+
+
+// A client of the program's frequency service, or a program that holds
+// the service's port.
+class ServiceSocket {
+public:
+    ServiceSocket() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    }
+    ~ServiceSocket() {
+        closesocket(socket_);
+        WSACleanup();
+    }
+    ServiceSocket(const ServiceSocket&) = delete;
+    ServiceSocket& operator=(const ServiceSocket&) = delete;
+
+    // Holds a free loopback port; its number.
+    int listenOnAFreePort() {
+        sockaddr_in address = loopback(0);
+        int length = sizeof address;
+        bind(socket_, reinterpret_cast<sockaddr*>(&address), length);
+        listen(socket_, 1);
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
+
+    // The program listens once its window has loaded its settings.
+    bool connectTo(int port) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            sockaddr_in address = loopback(port);
+            if (connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
+            closesocket(socket_);
+            socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+            Sleep(100);
+        }
+        return false;
+    }
+
+    std::string ask(std::string_view line) {
+        const DWORD timeoutMs = 10000;
+        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeoutMs), sizeof timeoutMs);
+        send(socket_, line.data(), static_cast<int>(line.size()), 0);
+        std::string answer;
+        char buffer[4096];
+        while (!answer.ends_with('\n')) {
+            const int received = recv(socket_, buffer, sizeof buffer, 0);
+            if (received <= 0) break;
+            answer.append(buffer, static_cast<std::size_t>(received));
+        }
+        return answer;
+    }
+
+private:
+    static sockaddr_in loopback(int port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<u_short>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+    SOCKET socket_ = INVALID_SOCKET;
+};
+
+int freeLoopbackPort() {
+    ServiceSocket probe;
+    return probe.listenOnAFreePort();
+}
+
+std::string settingsWithService(const std::string& rigctl) {
+    return "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=11\r\niP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\nRigctl=" +
+           rigctl + "\r\n";
+}
+
+TEST_F(ProgramTest, ANetworkTuneShowsInTheWindowAndLeavesTheClipboardAlone) {
+    const int port = freeLoopbackPort();
+    const std::string stored = settingsWithService(std::to_string(port));
+    ProgramDriver program(gProgram, stored);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.waitForText(Edit1, " 7.000000"));
+    ASSERT_EQ(clipboardText(), " 7.000000");
+
+    ServiceSocket client;
+    ASSERT_TRUE(client.connectTo(port));
+    EXPECT_EQ(client.ask("F 7074000.000000\n"), "RPRT 0\n");
+    EXPECT_TRUE(program.waitForText(Edit1, " 7.080000"));
+    EXPECT_FALSE(program.enabled(Button3)) << "7.08 is the channel on show";
+    EXPECT_TRUE(program.enabled(Button1));
+    EXPECT_EQ(clipboardText(), " 7.000000") << "the user's clipboard is theirs";
+
+    // The window's own click still copies, and the service sees it.
+    EXPECT_FALSE(program.click(Button5));
+    EXPECT_EQ(program.text(Edit1), " 7.160000");
+    EXPECT_EQ(clipboardText(), " 7.160000");
+    EXPECT_EQ(client.ask("f\n"), "7160000\n");
+
+    program.requestClose();
+    EXPECT_EQ(program.waitForExit(), 0u);
+    const auto saved = program.settingsBytes();
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->find("\r\nRigctl=" + std::to_string(port) + "\r\n"), std::string::npos) << *saved;
+    EXPECT_NE(saved->find("\r\nsB40=37\r\n"), std::string::npos) << *saved;
+}
+
+TEST_F(ProgramTest, APortInUseIsToldOnceAndTheWindowWorksOn) {
+    ServiceSocket holder;
+    const int port = holder.listenOnAFreePort();
+    ProgramDriver program(gProgram, settingsWithService(std::to_string(port)));
+    ASSERT_TRUE(program.started());
+
+    const auto box = program.waitForMessageBox();
+    ASSERT_TRUE(box);
+    const std::string opening = "The frequency service could not start on 127.0.0.1:" + std::to_string(port) + ": ";
+    EXPECT_EQ(box->text.rfind(opening, 0), 0u) << box->text;
+    EXPECT_TRUE(box->text.ends_with(". Tovirel works on without it.")) << box->text;
+    EXPECT_EQ(box->text.find("error ", opening.size()), std::string::npos) << "a reason, not a number";
+    EXPECT_FALSE(box->stopIcon);
+    program.answerMessageBox();
+
+    EXPECT_FALSE(program.click(Button5)) << "no second message";
+    EXPECT_EQ(program.text(Edit1), " 7.160000");
+}
+
+TEST_F(ProgramTest, ARigctlValueNotUnderstoodIsToldAndTheServiceStaysOff) {
+    const char* values[] = {"4532x", "localhost:4532", "70000"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        ProgramDriver program(gProgram, settingsWithService(value));
+        ASSERT_TRUE(program.started());
+        const auto box = program.waitForMessageBox();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text, std::string("Rigctl=") + value +
+                                 ": expected a port number (4532) or an address and port (192.168.1.10:4532)");
+        program.answerMessageBox();
+        EXPECT_TRUE(program.waitForText(Edit1, " 7.000000"));
+    }
+}
+
+TEST_F(ProgramTest, StartedMinimizedTheServiceWaitsForTheSettings) {
+    const int port = freeLoopbackPort();
+    ProgramDriver program(gProgram, settingsWithService(std::to_string(port)), SW_SHOWMINNOACTIVE);
+    ASSERT_TRUE(program.started());
+    PostMessageW(program.form(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(program.waitForText(Edit1, " 7.000000"));
+
+    ServiceSocket client;
+    ASSERT_TRUE(client.connectTo(port));
+    EXPECT_EQ(client.ask("f\n"), "7000000\n");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
  *
  * A pseudo-terminal stands in for the port but has no modem lines: the
  * kernel refuses TIOCMBIS/TIOCMBIC/TIOCMSET on it, so those report success
- * here and the program behaves as on a real port. TOVIREL_LINE_REFUSE_BREAK=1
+ * here and the program behaves as on a real port; TIOCMGET reads back the
+ * lines as set (Wine reads them before it writes them with TIOCMSET).
+ * TOVIREL_LINE_REFUSE_BREAK=1
  * makes the break calls fail as on an adapter that cannot hold a break. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -55,6 +57,14 @@ static void record(const char *name, int bits, int result) {
     if (length > 0 && write(fd, line, (size_t)length) != length) return;
 }
 
+static int modem_lines;
+
+static void follow_modem_lines(unsigned long request, int bits) {
+    if (request == TIOCMBIS) modem_lines |= bits;
+    if (request == TIOCMBIC) modem_lines &= ~bits;
+    if (request == TIOCMSET) modem_lines = bits;
+}
+
 int ioctl(int fd, unsigned long request, ...) {
     static ioctl_function real_ioctl;
     va_list arguments;
@@ -63,10 +73,17 @@ int ioctl(int fd, unsigned long request, ...) {
     va_end(arguments);
     if (real_ioctl == NULL) real_ioctl = (ioctl_function)dlsym(RTLD_NEXT, "ioctl");
 
+    const int saved_errno = errno;
+    if (request == TIOCMGET) {
+        const int result = real_ioctl(fd, request, argument);
+        if (result == 0 || (errno != ENOTTY && errno != EINVAL)) return result;
+        *(int *)argument = modem_lines;
+        errno = saved_errno;
+        return 0;
+    }
     const char *name = request_name(request);
     if (name == NULL) return real_ioctl(fd, request, argument);
 
-    const int saved_errno = errno;
     const int refuse_break = !is_modem_line_request(request) && getenv("TOVIREL_LINE_REFUSE_BREAK") != NULL;
     int result = refuse_break ? -1 : real_ioctl(fd, request, argument);
     if (refuse_break) errno = EOPNOTSUPP;
@@ -75,6 +92,7 @@ int ioctl(int fd, unsigned long request, ...) {
         errno = saved_errno;
     }
     const int error = errno;
+    if (result == 0 && is_modem_line_request(request)) follow_modem_lines(request, *(const int *)argument);
     record(name, is_modem_line_request(request) ? *(const int *)argument : 0, result);
     errno = error;
     return result;

@@ -1,0 +1,187 @@
+#include "win32/rigctl_listener.h"
+
+#include <ws2tcpip.h>
+
+#include <vector>
+
+#include "win32/wide_text.h"
+
+namespace tovirel::win32 {
+namespace {
+
+// Connections wait in the system's queue until the window next runs; a
+// short queue makes a client that connects in quick succession wait out
+// TCP's one-second retry.
+constexpr int kListenBacklog = SOMAXCONN;
+constexpr int kReadChunk = 4096;
+// Enough to take what an over-long line's client had already sent, so
+// closing does not reset the connection before it reads its answer.
+constexpr int kDiscardChunks = 64;
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+void discardUnread(SOCKET client) {
+    char buffer[kReadChunk];
+    for (int chunk = 0; chunk < kDiscardChunks; ++chunk) {
+        if (recv(client, buffer, sizeof buffer, 0) <= 0) return;
+    }
+}
+
+// Wine has no system text for the network errors; these are the ones a
+// listener meets.
+std::string knownSocketErrorText(int error) {
+    switch (error) {
+        case WSAEADDRINUSE: return "the port is in use by another program";
+        case WSAEADDRNOTAVAIL: return "the address is not one of this computer's";
+        case WSAEACCES: return "access to the port was refused";
+        default: return "error " + std::to_string(error);
+    }
+}
+
+}  // namespace
+
+std::string socketErrorText(int error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string result = length == 0 ? std::string() : trimmed(narrow({text, length}));
+    LocalFree(text);
+    if (result.empty()) return knownSocketErrorText(error);
+    return result;
+}
+
+RigctlListener::RigctlListener(rigctl::Rig& rig, HWND window, UINT message)
+    : rig_(rig), window_(window), message_(message) {}
+
+RigctlListener::~RigctlListener() {
+    while (!clients_.empty()) dropClient(clients_.begin()->first);
+    if (listener_ != INVALID_SOCKET) closesocket(listener_);
+    if (winsockStarted_) WSACleanup();
+}
+
+std::optional<std::string> RigctlListener::listen(const std::string& address, std::uint16_t port) {
+    const std::string where = address + ":" + std::to_string(port);
+    if (!winsockStarted_) {
+        WSADATA data;
+        const int error = WSAStartup(MAKEWORD(2, 2), &data);
+        if (error != 0) return where + ": " + socketErrorText(error);
+        winsockStarted_ = true;
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    if (InetPtonA(AF_INET, address.c_str(), &local.sin_addr) != 1) return where + ": not an IPv4 address";
+    const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (socket == INVALID_SOCKET) return where + ": " + socketErrorText(WSAGetLastError());
+    // Windows lets a second program bind a port in use unless told not to.
+    const BOOL exclusive = TRUE;
+    setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
+    int length = sizeof local;
+    if (bind(socket, reinterpret_cast<sockaddr*>(&local), length) != 0 || ::listen(socket, kListenBacklog) != 0 ||
+        getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+        WSAAsyncSelect(socket, window_, message_, FD_ACCEPT) != 0) {
+        const std::string reason = where + ": " + socketErrorText(WSAGetLastError());
+        closesocket(socket);
+        return reason;
+    }
+    listener_ = socket;
+    port_ = ntohs(local.sin_port);
+    return std::nullopt;
+}
+
+void RigctlListener::onSocketEvent(WPARAM socket, LPARAM event) {
+    const auto which = static_cast<SOCKET>(socket);
+    if (which == listener_ && listener_ != INVALID_SOCKET) {
+        acceptClients();
+        return;
+    }
+    // An event may come after its client was let go.
+    if (clients_.find(which) == clients_.end()) return;
+    if (WSAGETSELECTEVENT(event) == FD_READ) {
+        readClient(which);
+        return;
+    }
+    // Closing: what the client sent before it went is still answered, and
+    // its end read lets it go. An event left from an earlier client with
+    // the same handle finds nothing to read and changes nothing.
+    while (readClient(which)) {
+    }
+}
+
+void RigctlListener::acceptClients() {
+    for (;;) {
+        const SOCKET client = accept(listener_, nullptr, nullptr);
+        if (client == INVALID_SOCKET) return;
+        if (clients_.size() >= kMaxRigctlClients) letGoOfClientsThatLeft();
+        if (clients_.size() >= kMaxRigctlClients || WSAAsyncSelect(client, window_, message_, FD_READ | FD_CLOSE) != 0) {
+            closesocket(client);
+            continue;
+        }
+        clients_.emplace(client, rigctl::LineAssembler());
+    }
+}
+
+// Clients that hung up still hold their places until their close event
+// comes through the window's queue; a newcomer must not be refused for them.
+void RigctlListener::letGoOfClientsThatLeft() {
+    std::vector<SOCKET> left;
+    for (const auto& [client, lines] : clients_) {
+        char byte = 0;
+        const int peeked = recv(client, &byte, 1, MSG_PEEK);
+        if (peeked == 0 || (peeked < 0 && WSAGetLastError() != WSAEWOULDBLOCK)) left.push_back(client);
+    }
+    for (SOCKET client : left) {
+        while (readClient(client)) {
+        }
+    }
+}
+
+bool RigctlListener::readClient(SOCKET client) {
+    char buffer[kReadChunk];
+    const int received = recv(client, buffer, sizeof buffer, 0);
+    if (received < 0 && WSAGetLastError() == WSAEWOULDBLOCK) return false;
+    if (received <= 0) {
+        dropClient(client);
+        return false;
+    }
+    const rigctl::LineAssembler::Lines lines =
+        clients_.at(client).feed({buffer, static_cast<std::size_t>(received)});
+    for (const std::string& line : lines.complete) {
+        const rigctl::Reply reply = rigctl::answerLine(rig_, line);
+        if (!answer(client, reply.text) || reply.close) {
+            dropClient(client);
+            return false;
+        }
+    }
+    if (!lines.overlong) return true;
+    answer(client, rigctl::overlongLineReply());
+    shutdown(client, SD_SEND);
+    discardUnread(client);
+    dropClient(client);
+    return false;
+}
+
+// Answers are a few hundred bytes at most; a client whose socket cannot
+// take one has stopped reading and must not hold the window.
+bool RigctlListener::answer(SOCKET client, std::string_view text) {
+    while (!text.empty()) {
+        const int sent = send(client, text.data(), static_cast<int>(text.size()), 0);
+        if (sent <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+void RigctlListener::dropClient(SOCKET client) {
+    // No more events for it: its handle may be reused by the next client.
+    WSAAsyncSelect(client, window_, 0, 0);
+    clients_.erase(client);
+    closesocket(client);
+}
+
+}  // namespace tovirel::win32

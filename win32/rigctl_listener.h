@@ -1,0 +1,63 @@
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "rigctl/line_assembler.h"
+#include "rigctl/protocol.h"
+
+namespace tovirel::win32 {
+
+inline constexpr std::size_t kMaxRigctlClients = 16;
+
+// A rigctld-compatible server whose socket events reach a window as
+// messages, so every command runs on the window's thread between its other
+// events. A client that sends an over-long line, asks to quit or stops
+// reading its answers is let go without disturbing the others; clients
+// beyond kMaxRigctlClients are turned away.
+class RigctlListener {
+public:
+    // `window` receives `message` for every socket event and hands it to
+    // onSocketEvent().
+    RigctlListener(rigctl::Rig& rig, HWND window, UINT message);
+    ~RigctlListener();
+    RigctlListener(const RigctlListener&) = delete;
+    RigctlListener& operator=(const RigctlListener&) = delete;
+
+    // Listens on address:port (port 0: a free one the system picks); the
+    // system's reason when it cannot.
+    std::optional<std::string> listen(const std::string& address, std::uint16_t port);
+    std::uint16_t port() const { return port_; }
+    std::size_t clientCount() const { return clients_.size(); }
+
+    // The window message's parameters: the socket, and the event with its error.
+    void onSocketEvent(WPARAM socket, LPARAM event);
+
+private:
+    void acceptClients();
+    void letGoOfClientsThatLeft();
+    // False once nothing more waits on the socket or the client has gone.
+    bool readClient(SOCKET client);
+    // False when the client could not take the whole answer at once.
+    bool answer(SOCKET client, std::string_view text);
+    void dropClient(SOCKET client);
+
+    rigctl::Rig& rig_;
+    HWND window_;
+    UINT message_;
+    bool winsockStarted_ = false;
+    SOCKET listener_ = INVALID_SOCKET;
+    std::uint16_t port_ = 0;
+    std::map<SOCKET, rigctl::LineAssembler> clients_;
+};
+
+// The system's text for a Winsock error, in UTF-8.
+std::string socketErrorText(int error);
+
+}  // namespace tovirel::win32
