@@ -21,7 +21,9 @@ bool makeNonBlocking(int fd) {
 
 std::string systemReason(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
-constexpr int kListenBacklog = 8;
+// Room for bursts of connections between two rounds of the loop; the
+// listener itself turns away clients beyond its limit.
+constexpr int kListenBacklog = 128;
 constexpr std::size_t kReadChunk = 4096;
 
 }  // namespace

@@ -84,6 +84,12 @@ public:
     EndSignals& operator=(const EndSignals&) = delete;
 
     int fd() const { return fd_; }
+    // Takes the signal, which would otherwise kill the program once unblocked.
+    void take() const {
+        signalfd_siginfo info{};
+        while (read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        }
+    }
 
 private:
     sigset_t signals_{};
@@ -120,6 +126,8 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         err << kUsage << '\n';
         return kServeBadCommandLine;
     }
+    // Blocked before anything can start a thread that would take them.
+    const EndSignals endSignals;
     PosixSerialPort port;
     PortMessages messages(err);
     HeadlessSession tuner(settingsPath, port, messages);
@@ -132,7 +140,6 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
     // service off still leaves it the default place.
     if (!setting.enabled) setting = {true, std::string(rigctl::kLoopbackAddress), rigctl::kDefaultPort, {}};
 
-    const EndSignals endSignals;
     PollLoop loop;
     rigctl::SessionRig rig(tuner.session());
     RigctlListener listener(rig, loop);
@@ -148,7 +155,10 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         << (portName.empty() ? "-" : portName) << std::endl;
 
     bool ending = false;
-    loop.watch(endSignals.fd(), [&ending] { ending = true; });
+    loop.watch(endSignals.fd(), [&ending, &endSignals] {
+        endSignals.take();
+        ending = true;
+    });
     while (!ending) {
         if (!loop.runOnce(kPollMs)) break;
     }
