@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "linux/serve_command.h"
 #include "linux/settings_location.h"
 #include "linux/tune_command.h"
 #include "linux/window_program.h"
@@ -25,9 +26,11 @@ std::string executablePath(const char* argv0) {
 
 void printHelp(std::ostream& out) {
     out << "Использование:\n"
-           "  tovirel\n"
-           "      Открыть окно настройки синтезатора.\n"
-        << posix::kTuneHelp
+           "  tovirel [--rigctl[=ПОРТ]]\n"
+           "      Открыть окно настройки синтезатора. С --rigctl рядом с окном работает служба\n"
+           "      частоты rigctld (ПОРТ - номер на 127.0.0.1 или АДРЕС:ПОРТ, без него 4532);\n"
+           "      параметр действует на этот запуск, ключ Rigctl в настройках - всегда.\n"
+        << posix::kTuneHelp << posix::kServeHelp
         << "  tovirel --help\n"
            "      Эта справка.\n"
            "  tovirel --version\n"
@@ -42,6 +45,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return posix::runWindowProgram(ui::applicationTitle(executablePath(argv[0])));
     const std::string& command = args.front();
+    if (const auto rigctl = posix::rigctlOptionText(command); rigctl && args.size() == 1) {
+        return posix::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), rigctl);
+    }
     if (command == "--help" || command == "-h") {
         printHelp(std::cout);
         return 0;
@@ -52,6 +58,9 @@ int main(int argc, char** argv) {
     }
     if (command == "tune") {
         return posix::runTuneCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
+    }
+    if (command == "serve") {
+        return posix::runServeCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
     }
     std::cerr << "tovirel: неизвестный параметр «" << command << "»\nСправка: tovirel --help\n";
     return 2;

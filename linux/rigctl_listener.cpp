@@ -21,7 +21,9 @@ bool makeNonBlocking(int fd) {
 
 std::string systemReason(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
-constexpr int kListenBacklog = 8;
+// Room for bursts of connections between two rounds of the loop; the
+// listener itself turns away clients beyond its limit.
+constexpr int kListenBacklog = 128;
 constexpr std::size_t kReadChunk = 4096;
 
 }  // namespace
@@ -52,24 +54,25 @@ RigctlListener::~RigctlListener() {
     close(listenFd_);
 }
 
-std::optional<std::string> RigctlListener::listen(std::uint16_t port) {
+std::optional<std::string> RigctlListener::listen(std::uint16_t port, const std::string& address) {
+    const std::string place = address + ":" + std::to_string(port);
+    sockaddr_in socketAddress{};
+    socketAddress.sin_family = AF_INET;
+    socketAddress.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &socketAddress.sin_addr) != 1) return place + ": not an IPv4 address";
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return systemReason("socket", errno);
     const int reuse = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, kListenBacklog) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || !makeNonBlocking(fd)) {
-        const std::string reason = systemReason("127.0.0.1:" + std::to_string(port), errno);
+    socklen_t length = sizeof socketAddress;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&socketAddress), length) != 0 || ::listen(fd, kListenBacklog) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&socketAddress), &length) != 0 || !makeNonBlocking(fd)) {
+        const std::string reason = systemReason(place, errno);
         close(fd);
         return reason;
     }
     listenFd_ = fd;
-    port_ = ntohs(address.sin_port);
+    port_ = ntohs(socketAddress.sin_port);
     watcher_.watch(listenFd_, [this] { acceptClients(); });
     return std::nullopt;
 }

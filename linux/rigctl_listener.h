@@ -37,7 +37,8 @@ private:
 inline constexpr std::uint16_t kDefaultRigctlPort = 4532;
 inline constexpr std::size_t kMaxRigctlClients = 16;
 
-// A rigctld-compatible server on the loopback interface. Each client's
+// A rigctld-compatible server, on the loopback interface unless the user
+// names another address. Each client's
 // lines are answered in turn; a client that sends an over-long line, asks
 // to quit or stops reading its answers is let go without disturbing the
 // others, and clients beyond kMaxRigctlClients are turned away.
@@ -48,9 +49,9 @@ public:
     RigctlListener(const RigctlListener&) = delete;
     RigctlListener& operator=(const RigctlListener&) = delete;
 
-    // Listens on 127.0.0.1:port (0: a free port the system picks); the
-    // system's reason when it cannot.
-    std::optional<std::string> listen(std::uint16_t port);
+    // Listens on address:port (an IPv4 address in dots; port 0: a free
+    // port the system picks); the system's reason when it cannot.
+    std::optional<std::string> listen(std::uint16_t port, const std::string& address = "127.0.0.1");
     std::uint16_t port() const { return port_; }
     std::size_t clientCount() const { return clients_.size(); }
 

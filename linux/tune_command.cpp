@@ -2,12 +2,10 @@
 
 #include <cctype>
 
+#include "linux/headless_session.h"
 #include "linux/port_catalog.h"
 #include "linux/serial_port.h"
 #include "linux/settings_location.h"
-#include "linux/settings_store.h"
-#include "settings/settings_file.h"
-#include "tuning/session.h"
 
 namespace tovirel::posix {
 
@@ -89,32 +87,6 @@ std::optional<CommandLine> parse(const std::vector<std::string>& args) {
     return line;
 }
 
-// The saved choices the command reads and writes back unchanged.
-struct SavedChoices : SettingsView {
-    int port = -1;
-    std::string portPath;
-    int crystal = -1;
-    int separator = 0;
-    std::string labelText;
-
-    int portIndex() const override { return port; }
-    void setPortIndex(int index) override { port = index; }
-    std::string portText() const override { return portPath; }
-    void setPortText(std::string_view text) override { portPath = text; }
-    int crystalIndex() const override { return crystal; }
-    void setCrystalIndex(int index) override { crystal = index; }
-    int separatorIndex() const override { return separator; }
-    void setSeparatorIndex(int index) override { separator = index; }
-    std::string label() const override { return labelText; }
-    void setLabel(std::string_view text) override { labelText = text; }
-
-    DisplayChoices displayChoices() const {
-        const bool crystalChosen = crystal >= 0 && static_cast<std::size_t>(crystal) < kCrystalChoices.size();
-        return {crystalChosen ? std::string(kCrystalChoices[static_cast<std::size_t>(crystal)]) : std::string(),
-                separator};
-    }
-};
-
 // The command opens the port itself; the link only reports line faults.
 struct PortMessages : PortView {
     std::vector<std::string> messages;
@@ -125,56 +97,13 @@ struct PortMessages : PortView {
     void showMessage(std::string_view text) override { messages.emplace_back(text); }
 };
 
-// The window's session without the window, loaded from the settings file.
-class HeadlessTuner {
-public:
-    HeadlessTuner(const std::string& settingsPath, SerialPort& port)
-        : store_(settingsPath),
-          link_(port, messages_),
-          session_(link_),
-          settings_(store_, session_.state(), saved_, kSettingsFormat) {
-        settings_.load();
-    }
-
-    // The port the window last used: its path, or for a file written before
-    // paths were kept, its place in the list of the ports present.
-    std::string savedPortName(const PortLister& listPorts) const {
-        if (!saved_.portPath.empty()) return saved_.portPath;
-        if (saved_.port < 0) return {};
-        const std::vector<std::string> names = listPorts();
-        const auto index = static_cast<std::size_t>(saved_.port);
-        return index < names.size() ? names[index] : std::string();
-    }
-
-    // As the band's and then the channel's button would, with one word.
-    bool tune(const ChannelChoice& choice, std::ostream& err) {
-        session_.state().Band = choice.band;
-        session_.selectChannel(choice.channel, saved_.displayChoices());
-        for (const std::string& message : messages_.messages) err << message << '\n';
-        return messages_.messages.empty();
-    }
-
-    std::string_view shownFrequency() const { return trimmed(session_.displayText()); }
-    const std::string& word() const { return session_.state().CurWord; }
-
-    bool save(std::ostream& err) {
-        try {
-            settings_.save();
-            return true;
-        } catch (const SettingsWriteError& error) {
-            err << error.what() << ".\n";
-            return false;
-        }
-    }
-
-private:
-    PosixSettingsStore store_;
-    SavedChoices saved_;
-    PortMessages messages_;
-    SerialLink link_;
-    Session session_;
-    SettingsFile settings_;
-};
+// As the band's and then the channel's button would, with one word.
+bool tune(HeadlessSession& tuner, const PortMessages& messages, const ChannelChoice& choice, std::ostream& err) {
+    tuner.session().state().Band = choice.band;
+    tuner.session().selectChannel(choice.channel, tuner.displayChoices());
+    for (const std::string& message : messages.messages) err << message << '\n';
+    return messages.messages.empty();
+}
 
 int openPort(SerialPort& port, const std::string& portName, std::ostream& err) {
     const PortOpening opening = port.open(portName);
@@ -215,11 +144,13 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
         err << line->frequency << ": такого канала нет. Каналы (МГц): " << channelRanges() << ", через 0.04.\n";
         return kTuneNoSuchChannel;
     }
-    HeadlessTuner tuner(settingsPath, port);
+    PortMessages messages;
+    HeadlessSession tuner(settingsPath, port, messages);
     const std::string portName = line->port ? *line->port : tuner.savedPortName(listPorts);
     if (const int status = openPort(port, portName, err); status != kTuneSent) return status;
-    if (!tuner.tune(*choice, err)) return kTuneBreakRefused;
-    out << tuner.shownFrequency() << " МГц: порт " << portName << ", слово " << tuner.word() << '\n';
+    if (!tune(tuner, messages, *choice, err)) return kTuneBreakRefused;
+    out << trimmed(tuner.session().displayText()) << " МГц: порт " << portName << ", слово "
+        << tuner.session().state().CurWord << '\n';
     return tuner.save(err) ? kTuneSent : kTuneSettingsNotSaved;
 }
 

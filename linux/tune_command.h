@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/serial_link.h"
+#include "linux/headless_session.h"
 #include "tuning/channel_plan.h"
 
 namespace tovirel::posix {
@@ -43,7 +44,6 @@ std::optional<ChannelChoice> channelForFrequency(std::string_view text);
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err);
 // The same over a port and a port list of the caller's.
-using PortLister = std::function<std::vector<std::string>()>;
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err, SerialPort& port, const PortLister& listPorts);
 

@@ -8,9 +8,12 @@
 
 #include "linux/fltk_clipboard.h"
 #include "linux/fltk_dialogs.h"
+#include "linux/fltk_fd_watcher.h"
 #include "linux/fltk_form.h"
 #include "linux/port_catalog.h"
 #include "linux/quit_signals.h"
+#include "linux/rigctl_listener.h"
+#include "linux/serve_command.h"
 #include "linux/screen_scale.h"
 #include "linux/serial_port.h"
 #include "linux/settings_location.h"
@@ -23,9 +26,52 @@ namespace {
 
 ScreenScale desktopScale() { return ScreenScale(desktopDpi(xResources(), std::getenv("GDK_SCALE"))); }
 
+constexpr double kServiceRetrySeconds = 0.05;
+
+// The frequency service beside the window, a second front-end on its
+// session. It starts once FormShow has loaded the settings and closed any
+// message box it opened; a problem is told once and the window works on.
+class WindowService {
+public:
+    WindowService(ui::MainWindow& window, ui::Dialogs& dialogs, std::optional<std::string> option)
+        : window_(window), dialogs_(dialogs), option_(std::move(option)), rig_(window.session()),
+          listener_(rig_, watcher_) {
+        Fl::add_timeout(0.0, startLater, this);
+    }
+    ~WindowService() { Fl::remove_timeout(startLater, this); }
+    WindowService(const WindowService&) = delete;
+    WindowService& operator=(const WindowService&) = delete;
+
+private:
+    static void startLater(void* self) { static_cast<WindowService*>(self)->start(); }
+
+    void start() {
+        if (Fl::modal() != nullptr) {
+            Fl::add_timeout(kServiceRetrySeconds, startLater, this);
+            return;
+        }
+        const rigctl::ServiceSetting setting = chosenServiceSetting(option_, window_.rigctlSetting());
+        if (!setting.problem.empty()) {
+            dialogs_.showMessage("Служба частоты (rigctld) выключена: " + setting.problem);
+            return;
+        }
+        if (!setting.enabled) return;
+        if (const auto reason = listener_.listen(setting.port, setting.address)) {
+            dialogs_.showMessage("Служба частоты (rigctld) не запущена: " + *reason);
+        }
+    }
+
+    ui::MainWindow& window_;
+    ui::Dialogs& dialogs_;
+    std::optional<std::string> option_;
+    rigctl::SessionRig rig_;
+    FltkFdWatcher watcher_;
+    RigctlListener listener_;
+};
+
 }  // namespace
 
-int runWindowProgram(const std::string& title) {
+int runWindowProgram(const std::string& title, const std::optional<std::string>& rigctlOption) {
     if (!openXDisplay()) {
         const char* name = std::getenv("DISPLAY");
         std::cerr << title << ": нет X-дисплея для окна (DISPLAY=" << (name == nullptr ? "" : name)
@@ -43,7 +89,10 @@ int runWindowProgram(const std::string& title) {
         form.attach(&window);
         const QuitOnSignals quitOnSignals([&form] { form.close(); });
         form.show();
-        Fl::run();
+        {
+            const WindowService service(window, dialogs, rigctlOption);
+            Fl::run();
+        }
         window.FormDestroy();
         form.attach(nullptr);
     } catch (const std::exception& error) {

@@ -29,6 +29,7 @@ public:
 
     // The tuning every front-end shares; the window is one of its observers.
     Session& session() { return session_; }
+    // The Rigctl key as the settings file had it at load.
     const std::optional<std::string>& rigctlSetting() const { return settings_.rigctlSetting(); }
 
     void FormShow();

@@ -166,6 +166,24 @@ TEST_F(RigctlListenerTest, APortInUseIsReported) {
     EXPECT_NE(reason->find("127.0.0.1:" + std::to_string(listener.port())), std::string::npos) << *reason;
 }
 
+TEST_F(RigctlListenerTest, ListensOnTheAddressTheUserNames) {
+    struct Case {
+        std::string address;
+        bool listens;
+    };
+    const Case cases[] = {{"127.0.0.1", true}, {"127.0.0.2", true}, {"127.1.2.3", true},
+                          {"localhost", false}, {"10.0.0.256", false}, {"", false}};
+    for (const Case& c : cases) {
+        PollLoop otherLoop;
+        RigctlListener other(rig, otherLoop);
+        const auto reason = other.listen(0, c.address);
+        EXPECT_EQ(!reason.has_value(), c.listens) << c.address << ": " << reason.value_or("listens");
+        if (reason) {
+            EXPECT_NE(reason->find(c.address + ":0"), std::string::npos) << *reason;
+        }
+    }
+}
+
 // Hamlib's own command-line client, as loggers link it: it opens with its
 // probes (\chk_vfo, \dump_state, …) and prints its answers or errors.
 class HamlibClientTest : public RigctlListenerTest {

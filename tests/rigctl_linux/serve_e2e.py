@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""Runs the real `PROGRAM serve` on a pseudo-terminal under the line
+recorder and talks to it over loopback: Debian's `rigctl` as loggers link
+it, plain sockets for what that client keeps to itself, many clients at
+once, bad input; then checks the words on the lines and the saved settings.
+
+usage: serve_e2e.py RECORDER_LIBRARY PROGRAM [TEST…]"""
+import os
+import pty
+import random
+import re
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "linux"))
+import decode_lines  # noqa: E402
+
+RECORDER = PROGRAM = None
+LIMIT = 15  # seconds: only stops a hang
+
+# Crystal 7200 kHz; the channels a client reaches through their segments.
+WORD_716 = "000001100110100011001001"
+WORD_708 = "000001000110100011001001"
+CHANNEL_WORDS = {
+    7000000: "000001111010100011001001",
+    7074000: WORD_708,
+    7160000: WORD_716,
+    14020000: "000101111010100010101001",
+}
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Client:
+    """A plain rigctld client that reads whole answers."""
+
+    def __init__(self, port):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=LIMIT)
+        self.pending = b""
+
+    def ask(self, line, ending=b"\n"):
+        self.sock.sendall(line.encode() + b"\n")
+        return self.read_until(ending)
+
+    def read_until(self, ending):
+        while not self.pending.endswith(ending):
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                break
+            self.pending += chunk
+        text, self.pending = self.pending.decode(), b""
+        return text
+
+    def close(self):
+        self.sock.close()
+
+
+class Serve(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory(prefix="tovirel-serve-")
+        self.record = os.path.join(self.folder.name, "lines.record")
+        self.master, slave = pty.openpty()
+        self.port_path = os.ttyname(slave)
+        os.close(slave)
+        self.write_settings(f"[setting]\niP=7\nsB40=37\nItem1=0\nPort={self.port_path}\n")
+        self.program = None
+
+    def tearDown(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+        if self.program:
+            self.program.communicate()
+        os.close(self.master)
+        self.folder.cleanup()
+
+    def settings_path(self):
+        return os.path.join(self.folder.name, "config", "tovirel", "tovirel.ini")
+
+    def write_settings(self, text):
+        os.makedirs(os.path.dirname(self.settings_path()), exist_ok=True)
+        with open(self.settings_path(), "w", encoding="utf-8") as settings:
+            settings.write(text)
+
+    def saved(self):
+        with open(self.settings_path(), encoding="utf-8") as settings:
+            return settings.read().split()
+
+    def start(self, *args):
+        env = dict(os.environ, LD_PRELOAD=RECORDER, TOVIREL_LINE_RECORD=self.record,
+                   XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
+        env.pop("DISPLAY", None)
+        self.service_port = free_port()
+        self.program = subprocess.Popen([PROGRAM, "serve", f"--rigctl={self.service_port}", *args], env=env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        first = self.program.stdout.readline()
+        self.assertIn(f"127.0.0.1:{self.service_port}", first, self.program.stderr.read() if not first else first)
+        return first
+
+    def stop(self):
+        self.program.send_signal(signal.SIGTERM)
+        _, self.problems = self.program.communicate(timeout=LIMIT)
+        self.assertEqual(self.program.returncode, 0, self.problems)
+
+    def words(self):
+        words, _, short = decode_lines.decode(decode_lines.read_record(self.record))
+        self.assertEqual(short, [], "every state held")
+        return words
+
+    def rigctl(self, *commands):
+        run = subprocess.run(["rigctl", "-m", "2", "-r", f"127.0.0.1:{self.service_port}", *commands],
+                             capture_output=True, text=True, timeout=LIMIT)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        return run.stdout
+
+    def test_hamlib_client_reads_tunes_and_is_refused_outside_the_channels(self):
+        self.assertIn(self.port_path, self.start())
+        self.assertEqual(self.words(), [WORD_716], "the saved channel goes out at start")
+        self.assertEqual(self.rigctl("f", "F", "7160000", "F", "7074000", "f"), "7160000\n7074000\n")
+        self.assertEqual(self.words()[-1], WORD_708)
+        sent = len(self.words())
+        refused = self.rigctl("F", "10100000")
+        self.assertIn("Invalid", refused)
+        self.assertEqual(len(self.words()), sent, "nothing sent for a refused frequency")
+        self.assertEqual(self.rigctl("m"), "LSB\n2400\n")
+        self.stop()
+        self.assertIn("sB40=35", self.saved(), "SIGTERM saves the channel the client chose")
+
+    def test_power_commands_reach_the_word(self):
+        self.start()
+        client = Client(self.service_port)
+        cases = [("\\set_powerstat 0", "0"), ("\\set_powerstat 1", "1"), ("\\set_powerstat 0", "0")]
+        for command, bit in cases:
+            with self.subTest(command=command):
+                self.assertEqual(client.ask(command), "RPRT 0\n")
+                self.assertEqual(client.ask("\\get_powerstat"), bit + "\n")
+                self.assertEqual(self.words()[-1][16], bit, "position 17 is the power bit")
+        client.close()
+        self.stop()
+
+    def test_port_missing_keeps_serving_and_a_taken_address_ends_the_command(self):
+        self.start("--port", os.path.join(self.folder.name, "ttyUSB9"))
+        self.assertEqual(self.rigctl("f"), "7160000\n")
+        taken = self.service_port
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
+        second = subprocess.run([PROGRAM, "serve", f"--rigctl={taken}"], env=env, capture_output=True, text=True,
+                                timeout=LIMIT)
+        self.assertEqual(second.returncode, 8)
+        self.assertIn(f"127.0.0.1:{taken}", second.stderr)
+        self.stop()
+        self.assertIn("ttyUSB9", self.problems)
+
+    def test_bad_command_lines_and_settings_are_refused(self):
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
+        cases = [(["--rigctl=nonsense"], "Rigctl=nonsense"), (["--rigctl=localhost:4532"], "Rigctl=localhost"),
+                 (["--frequency"], "tovirel serve")]
+        for args, message in cases:
+            with self.subTest(args=args):
+                run = subprocess.run([PROGRAM, "serve", *args], env=env, capture_output=True, text=True,
+                                     timeout=LIMIT)
+                self.assertEqual(run.returncode, 2)
+                self.assertIn(message, run.stderr)
+
+    def test_fifteen_pollers_while_a_sixteenth_client_changes_channels(self):
+        self.start()
+        reply = re.compile(r"get_freq:\nFrequency: (\d+)\nRPRT 0\nget_mode:\nMode: (LSB|USB)\nPassband: 2400\n"
+                           r"RPRT 0\nget_vfo:\nVFO: VFOA\nRPRT 0\n")
+        stop = threading.Event()
+        faults, polls = [], [0]
+
+        def poll():
+            client = Client(self.service_port)
+            try:
+                while not stop.is_set():
+                    text = client.ask("+f +m +v", b"VFO: VFOA\nRPRT 0\n")
+                    match = reply.fullmatch(text)
+                    if not match or (int(match[1]) < 10_000_000) != (match[2] == "LSB"):
+                        faults.append(text)
+                        return
+                    polls[0] += 1
+                    time.sleep(0.01)
+            except OSError as error:
+                faults.append(repr(error))
+            finally:
+                client.close()
+
+        pollers = [threading.Thread(target=poll) for _ in range(15)]
+        for thread in pollers:
+            thread.start()
+        changer = Client(self.service_port)
+        changes = 0
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline and not faults:
+            for hz in CHANNEL_WORDS:
+                self.assertEqual(changer.ask(f"F {hz}.000000"), "RPRT 0\n")
+                changes += 1
+        stop.set()
+        for thread in pollers:
+            thread.join(LIMIT)
+        changer.close()
+        self.assertEqual(faults, [])
+        words = self.words()
+        self.assertTrue(set(words) <= set(CHANNEL_WORDS.values()), "every word whole")
+        self.assertEqual(len(words), changes + 1)
+        print(f"\n{polls[0]} polls by 15 clients, {changes} channel changes, {len(words)} whole words",
+              file=sys.stderr)
+        self.stop()
+
+    def test_bad_input_leaves_the_others_served(self):
+        self.start()
+        steady = Client(self.service_port)
+        rng = random.Random(4532)
+
+        def overlong():
+            client = Client(self.service_port)
+            try:
+                client.sock.sendall(b"f" * (1 << 20) + b"\n")
+                self.assertIn("RPRT -8", client.read_until(b"\n"))
+            except (ConnectionResetError, BrokenPipeError):
+                pass
+            client.close()
+
+        def binary():
+            client = Client(self.service_port)
+            client.sock.sendall(bytes(rng.randrange(256) for _ in range(4096)) + b"\n")
+            client.close()
+
+        def half_lines():
+            client = Client(self.service_port)
+            client.sock.sendall(b"\\dump_sta")
+            client.close()
+
+        def cycles():
+            for _ in range(1000):
+                socket.create_connection(("127.0.0.1", self.service_port), timeout=LIMIT).close()
+
+        for name, abuse in [("1 MiB line", overlong), ("binary bytes", binary), ("half line", half_lines),
+                            ("1000 connect/close", cycles)]:
+            with self.subTest(name):
+                abuse()
+                self.assertEqual(steady.ask("f"), "7160000\n")
+                self.assertIsNone(self.program.poll())
+        steady.close()
+        self.stop()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    RECORDER, PROGRAM = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""The window with the frequency service beside it (`tovirel --rigctl=PORT`)
+on the X display it is given: a client tunes over loopback, the window's
+display follows, the user's clipboard stays as it was, and the window still
+answers a click, whose channel the client then reads. A taken address is
+told once in a message box and the window works on.
+
+usage: window_e2e.py RECORDER_LIBRARY TOVIREL LAYOUT_POINTS CLOSE_WINDOW"""
+import os
+import pty
+import socket
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "linux"))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "linux_gui"))
+import decode_lines  # noqa: E402
+from window_test import BOX_TITLE, TITLE, Window, expect_copied, output, selection, wait_for, windows  # noqa: E402
+
+WORD_708 = "000001000110100011001001"
+LIMIT = 15
+
+
+def ask(port, line):
+    with socket.create_connection(("127.0.0.1", port), timeout=LIMIT) as client:
+        client.sendall(line.encode() + b"\n")
+        answer = b""
+        while not answer.endswith(b"\n"):
+            chunk = client.recv(4096)
+            if not chunk:
+                break
+            answer += chunk
+        return answer.decode()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def start(tovirel, folder, record, recorder, port_path, *args):
+    config = os.path.join(folder, "config")
+    os.makedirs(os.path.join(config, "tovirel"), exist_ok=True)
+    with open(os.path.join(config, "tovirel", "tovirel.ini"), "w", encoding="utf-8") as settings:
+        settings.write(f"[setting]\niP=7\nsB40=33\nItem1=0\nPort={port_path}\n")
+    env = dict(os.environ, XDG_CONFIG_HOME=config, LD_PRELOAD=recorder, TOVIREL_LINE_RECORD=record)
+    return subprocess.Popen([tovirel, *args], env=env)
+
+
+def network_tunes_the_window(tovirel, points, close_window, folder, recorder, port_path):
+    record = os.path.join(folder, "lines.record")
+    service = free_port()
+    program = start(tovirel, folder, record, recorder, port_path, f"--rigctl={service}")
+    try:
+        window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
+        expect_copied(" 7.000000")
+        display_before = window.picture("Edit1")
+        subprocess.run(["xclip", "-selection", "clipboard"], input="the user's text", text=True, check=True)
+        wait_for("the user's clipboard", lambda: selection("clipboard") == "the user's text")
+
+        assert wait_for("the service", lambda: ask(service, "F 7074000") if port_open(service) else "") == "RPRT 0\n"
+        wait_for("the 7.08 word", lambda: decode_lines.decode(decode_lines.read_record(record))[0][-1] == WORD_708)
+        wait_for("the display to follow", lambda: window.picture("Edit1") != display_before)
+        assert selection("clipboard") == "the user's text", "a network change leaves the clipboard alone"
+
+        window.click("Button5")
+        expect_copied(" 7.160000")
+        assert ask(service, "f") == "7160000\n", "the client reads the channel the user clicked"
+        output(close_window, window.id)
+        assert program.wait(timeout=LIMIT) == 0
+    finally:
+        if program.poll() is None:
+            program.kill()
+
+
+def port_open(port):
+    try:
+        socket.create_connection(("127.0.0.1", port), timeout=LIMIT).close()
+        return True
+    except ConnectionRefusedError:
+        return False
+
+
+def taken_address_is_told_once(tovirel, points, close_window, folder, recorder, port_path):
+    record = os.path.join(folder, "taken.record")
+    with socket.socket() as holder:
+        holder.bind(("127.0.0.1", 0))
+        holder.listen()
+        program = start(tovirel, folder, record, recorder, port_path, f"--rigctl={holder.getsockname()[1]}")
+        try:
+            window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
+            box = wait_for("the service's message", lambda: windows(BOX_TITLE))[0]
+            output("xdotool", "windowfocus", "--sync", box, "key", "Return")
+            wait_for("the message to close", lambda: not windows(BOX_TITLE))
+            window.click("Button5")
+            expect_copied(" 7.160000")
+            assert not windows(BOX_TITLE), "told once"
+            output(close_window, window.id)
+            assert program.wait(timeout=LIMIT) == 0
+        finally:
+            if program.poll() is None:
+                program.kill()
+
+
+def main():
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    recorder, tovirel, layout_points, close_window = (os.path.abspath(a) for a in sys.argv[1:])
+    points = {}
+    for line in output(layout_points).splitlines():
+        name, *place = line.split()
+        points[name] = tuple(int(n) for n in place)
+    master, slave = pty.openpty()
+    port_path = os.ttyname(slave)
+    os.close(slave)
+    watcher = subprocess.Popen(["xprop", "-root", "-spy", "RESOURCE_MANAGER"], stdout=subprocess.DEVNULL)
+    try:
+        with tempfile.TemporaryDirectory(prefix="tovirel-rigctl-window-") as folder:
+            network_tunes_the_window(tovirel, points, close_window, folder, recorder, port_path)
+            taken_address_is_told_once(tovirel, points, close_window, folder, recorder, port_path)
+    finally:
+        watcher.kill()
+        os.close(master)
+    print("network tuning followed by the window; clipboard kept; a taken address told once")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
