@@ -78,13 +78,20 @@ Form::~Form() {
 // Windowed siblings stack in tab order, the first on top, so that Tab walks
 // them in that order; labels lie beneath them all.
 void Form::createChildren(ControlId parent) {
-    std::vector<const ui::ControlLayout*> children;
+    std::vector<const ui::ControlLayout*> unplaced;
     for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
-        if (entry.id != ControlId::Form1 && entry.parent == parent) children.push_back(&entry);
+        if (entry.id != ControlId::Form1 && entry.parent == parent) unplaced.push_back(&entry);
     }
-    std::stable_sort(children.begin(), children.end(), [](const ui::ControlLayout* a, const ui::ControlLayout* b) {
-        return std::pair(a->kind == ControlKind::Label, a->tabOrder) < std::pair(b->kind == ControlKind::Label, b->tabOrder);
-    });
+    // A dozen siblings at most: picking the first of the lowest each time
+    // keeps the table's order among equals without a sort's code.
+    std::vector<const ui::ControlLayout*> children;
+    while (!unplaced.empty()) {
+        const auto next = std::min_element(unplaced.begin(), unplaced.end(), [](const auto* a, const auto* b) {
+            return std::pair(a->kind == ControlKind::Label, a->tabOrder) < std::pair(b->kind == ControlKind::Label, b->tabOrder);
+        });
+        children.push_back(*next);
+        unplaced.erase(next);
+    }
     HWND previous = HWND_TOP;
     const auto stackNext = [&](HWND window) {
         SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -180,11 +187,13 @@ HFONT Form::fontFor(ControlId id) {
     while (!entry->font) entry = &ui::layoutOf(entry->parent);
     const ui::Font& font = *entry->font;
     const auto key = std::tuple(font.face, font.height, font.bold);
-    if (const auto found = fonts_.find(key); found != fonts_.end()) return found->second;
+    for (const auto& [made, handle] : fonts_) {
+        if (made == key) return handle;
+    }
     const HFONT created = CreateFontW(scaled(font.height), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                       DEFAULT_PITCH | FF_DONTCARE, widen(font.face).c_str());
-    fonts_[key] = created;
+    fonts_.emplace_back(key, created);
     return created;
 }
 
@@ -200,16 +209,19 @@ COLORREF Form::backgroundOf(ControlId id) const {
 }
 
 COLORREF Form::textColourOf(ControlId id) const {
-    if (const auto set = textColours_.find(id); set != textColours_.end()) return systemColour(set->second);
+    if (const auto& set = textColours_[static_cast<std::size_t>(id)]) return systemColour(*set);
     const ui::ControlLayout& entry = ui::layoutOf(id);
     if (entry.textColour != SystemColour::Inherit || id == ControlId::Form1) return systemColour(entry.textColour);
     return textColourOf(entry.parent);
 }
 
 HBRUSH Form::brush(COLORREF colour) {
-    auto& cached = brushes_[colour];
-    if (cached == nullptr) cached = CreateSolidBrush(colour);
-    return cached;
+    for (const auto& [made, handle] : brushes_) {
+        if (made == colour) return handle;
+    }
+    const HBRUSH created = CreateSolidBrush(colour);
+    brushes_.emplace_back(colour, created);
+    return created;
 }
 
 // Labels size themselves to their text, so a longer caption is never cut.
@@ -336,7 +348,7 @@ void Form::keepFocusVisible(HWND leaving) {
 }
 
 void Form::setTextColour(ControlId id, SystemColour colour) {
-    textColours_[id] = colour;
+    textColours_[static_cast<std::size_t>(id)] = colour;
     InvalidateRect(handleOf(id), nullptr, TRUE);
 }
 

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <functional>
-#include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -111,9 +111,10 @@ private:
     HWND focusWhenDeactivated_ = nullptr;
     std::array<HWND, ui::kControlCount> handles_{};
     std::vector<HWND> radioItems_;
-    std::map<ui::ControlId, ui::SystemColour> textColours_;
-    std::map<std::tuple<std::string_view, int, bool>, HFONT> fonts_;
-    std::map<COLORREF, HBRUSH> brushes_;
+    // A handful of each: plain lists keep the program small.
+    std::array<std::optional<ui::SystemColour>, ui::kControlCount> textColours_{};
+    std::vector<std::pair<std::tuple<std::string_view, int, bool>, HFONT>> fonts_;
+    std::vector<std::pair<COLORREF, HBRUSH>> brushes_;
     std::function<void()> afterShow_;
     std::function<void(WPARAM, LPARAM)> socketEvents_;
     int handlersRunning_ = 0;

@@ -2,6 +2,7 @@
 
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "win32/wide_text.h"
@@ -59,7 +60,7 @@ RigctlListener::RigctlListener(rigctl::Rig& rig, HWND window, UINT message)
     : rig_(rig), window_(window), message_(message) {}
 
 RigctlListener::~RigctlListener() {
-    while (!clients_.empty()) dropClient(clients_.begin()->first);
+    while (!clients_.empty()) dropClient(clients_.front().first);
     if (listener_ != INVALID_SOCKET) closesocket(listener_);
     if (winsockStarted_) WSACleanup();
 }
@@ -101,7 +102,7 @@ void RigctlListener::onSocketEvent(WPARAM socket, LPARAM event) {
         return;
     }
     // An event may come after its client was let go.
-    if (clients_.find(which) == clients_.end()) return;
+    if (clientOf(which) == clients_.end()) return;
     if (WSAGETSELECTEVENT(event) == FD_READ) {
         readClient(which);
         return;
@@ -122,7 +123,7 @@ void RigctlListener::acceptClients() {
             closesocket(client);
             continue;
         }
-        clients_.emplace(client, rigctl::LineAssembler());
+        clients_.emplace_back(client, rigctl::LineAssembler());
     }
 }
 
@@ -150,7 +151,7 @@ bool RigctlListener::readClient(SOCKET client) {
         return false;
     }
     const rigctl::LineAssembler::Lines lines =
-        clients_.at(client).feed({buffer, static_cast<std::size_t>(received)});
+        clientOf(client)->second.feed({buffer, static_cast<std::size_t>(received)});
     for (const std::string& line : lines.complete) {
         const rigctl::Reply reply = rigctl::answerLine(rig_, line);
         if (!answer(client, reply.text) || reply.close) {
@@ -177,10 +178,14 @@ bool RigctlListener::answer(SOCKET client, std::string_view text) {
     return true;
 }
 
+RigctlListener::Clients::iterator RigctlListener::clientOf(SOCKET client) {
+    return std::find_if(clients_.begin(), clients_.end(), [client](const auto& entry) { return entry.first == client; });
+}
+
 void RigctlListener::dropClient(SOCKET client) {
     // No more events for it: its handle may be reused by the next client.
     WSAAsyncSelect(client, window_, 0, 0);
-    clients_.erase(client);
+    if (const auto found = clientOf(client); found != clients_.end()) clients_.erase(found);
     closesocket(client);
 }
 

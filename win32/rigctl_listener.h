@@ -4,7 +4,8 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <map>
+#include <utility>
+#include <vector>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +55,11 @@ private:
     bool winsockStarted_ = false;
     SOCKET listener_ = INVALID_SOCKET;
     std::uint16_t port_ = 0;
-    std::map<SOCKET, rigctl::LineAssembler> clients_;
+    // Sixteen at most: a plain list keeps the program small.
+    using Clients = std::vector<std::pair<SOCKET, rigctl::LineAssembler>>;
+    Clients::iterator clientOf(SOCKET client);
+
+    Clients clients_;
 };
 
 // The system's text for a Winsock error, in UTF-8.
