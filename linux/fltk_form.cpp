@@ -138,7 +138,7 @@ void FltkForm::createChildren(ControlId parent) {
 Fl_Widget* FltkForm::createControl(const ui::ControlLayout& entry) {
     Fl_Group::current(nullptr);
     const ui::Rect at = windowBounds(entry.id);
-    const FltkFont font = fltkFont(fontOf(entry.id), scale_);
+    const FltkFont font = fltkFont(ui::fontOf(entry.id), scale_);
     const Fl_Color background = backgroundOf(entry.id);
     const Fl_Color textColour = textColourOf(entry.id);
     FormEvents& events = *this;
@@ -264,12 +264,6 @@ ui::Rect FltkForm::windowBounds(ControlId id) const {
     const ui::Rect& laidOut = ui::layoutOf(id).bounds;
     if (id == ControlId::Form1) return {scale_(laidOut.left), scale_(laidOut.top), scale_(laidOut.width), scale_(laidOut.height)};
     return {scale_(left), scale_(top), scale_(left + laidOut.width) - scale_(left), scale_(top + laidOut.height) - scale_(top)};
-}
-
-const ui::Font& FltkForm::fontOf(ControlId id) const {
-    const ui::ControlLayout* entry = &ui::layoutOf(id);
-    while (!entry->font) entry = &ui::layoutOf(entry->parent);
-    return *entry->font;
 }
 
 Fl_Color FltkForm::backgroundOf(ControlId id) const {

@@ -71,7 +71,6 @@ private:
     std::optional<ui::ControlId> idOf(const Fl_Widget* widget) const;
 
     ui::Rect windowBounds(ui::ControlId id) const;
-    const ui::Font& fontOf(ui::ControlId id) const;
     Fl_Color backgroundOf(ui::ControlId id) const;
     Fl_Color textColourOf(ui::ControlId id) const;
     void showCaption(ui::ControlId id);

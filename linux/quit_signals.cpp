@@ -11,8 +11,6 @@
 namespace tovirel::posix {
 namespace {
 
-constexpr std::array kQuitSignals = {SIGTERM, SIGINT, SIGHUP};
-
 // The handler may only write to a pipe; the loop reads it.
 int gWakeWriteEnd = -1;
 int gWakeReadEnd = -1;
@@ -36,12 +34,12 @@ QuitOnSignals::QuitOnSignals(std::function<void()> quit) : quit_(std::move(quit)
     action.sa_handler = wakeLoop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : kQuitSignals) ::sigaction(signal, &action, nullptr);
+    for (int signal : kEndSignals) ::sigaction(signal, &action, nullptr);
 }
 
 QuitOnSignals::~QuitOnSignals() {
     if (gWakeReadEnd < 0) return;
-    for (int signal : kQuitSignals) std::signal(signal, SIG_DFL);
+    for (int signal : kEndSignals) std::signal(signal, SIG_DFL);
     Fl::remove_fd(gWakeReadEnd);
     ::close(gWakeReadEnd);
     ::close(gWakeWriteEnd);

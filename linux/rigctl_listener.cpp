@@ -81,7 +81,7 @@ void RigctlListener::acceptClients() {
     for (;;) {
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
-        if (clients_.size() >= kMaxRigctlClients) {
+        if (clients_.size() >= rigctl::kMaxClients) {
             close(fd);
             continue;
         }

@@ -8,6 +8,7 @@
 
 #include "rigctl/line_assembler.h"
 #include "rigctl/protocol.h"
+#include "rigctl/service_setting.h"
 
 namespace tovirel::posix {
 
@@ -34,14 +35,12 @@ private:
     std::map<int, std::function<void()>> callbacks_;
 };
 
-inline constexpr std::uint16_t kDefaultRigctlPort = 4532;
-inline constexpr std::size_t kMaxRigctlClients = 16;
 
 // A rigctld-compatible server, on the loopback interface unless the user
 // names another address. Each client's
 // lines are answered in turn; a client that sends an over-long line, asks
 // to quit or stops reading its answers is let go without disturbing the
-// others, and clients beyond kMaxRigctlClients are turned away.
+// others, and clients beyond rigctl::kMaxClients are turned away.
 class RigctlListener {
 public:
     RigctlListener(rigctl::Rig& rig, FdWatcher& watcher) : rig_(rig), watcher_(watcher) {}
@@ -51,7 +50,8 @@ public:
 
     // Listens on address:port (an IPv4 address in dots; port 0: a free
     // port the system picks); the system's reason when it cannot.
-    std::optional<std::string> listen(std::uint16_t port, const std::string& address = "127.0.0.1");
+    std::optional<std::string> listen(std::uint16_t port,
+                                      const std::string& address = std::string(rigctl::kLoopbackAddress));
     std::uint16_t port() const { return port_; }
     std::size_t clientCount() const { return clients_.size(); }
 

@@ -3,11 +3,11 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include <array>
 #include <csignal>
 
 #include "linux/headless_session.h"
 #include "linux/port_catalog.h"
+#include "linux/quit_signals.h"
 #include "linux/rigctl_listener.h"
 #include "linux/serial_port.h"
 #include "rigctl/protocol.h"
@@ -27,9 +27,6 @@ const std::string_view kServeHelp =
 namespace {
 
 constexpr std::string_view kUsage = "Использование: tovirel serve [--rigctl[=ПОРТ]] [--port ПУТЬ]";
-constexpr std::array kEndSignals = {SIGINT, SIGTERM, SIGHUP};
-// A signal ends the loop within this time even with no client talking.
-constexpr int kPollMs = 1000;
 
 struct CommandLine {
     std::optional<std::string> rigctl;
@@ -160,7 +157,7 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         ending = true;
     });
     while (!ending) {
-        if (!loop.runOnce(kPollMs)) break;
+        if (!loop.runOnce(-1)) break;
     }
     loop.unwatch(endSignals.fd());
     return tuner.save(err) ? kServeEnded : kServeSettingsNotSaved;

@@ -13,6 +13,8 @@ namespace tovirel::rigctl {
 
 // Longer lines are refused and their client let go.
 inline constexpr std::size_t kMaxLineLength = 1024;
+// A logger, a digital-mode program and a map poll together; more are turned away.
+inline constexpr std::size_t kMaxClients = 16;
 
 // Hamlib's status codes as the protocol sends them.
 enum Status : int {

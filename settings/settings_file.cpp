@@ -7,6 +7,7 @@
 #include "link/serial_link.h"
 #include "settings/cp1251.h"
 #include "settings/ini_document.h"
+#include "tuning/text.h"
 
 namespace tovirel {
 namespace {
@@ -70,16 +71,6 @@ const Key kKeys[] = {
                      [](const Target& t) { return t.view.portText(); }},
      true},
 };
-
-std::string firstCharacters(std::string text, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t characters = 0; end < text.size() && characters < count; ++characters) {
-        ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    }
-    text.resize(end);
-    return text;
-}
 
 bool unreadable(const StoredSettings& stored) {
     return stored.status == StoredSettings::Status::Unreadable || stored.bytes.size() > kMaxSettingsFileSize;

@@ -135,9 +135,9 @@ std::string crystalRule(std::string_view word, std::string_view crystalText) {
 }
 
 std::string powerRule(std::string_view word, bool on) {
-    std::string result(substringAt(word, 1, 16));
+    std::string result(substringAt(word, 1, kPowerBitPosition - 1));
     result += on ? '1' : '0';
-    result += substringAt(word, 18, 7);
+    result += substringAt(word, kPowerBitPosition + 1, 7);
     return result;
 }
 

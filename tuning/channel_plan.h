@@ -66,6 +66,9 @@ std::optional<FrequencyRange> bandRange(BandNumber band);
 
 inline constexpr std::array<BandNumber, 3> kBandsLowToHigh = {kBand80, kBand40, kBand20};
 
+// The word's power bit, 1-based: "1" on, "0" off.
+inline constexpr std::size_t kPowerBitPosition = 17;
+
 std::string crystalRule(std::string_view word, std::string_view crystalText);
 std::string powerRule(std::string_view word, bool on);
 std::string displayRule(std::string_view freqText, int separatorIndex);

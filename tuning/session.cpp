@@ -41,8 +41,6 @@ bool showBand(TunerState& state) {
     return true;
 }
 
-constexpr std::size_t kPowerBitPosition = 17;
-
 }  // namespace
 
 void Session::addObserver(SessionObserver& observer) { observers_.push_back(&observer); }

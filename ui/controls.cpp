@@ -50,13 +50,4 @@ std::string applicationTitle(std::string_view executablePath) {
     return std::string(name.substr(0, firstLength)) + lowerCased(name.substr(firstLength));
 }
 
-std::string firstCharacters(std::string_view text, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t characters = 0; end < text.size() && characters < count; ++characters) {
-        ++end;
-        while (end < text.size() && isContinuationByte(text[end])) ++end;
-    }
-    return std::string(text.substr(0, end));
-}
-
 }  // namespace tovirel::ui

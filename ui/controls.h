@@ -47,7 +47,4 @@ std::string errorBoxText(std::string_view message);
 // every character after the first in lower case.
 std::string applicationTitle(std::string_view executablePath);
 
-// The first `count` characters (not bytes) of a UTF-8 text.
-std::string firstCharacters(std::string_view text, std::size_t count);
-
 }  // namespace tovirel::ui

@@ -103,6 +103,12 @@ std::span<const ControlLayout> mainWindowLayout() { return kLayout; }
 
 const ControlLayout& layoutOf(ControlId id) { return kLayout[static_cast<std::size_t>(id)]; }
 
+const Font& fontOf(ControlId id) {
+    const ControlLayout* entry = &layoutOf(id);
+    while (!entry->font) entry = &layoutOf(entry->parent);
+    return *entry->font;
+}
+
 ControlId channelButton(int channel) {
     return channel == kChannelsPerBand ? Button10 : static_cast<ControlId>(static_cast<int>(Button1) + channel - 1);
 }

@@ -59,6 +59,8 @@ inline constexpr int kFormTop = 103;
 // The form itself comes first; its bounds give the client size.
 std::span<const ControlLayout> mainWindowLayout();
 const ControlLayout& layoutOf(ControlId id);
+// The control's own font, or the nearest parent's.
+const Font& fontOf(ControlId id);
 
 ControlId channelButton(int channel);
 std::optional<int> channelOfButton(ControlId id);

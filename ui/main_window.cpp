@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "tuning/text.h"
+
 namespace tovirel::ui {
 namespace {
 
@@ -142,7 +144,7 @@ void MainWindow::setCrystalIndex(int index) { controls_.setSelectedIndex(FrequQu
 void MainWindow::setSeparatorIndex(int index) { controls_.setSelectedIndex(RadioGroup1, index); }
 std::string MainWindow::label() const { return controls_.text(L_Click); }
 void MainWindow::setLabel(std::string_view text) { controls_.setText(L_Click, text); }
-std::string MainWindow::portText() const { return controls_.text(ComBox); }
+std::string MainWindow::portText() const { return portBoxText(); }
 void MainWindow::setPortText(std::string_view text) { controls_.setText(ComBox, text); }
 
 }  // namespace tovirel::ui

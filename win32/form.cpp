@@ -183,9 +183,7 @@ RECT Form::scaledBounds(const ui::Rect& bounds) const {
 }
 
 HFONT Form::fontFor(ControlId id) {
-    const ui::ControlLayout* entry = &ui::layoutOf(id);
-    while (!entry->font) entry = &ui::layoutOf(entry->parent);
-    const ui::Font& font = *entry->font;
+    const ui::Font& font = ui::fontOf(id);
     const auto key = std::tuple(font.face, font.height, font.bold);
     for (const auto& [made, handle] : fonts_) {
         if (made == key) return handle;

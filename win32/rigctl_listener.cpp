@@ -118,8 +118,8 @@ void RigctlListener::acceptClients() {
     for (;;) {
         const SOCKET client = accept(listener_, nullptr, nullptr);
         if (client == INVALID_SOCKET) return;
-        if (clients_.size() >= kMaxRigctlClients) letGoOfClientsThatLeft();
-        if (clients_.size() >= kMaxRigctlClients || WSAAsyncSelect(client, window_, message_, FD_READ | FD_CLOSE) != 0) {
+        if (clients_.size() >= rigctl::kMaxClients) letGoOfClientsThatLeft();
+        if (clients_.size() >= rigctl::kMaxClients || WSAAsyncSelect(client, window_, message_, FD_READ | FD_CLOSE) != 0) {
             closesocket(client);
             continue;
         }

@@ -15,13 +15,12 @@
 
 namespace tovirel::win32 {
 
-inline constexpr std::size_t kMaxRigctlClients = 16;
 
 // A rigctld-compatible server whose socket events reach a window as
 // messages, so every command runs on the window's thread between its other
 // events. A client that sends an over-long line, asks to quit or stops
 // reading its answers is let go without disturbing the others; clients
-// beyond kMaxRigctlClients are turned away.
+// beyond rigctl::kMaxClients are turned away.
 class RigctlListener {
 public:
     // `window` receives `message` for every socket event and hands it to

@@ -475,6 +475,11 @@ public:
         return ntohs(address.sin_port);
     }
 
+    bool connectOnce(int port) {
+        sockaddr_in address = loopback(port);
+        return connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+
     // The program listens once its window has loaded its settings.
     bool connectTo(int port) {
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -573,17 +578,21 @@ TEST_F(ProgramTest, APortInUseIsToldOnceAndTheWindowWorksOn) {
 }
 
 TEST_F(ProgramTest, ARigctlValueNotUnderstoodIsToldAndTheServiceStaysOff) {
-    const char* values[] = {"4532x", "localhost:4532", "70000"};
-    for (const char* value : values) {
+    // Each value holds a free port that a careless reading would listen on.
+    const std::string port = std::to_string(freeLoopbackPort());
+    const std::string values[] = {port + "x", "localhost:" + port, "1" + port + "0"};
+    for (const std::string& value : values) {
         SCOPED_TRACE(value);
         ProgramDriver program(gProgram, settingsWithService(value));
         ASSERT_TRUE(program.started());
         const auto box = program.waitForMessageBox();
         ASSERT_TRUE(box);
-        EXPECT_EQ(box->text, std::string("Rigctl=") + value +
+        EXPECT_EQ(box->text, "Rigctl=" + value +
                                  ": expected a port number (4532) or an address and port (192.168.1.10:4532)");
         program.answerMessageBox();
         EXPECT_TRUE(program.waitForText(Edit1, " 7.000000"));
+        ServiceSocket client;
+        EXPECT_FALSE(client.connectOnce(std::stoi(port))) << "nothing listens";
     }
 }
 

@@ -119,15 +119,15 @@ TEST_F(RigctlListenerTest, ALineMayArriveInPieces) {
 
 TEST_F(RigctlListenerTest, TheSeventeenthClientIsTurnedAwayAndTheOthersStay) {
     std::vector<int> admitted;
-    for (std::size_t k = 0; k < kMaxRigctlClients; ++k) admitted.push_back(connectClient());
+    for (std::size_t k = 0; k < rigctl::kMaxClients; ++k) admitted.push_back(connectClient());
     const int extra = connectClient();
 
     EXPECT_TRUE(closedByServer(extra));
-    EXPECT_EQ(listener.clientCount(), kMaxRigctlClients);
+    EXPECT_EQ(listener.clientCount(), rigctl::kMaxClients);
     for (int client : admitted) EXPECT_EQ(ask(client, "t\n"), "0\n");
 
     ask(admitted.front(), "q\n");
-    EXPECT_EQ(listener.clientCount(), kMaxRigctlClients - 1);
+    EXPECT_EQ(listener.clientCount(), rigctl::kMaxClients - 1);
     const int another = connectClient();
     EXPECT_EQ(ask(another, "f\n"), "7000000\n") << "a place freed is taken again";
 }

@@ -151,16 +151,16 @@ TEST_F(RigctlListenerTest, ALineMayArriveInPieces) {
 
 TEST_F(RigctlListenerTest, TheSeventeenthClientIsTurnedAwayAndTheOthersStay) {
     std::vector<SOCKET> admitted;
-    for (std::size_t k = 0; k < kMaxRigctlClients; ++k) admitted.push_back(connectClient());
+    for (std::size_t k = 0; k < rigctl::kMaxClients; ++k) admitted.push_back(connectClient());
     const SOCKET extra = connectClient();
 
     EXPECT_TRUE(closedByServer(extra));
-    EXPECT_EQ(listener.clientCount(), kMaxRigctlClients);
+    EXPECT_EQ(listener.clientCount(), rigctl::kMaxClients);
     for (SOCKET client : admitted) EXPECT_EQ(ask(client, "t\n"), "0\n");
 
     ask(admitted.front(), "q\n");
     EXPECT_TRUE(closedByServer(admitted.front()));
-    EXPECT_EQ(listener.clientCount(), kMaxRigctlClients - 1);
+    EXPECT_EQ(listener.clientCount(), rigctl::kMaxClients - 1);
     const SOCKET another = connectClient();
     EXPECT_EQ(ask(another, "f\n"), "7000000\n") << "a place freed is taken again";
 }
