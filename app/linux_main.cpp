@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "linux/serve_command.h"
+#include "cli/serve_command.h"
+#include "cli/tune_command.h"
+#include "fltk/window_program.h"
 #include "linux/settings_location.h"
-#include "linux/tune_command.h"
-#include "linux/window_program.h"
+#include "rigctl/service_setting.h"
 #include "ui/controls.h"
 
 namespace {
@@ -30,7 +31,7 @@ void printHelp(std::ostream& out) {
            "      Открыть окно настройки синтезатора. С --rigctl рядом с окном работает служба\n"
            "      частоты rigctld (ПОРТ - номер на 127.0.0.1 или АДРЕС:ПОРТ, без него 4532);\n"
            "      параметр действует на этот запуск, ключ Rigctl в настройках - всегда.\n"
-        << posix::kTuneHelp << posix::kServeHelp
+        << cli::kTuneHelp << cli::kServeHelp
         << "  tovirel --help\n"
            "      Эта справка.\n"
            "  tovirel --version\n"
@@ -43,10 +44,10 @@ void printHelp(std::ostream& out) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return posix::runWindowProgram(ui::applicationTitle(executablePath(argv[0])));
+    if (args.empty()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])));
     const std::string& command = args.front();
-    if (const auto rigctl = posix::rigctlOptionText(command); rigctl && args.size() == 1) {
-        return posix::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), rigctl);
+    if (const auto rigctl = rigctl::rigctlOptionText(command); rigctl && args.size() == 1) {
+        return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), rigctl);
     }
     if (command == "--help" || command == "-h") {
         printHelp(std::cout);
@@ -57,10 +58,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "tune") {
-        return posix::runTuneCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
+        return cli::runTuneCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
     }
     if (command == "serve") {
-        return posix::runServeCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
+        return cli::runServeCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
     }
     std::cerr << "tovirel: неизвестный параметр «" << command << "»\nСправка: tovirel --help\n";
     return 2;

@@ -1,23 +1,44 @@
-#include "linux/headless_session.h"
+#include "cli/headless_session.h"
 
 #include "linux/settings_location.h"
 
-namespace tovirel::posix {
+namespace tovirel::cli {
+
+bool takePortOption(const std::vector<std::string>& args, std::size_t& at, std::optional<std::string>& port) {
+    constexpr std::string_view kWithValue = "--port=";
+    const std::string& arg = args[at];
+    if (arg == "--port" && at + 1 < args.size()) {
+        port = args[++at];
+        return true;
+    }
+    if (!arg.starts_with(kWithValue)) return false;
+    port = arg.substr(kWithValue.size());
+    return true;
+}
 
 DisplayChoices SavedChoices::displayChoices() const {
     const bool crystalChosen = crystal >= 0 && static_cast<std::size_t>(crystal) < kCrystalChoices.size();
     return {crystalChosen ? std::string(kCrystalChoices[static_cast<std::size_t>(crystal)]) : std::string(), separator};
 }
 
-HeadlessSession::HeadlessSession(const std::string& settingsPath, SerialPort& port, PortView& portView)
-    : store_(settingsPath),
-      link_(port, portView),
+void QuietPortView::showMessage(std::string_view text) {
+    err_ << text << std::endl;
+    ++messagesShown_;
+}
+
+HeadlessSession::HeadlessSession(const std::string& settingsPath, SerialPort& port, std::ostream& err)
+    : port_(port),
+      err_(err),
+      store_(settingsPath),
+      portView_(err),
+      link_(port, portView_),
       session_(link_),
-      settings_(store_, session_.state(), saved_, kSettingsFormat) {
+      settings_(store_, session_.state(), saved_, posix::kSettingsFormat) {
     settings_.load();
 }
 
-std::string HeadlessSession::savedPortName(const PortLister& listPorts) const {
+std::string HeadlessSession::portName(const std::optional<std::string>& option, const PortLister& listPorts) const {
+    if (option) return *option;
     if (!saved_.portPath.empty()) return saved_.portPath;
     if (saved_.port < 0) return {};
     const std::vector<std::string> names = listPorts();
@@ -25,14 +46,23 @@ std::string HeadlessSession::savedPortName(const PortLister& listPorts) const {
     return index < names.size() ? names[index] : std::string();
 }
 
-bool HeadlessSession::save(std::ostream& err) {
+PortOpening HeadlessSession::openPort(const std::string& portName, std::string_view consequence) {
+    PortOpening opening = port_.open(portName);
+    if (opening.result == PortOpening::Result::Ready) return opening;
+    err_ << (opening.message.empty() ? missingPortMessage(portName) : opening.message);
+    if (!consequence.empty()) err_ << ' ' << consequence;
+    err_ << std::endl;
+    return opening;
+}
+
+bool HeadlessSession::save() {
     try {
         settings_.save();
         return true;
     } catch (const SettingsWriteError& error) {
-        err << error.what() << ".\n";
+        err_ << error.what() << ".\n";
         return false;
     }
 }
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::cli

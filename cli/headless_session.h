@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/serial_link.h"
@@ -11,9 +12,13 @@
 #include "settings/settings_file.h"
 #include "tuning/session.h"
 
-namespace tovirel::posix {
+namespace tovirel::cli {
 
 using PortLister = std::function<std::vector<std::string>()>;
+
+// Takes the --port option at args[at] ("--port PATH" or "--port=PATH"),
+// moving `at` onto its last word; false when args[at] is no such option.
+bool takePortOption(const std::vector<std::string>& args, std::size_t& at, std::optional<std::string>& port);
 
 // The saved choices a command without the window reads and writes back unchanged.
 struct SavedChoices : SettingsView {
@@ -37,26 +42,51 @@ struct SavedChoices : SettingsView {
     DisplayChoices displayChoices() const;
 };
 
+// The port's messages, which the window shows in boxes, as lines on the
+// error stream; the commands open the port themselves.
+class QuietPortView : public PortView {
+public:
+    explicit QuietPortView(std::ostream& err) : err_(err) {}
+
+    std::string portBoxText() const override { return {}; }
+    void setPortLabel(std::string_view, bool) override {}
+    void setPortNotOpenVisible(bool) override {}
+    void showMessage(std::string_view text) override;
+    std::size_t messagesShown() const { return messagesShown_; }
+
+private:
+    std::ostream& err_;
+    std::size_t messagesShown_ = 0;
+};
+
 // The window's session without the window, loaded from the settings file.
 class HeadlessSession {
 public:
-    HeadlessSession(const std::string& settingsPath, SerialPort& port, PortView& portView);
+    HeadlessSession(const std::string& settingsPath, SerialPort& port, std::ostream& err);
 
-    // The port the window last used: its path, or for a file written before
-    // paths were kept, its place in the list of the ports present.
-    std::string savedPortName(const PortLister& listPorts) const;
+    // The port named on the command line, else the one the window last used:
+    // its path, or for a file written before paths were kept, its place in
+    // the list of the ports present.
+    std::string portName(const std::optional<std::string>& option, const PortLister& listPorts) const;
+    // Opens the port for the board; what went wrong is told on the error
+    // stream, followed by `consequence` when there is one.
+    PortOpening openPort(const std::string& portName, std::string_view consequence = {});
     Session& session() { return session_; }
     DisplayChoices displayChoices() const { return saved_.displayChoices(); }
     const std::optional<std::string>& rigctlSetting() const { return settings_.rigctlSetting(); }
-    // False, and the reason on err, when the file could not be written.
-    bool save(std::ostream& err);
+    std::size_t messagesShown() const { return portView_.messagesShown(); }
+    // False, and the reason told, when the file could not be written.
+    bool save();
 
 private:
-    PosixSettingsStore store_;
+    SerialPort& port_;
+    std::ostream& err_;
+    posix::PosixSettingsStore store_;
     SavedChoices saved_;
+    QuietPortView portView_;
     SerialLink link_;
     Session session_;
     SettingsFile settings_;
 };
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::cli

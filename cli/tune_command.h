@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "link/serial_link.h"
-#include "linux/headless_session.h"
+#include "cli/headless_session.h"
 #include "tuning/channel_plan.h"
 
-namespace tovirel::posix {
+namespace tovirel::cli {
 
 // Exit statuses of `tovirel tune`.
 enum TuneStatus : int {
@@ -27,17 +27,6 @@ enum TuneStatus : int {
 // The lines `tovirel --help` shows for the command.
 extern const std::string_view kTuneHelp;
 
-struct ChannelChoice {
-    BandNumber band = 0;
-    int channel = 0;
-    bool operator==(const ChannelChoice&) const = default;
-};
-
-// The channel whose centre frequency a text names in MHz, with a point or a
-// comma: "7.16", "7,16", "7.160", "14.1" all name a channel; "7.17" and
-// "7160" do not.
-std::optional<ChannelChoice> channelForFrequency(std::string_view text);
-
 // `tovirel tune FREQ [--port PATH]`; args are those after "tune". Tunes the
 // channel as its button would, with the saved crystal, the power on, and
 // keeps the band and channel in the settings file for the window's next start.
@@ -47,4 +36,4 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err, SerialPort& port, const PortLister& listPorts);
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::cli

@@ -1,13 +1,13 @@
-#include "linux/fltk_clipboard.h"
+#include "fltk/clipboard.h"
 
 #include <FL/Fl.H>
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 
-void FltkClipboard::setText(std::string_view text) {
+void Clipboard::setText(std::string_view text) {
     const int length = static_cast<int>(text.size());
     Fl::copy(text.data(), length, 1);
     Fl::copy(text.data(), length, 0);
 }
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

@@ -1,4 +1,4 @@
-#include "linux/fltk_dialogs.h"
+#include "fltk/dialogs.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-#include "linux/fltk_look.h"
+#include "fltk/look.h"
 #include "ui/layout.h"
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 namespace {
 
 // The stop sign: a red disc with a white cross.
@@ -45,11 +45,11 @@ void placeOverProgram(Fl_Window& box) {
 
 }  // namespace
 
-void FltkDialogs::showMessage(std::string_view text) { showBox(text, false); }
+void Dialogs::showMessage(std::string_view text) { showBox(text, false); }
 
-void FltkDialogs::showError(std::string_view text) { showBox(text, true); }
+void Dialogs::showError(std::string_view text) { showBox(text, true); }
 
-void FltkDialogs::showBox(std::string_view text, bool stopIcon) {
+void Dialogs::showBox(std::string_view text, bool stopIcon) {
     prepareLook();
     const FltkFont font = fltkFont(*ui::layoutOf(ui::ControlId::Form1).font, scale_);
     const std::string label = fltkLabel(text, false);
@@ -88,4 +88,4 @@ void FltkDialogs::showBox(std::string_view text, bool stopIcon) {
     while (box.shown()) Fl::wait();
 }
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

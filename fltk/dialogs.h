@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "linux/screen_scale.h"
+#include "fltk/screen_scale.h"
 #include "ui/controls.h"
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 
 // Modal boxes over every window of the program, with text in the
 // window's own font and scale.
-class FltkDialogs : public ui::Dialogs {
+class Dialogs : public ui::Dialogs {
 public:
-    FltkDialogs(std::string title, ScreenScale scale) : title_(std::move(title)), scale_(scale) {}
+    Dialogs(std::string title, ScreenScale scale) : title_(std::move(title)), scale_(scale) {}
 
     void showMessage(std::string_view text) override;
     void showError(std::string_view text) override;
@@ -23,4 +23,4 @@ private:
     ScreenScale scale_;
 };
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

@@ -1,8 +1,8 @@
-#include "linux/fltk_fd_watcher.h"
+#include "fltk/fd_watcher.h"
 
 #include <FL/Fl.H>
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 namespace {
 
 // How often held descriptors look whether the message box has closed.
@@ -10,31 +10,31 @@ constexpr double kResumeCheckSeconds = 0.05;
 
 }  // namespace
 
-FltkFdWatcher::~FltkFdWatcher() {
+DescriptorWatcher::~DescriptorWatcher() {
     Fl::remove_timeout(resumeLater, this);
     for (const auto& [fd, callback] : callbacks_) {
         if (!held_.contains(fd)) Fl::remove_fd(fd);
     }
 }
 
-void FltkFdWatcher::watch(int fd, std::function<void()> onReadable) {
+void DescriptorWatcher::watch(int fd, std::function<void()> onReadable) {
     callbacks_[fd] = std::move(onReadable);
     held_.erase(fd);
     Fl::add_fd(fd, FL_READ, readable, this);
 }
 
-void FltkFdWatcher::unwatch(int fd) {
+void DescriptorWatcher::unwatch(int fd) {
     if (!held_.erase(fd)) Fl::remove_fd(fd);
     callbacks_.erase(fd);
 }
 
 // A message box runs its own loop, which would otherwise hand it commands
 // in the middle of the handler that opened it.
-bool FltkFdWatcher::windowBusy() { return Fl::modal() != nullptr; }
+bool DescriptorWatcher::windowBusy() { return Fl::modal() != nullptr; }
 
-void FltkFdWatcher::readable(int fd, void* self) { static_cast<FltkFdWatcher*>(self)->run(fd); }
+void DescriptorWatcher::readable(int fd, void* self) { static_cast<DescriptorWatcher*>(self)->run(fd); }
 
-void FltkFdWatcher::run(int fd) {
+void DescriptorWatcher::run(int fd) {
     if (running_ || windowBusy()) {
         hold(fd);
         return;
@@ -49,15 +49,15 @@ void FltkFdWatcher::run(int fd) {
 }
 
 // Descriptors stay ready until read: watching them now would spin.
-void FltkFdWatcher::hold(int fd) {
+void DescriptorWatcher::hold(int fd) {
     Fl::remove_fd(fd);
     held_.insert(fd);
     if (!Fl::has_timeout(resumeLater, this)) Fl::add_timeout(kResumeCheckSeconds, resumeLater, this);
 }
 
-void FltkFdWatcher::resumeLater(void* self) { static_cast<FltkFdWatcher*>(self)->resume(); }
+void DescriptorWatcher::resumeLater(void* self) { static_cast<DescriptorWatcher*>(self)->resume(); }
 
-void FltkFdWatcher::resume() {
+void DescriptorWatcher::resume() {
     if (running_ || windowBusy()) {
         Fl::add_timeout(kResumeCheckSeconds, resumeLater, this);
         return;
@@ -66,4 +66,4 @@ void FltkFdWatcher::resume() {
     held_.clear();
 }
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

@@ -4,19 +4,19 @@
 #include <map>
 #include <set>
 
-#include "linux/rigctl_listener.h"
+#include "linux/poll_loop.h"
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 
 // The window's event loop as the listener's watcher. A command runs only
 // between window events: while a handler runs or a message box is open,
 // ready descriptors wait, and their input is read once the box is gone.
-class FltkFdWatcher : public FdWatcher {
+class DescriptorWatcher : public posix::FdWatcher {
 public:
-    FltkFdWatcher() = default;
-    ~FltkFdWatcher() override;
-    FltkFdWatcher(const FltkFdWatcher&) = delete;
-    FltkFdWatcher& operator=(const FltkFdWatcher&) = delete;
+    DescriptorWatcher() = default;
+    ~DescriptorWatcher() override;
+    DescriptorWatcher(const DescriptorWatcher&) = delete;
+    DescriptorWatcher& operator=(const DescriptorWatcher&) = delete;
 
     void watch(int fd, std::function<void()> onReadable) override;
     void unwatch(int fd) override;
@@ -34,4 +34,4 @@ private:
     bool running_ = false;
 };
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

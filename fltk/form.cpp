@@ -1,4 +1,4 @@
-#include "linux/fltk_form.h"
+#include "fltk/form.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -13,10 +13,10 @@
 
 #include <algorithm>
 
-#include "linux/fltk_look.h"
-#include "linux/icon_image.h"
+#include "fltk/look.h"
+#include "fltk/icon_image.h"
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 namespace {
 
 using ui::ControlId;
@@ -87,7 +87,7 @@ bool isTextEntry(ControlKind kind) { return kind == ControlKind::Edit || isList(
 
 }  // namespace
 
-FltkForm::FltkForm(ScreenScale scale, std::vector<std::string> portNames)
+Form::Form(ScreenScale scale, std::vector<std::string> portNames)
     : scale_(scale), portNames_(std::move(portNames)) {
     prepareLook();
     const ui::ControlLayout& form = ui::layoutOf(ControlId::Form1);
@@ -114,11 +114,11 @@ FltkForm::FltkForm(ScreenScale scale, std::vector<std::string> portNames)
     collectTabStops(ControlId::Form1);
 }
 
-FltkForm::~FltkForm() = default;
+Form::~Form() = default;
 
 // Labels lie beneath every control; the first control in tab order lies on
 // top, as on the Windows form. Tab follows the table, not the stacking.
-void FltkForm::createChildren(ControlId parent) {
+void Form::createChildren(ControlId parent) {
     std::vector<const ui::ControlLayout*> children;
     for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
         if (entry.id != ControlId::Form1 && entry.parent == parent) children.push_back(&entry);
@@ -135,7 +135,7 @@ void FltkForm::createChildren(ControlId parent) {
     }
 }
 
-Fl_Widget* FltkForm::createControl(const ui::ControlLayout& entry) {
+Fl_Widget* Form::createControl(const ui::ControlLayout& entry) {
     Fl_Group::current(nullptr);
     const ui::Rect at = windowBounds(entry.id);
     const FltkFont font = fltkFont(ui::fontOf(entry.id), scale_);
@@ -218,7 +218,7 @@ Fl_Widget* FltkForm::createControl(const ui::ControlLayout& entry) {
 }
 
 // The items stand one under the other below the group's caption.
-void FltkForm::createRadioItems(const ui::ControlLayout& entry) {
+void Form::createRadioItems(const ui::ControlLayout& entry) {
     constexpr int kCaptionSpace = 15;
     constexpr int kItemPitch = 19;
     constexpr int kItemHeight = 17;
@@ -241,13 +241,13 @@ void FltkForm::createRadioItems(const ui::ControlLayout& entry) {
 }
 
 // The port box lists this machine's ports, not the Windows names.
-void FltkForm::fillPortBox() {
+void Form::fillPortBox() {
     portItems_.assign(portNames_.size() + 1, Fl_Menu_Item{});
     for (std::size_t i = 0; i < portNames_.size(); ++i) portItems_[i].text = portNames_[i].c_str();
     static_cast<Fl_Input_Choice*>(widgetOf(ControlId::ComBox))->menubutton()->menu(portItems_.data());
 }
 
-std::optional<ControlId> FltkForm::idOf(const Fl_Widget* widget) const {
+std::optional<ControlId> Form::idOf(const Fl_Widget* widget) const {
     const auto found = std::find(widgets_.begin(), widgets_.end(), widget);
     if (widget == nullptr || found == widgets_.end()) return std::nullopt;
     return static_cast<ControlId>(found - widgets_.begin());
@@ -255,7 +255,7 @@ std::optional<ControlId> FltkForm::idOf(const Fl_Widget* widget) const {
 
 // FLTK places every widget within its window; the table places it within
 // its parent. Edges are scaled, so neighbours still meet.
-ui::Rect FltkForm::windowBounds(ControlId id) const {
+ui::Rect Form::windowBounds(ControlId id) const {
     int left = 0, top = 0;
     for (ControlId at = id; at != ControlId::Form1; at = ui::layoutOf(at).parent) {
         left += ui::layoutOf(at).bounds.left;
@@ -266,7 +266,7 @@ ui::Rect FltkForm::windowBounds(ControlId id) const {
     return {scale_(left), scale_(top), scale_(left + laidOut.width) - scale_(left), scale_(top + laidOut.height) - scale_(top)};
 }
 
-Fl_Color FltkForm::backgroundOf(ControlId id) const {
+Fl_Color Form::backgroundOf(ControlId id) const {
     const ui::ControlLayout& entry = ui::layoutOf(id);
     if (entry.colour != SystemColour::Inherit) return fltkColour(entry.colour);
     switch (entry.kind) {
@@ -282,29 +282,29 @@ Fl_Color FltkForm::backgroundOf(ControlId id) const {
     return backgroundOf(entry.parent);
 }
 
-Fl_Color FltkForm::textColourOf(ControlId id) const {
+Fl_Color Form::textColourOf(ControlId id) const {
     if (const auto& set = textColours_[static_cast<std::size_t>(id)]) return fltkColour(*set);
     const ui::ControlLayout& entry = ui::layoutOf(id);
     if (entry.textColour != SystemColour::Inherit || id == ControlId::Form1) return fltkColour(entry.textColour);
     return textColourOf(entry.parent);
 }
 
-void FltkForm::show() {
+void Form::show() {
     window_->show();
-    Fl::add_timeout(0.0, [](void* form) { static_cast<FltkForm*>(form)->runFormShow(); }, this);
+    Fl::add_timeout(0.0, [](void* form) { static_cast<Form*>(form)->runFormShow(); }, this);
 }
 
-void FltkForm::runFormShow() {
+void Form::runFormShow() {
     if (showHandlerRan_ || behaviour_ == nullptr) return;
     showHandlerRan_ = true;
     behaviour_->FormShow();
 }
 
-void FltkForm::close() {
+void Form::close() {
     while (Fl_Window* open = Fl::first_window()) open->hide();
 }
 
-std::string FltkForm::text(ControlId id) const {
+std::string Form::text(ControlId id) const {
     const Fl_Widget* widget = widgetOf(id);
     switch (ui::layoutOf(id).kind) {
         case ControlKind::Edit: return static_cast<const Fl_Input*>(widget)->value();
@@ -317,7 +317,7 @@ std::string FltkForm::text(ControlId id) const {
     }
 }
 
-void FltkForm::setText(ControlId id, std::string_view text) {
+void Form::setText(ControlId id, std::string_view text) {
     Fl_Widget* widget = widgetOf(id);
     const std::string value(text);
     switch (ui::layoutOf(id).kind) {
@@ -340,7 +340,7 @@ void FltkForm::setText(ControlId id, std::string_view text) {
 }
 
 // Labels size themselves to their text, so a longer caption is never cut.
-void FltkForm::showCaption(ControlId id) {
+void Form::showCaption(ControlId id) {
     Fl_Widget* widget = widgetOf(id);
     const std::string label =
         fltkLabel(captions_[static_cast<std::size_t>(id)], ui::layoutOf(id).kind == ControlKind::Button);
@@ -353,7 +353,7 @@ void FltkForm::showCaption(ControlId id) {
     if (widget->parent() != nullptr) widget->parent()->redraw();
 }
 
-void FltkForm::setEnabled(ControlId id, bool enabled) {
+void Form::setEnabled(ControlId id, bool enabled) {
     Fl_Widget* widget = widgetOf(id);
     const bool hadFocus = widget->contains(Fl::focus());
     if (enabled) {
@@ -364,9 +364,9 @@ void FltkForm::setEnabled(ControlId id, bool enabled) {
     }
 }
 
-bool FltkForm::enabled(ControlId id) const { return widgetOf(id)->active() != 0; }
+bool Form::enabled(ControlId id) const { return widgetOf(id)->active() != 0; }
 
-void FltkForm::setVisible(ControlId id, bool visible) {
+void Form::setVisible(ControlId id, bool visible) {
     Fl_Widget* widget = widgetOf(id);
     const bool hadFocus = widget->contains(Fl::focus());
     if (visible) {
@@ -377,9 +377,9 @@ void FltkForm::setVisible(ControlId id, bool visible) {
     }
 }
 
-bool FltkForm::visible(ControlId id) const { return widgetOf(id)->visible() != 0; }
+bool Form::visible(ControlId id) const { return widgetOf(id)->visible() != 0; }
 
-void FltkForm::setTextColour(ControlId id, SystemColour colour) {
+void Form::setTextColour(ControlId id, SystemColour colour) {
     textColours_[static_cast<std::size_t>(id)] = colour;
     Fl_Widget* widget = widgetOf(id);
     widget->labelcolor(textColourOf(id));
@@ -387,7 +387,7 @@ void FltkForm::setTextColour(ControlId id, SystemColour colour) {
     widget->redraw();
 }
 
-int FltkForm::selectedIndex(ControlId id) const {
+int Form::selectedIndex(ControlId id) const {
     switch (ui::layoutOf(id).kind) {
         case ControlKind::PickList: return static_cast<const Fl_Choice*>(widgetOf(id))->value();
         case ControlKind::EditableList: {
@@ -403,7 +403,7 @@ int FltkForm::selectedIndex(ControlId id) const {
     return -1;
 }
 
-void FltkForm::setSelectedIndex(ControlId id, int index) {
+void Form::setSelectedIndex(ControlId id, int index) {
     switch (ui::layoutOf(id).kind) {
         case ControlKind::PickList: {
             auto* choice = static_cast<Fl_Choice*>(widgetOf(id));
@@ -422,12 +422,12 @@ void FltkForm::setSelectedIndex(ControlId id, int index) {
     for (std::size_t i = 0; i < radioItems_.size(); ++i) radioItems_[i]->value(static_cast<int>(i) == index ? 1 : 0);
 }
 
-void FltkForm::placeWindow(int left, int top) {
+void Form::placeWindow(int left, int top) {
     const ui::Rect client = windowBounds(ControlId::Form1);
     window_->resize(left, top, client.width, client.height);
 }
 
-bool FltkForm::keyPressed() {
+bool Form::keyPressed() {
     const int key = Fl::event_key();
     const int state = Fl::event_state();
     if (key == FL_Escape) {
@@ -448,7 +448,7 @@ bool FltkForm::keyPressed() {
     return true;
 }
 
-void FltkForm::backgroundDoubleClicked(ControlId id) {
+void Form::backgroundDoubleClicked(ControlId id) {
     if (behaviour_ == nullptr) return;
     // A label is a control of its own, not the panel's background.
     for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
@@ -459,7 +459,7 @@ void FltkForm::backgroundDoubleClicked(ControlId id) {
     behaviour_->doubleClicked(id);
 }
 
-void FltkForm::activated(Fl_Widget* widget) {
+void Form::activated(Fl_Widget* widget) {
     const auto id = idOf(widget);
     if (!id || behaviour_ == nullptr) return;
     const ControlKind kind = ui::layoutOf(*id).kind;
@@ -468,7 +468,7 @@ void FltkForm::activated(Fl_Widget* widget) {
 }
 
 // The order Tab walks: per parent by the table's tab order, into panels.
-void FltkForm::collectTabStops(ControlId parent) {
+void Form::collectTabStops(ControlId parent) {
     std::vector<const ui::ControlLayout*> children;
     for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
         if (entry.id != ControlId::Form1 && entry.parent == parent && entry.tabOrder >= 0) children.push_back(&entry);
@@ -484,7 +484,7 @@ void FltkForm::collectTabStops(ControlId parent) {
     }
 }
 
-Fl_Widget* FltkForm::focusTarget(ControlId id) const {
+Fl_Widget* Form::focusTarget(ControlId id) const {
     switch (ui::layoutOf(id).kind) {
         case ControlKind::EditableList: return static_cast<Fl_Input_Choice*>(widgetOf(id))->input();
         case ControlKind::RadioGroup: {
@@ -495,19 +495,19 @@ Fl_Widget* FltkForm::focusTarget(ControlId id) const {
     }
 }
 
-bool FltkForm::canFocus(ControlId id) const {
+bool Form::canFocus(ControlId id) const {
     const Fl_Widget* widget = widgetOf(id);
     return widget->visible_r() && widget->active_r();
 }
 
-int FltkForm::focusedTabStop() const {
+int Form::focusedTabStop() const {
     for (std::size_t i = 0; i < tabStops_.size(); ++i) {
         if (widgetOf(tabStops_[i])->contains(Fl::focus())) return static_cast<int>(i);
     }
     return -1;
 }
 
-void FltkForm::moveFocus(int from, bool forward) {
+void Form::moveFocus(int from, bool forward) {
     const int count = static_cast<int>(tabStops_.size());
     int at = from < 0 ? (forward ? -1 : count) : from;
     for (int step = 0; step < count; ++step) {
@@ -520,7 +520,7 @@ void FltkForm::moveFocus(int from, bool forward) {
 
 // Focus must not stay on a control that is going away, or the keyboard
 // would do nothing until the next click.
-void FltkForm::keepFocusVisible(ControlId leaving, bool hadFocus) {
+void Form::keepFocusVisible(ControlId leaving, bool hadFocus) {
     if (!hadFocus) return;
     const auto stop = std::find(tabStops_.begin(), tabStops_.end(), leaving);
     if (stop != tabStops_.end()) {
@@ -535,4 +535,4 @@ void FltkForm::keepFocusVisible(ControlId leaving, bool hadFocus) {
     moveFocus(last, true);
 }
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

@@ -9,14 +9,14 @@
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Round_Button.H>
 
-#include "linux/screen_scale.h"
+#include "fltk/screen_scale.h"
 #include "ui/controls.h"
 #include "ui/layout.h"
 #include "ui/main_window.h"
 
 class Fl_Widget;
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 
 // What the form's own widgets report to it.
 class FormEvents {
@@ -32,12 +32,12 @@ protected:
 
 // Form1 realized from the layout table over FLTK widgets, scaled from
 // 96 DPI to the desktop's. The port box lists the serial ports present.
-class FltkForm : public ui::Controls, private FormEvents {
+class Form : public ui::Controls, private FormEvents {
 public:
-    FltkForm(ScreenScale scale, std::vector<std::string> portNames);
-    ~FltkForm() override;
-    FltkForm(const FltkForm&) = delete;
-    FltkForm& operator=(const FltkForm&) = delete;
+    Form(ScreenScale scale, std::vector<std::string> portNames);
+    ~Form() override;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
 
     void attach(ui::MainWindow* behaviour) { behaviour_ = behaviour; }
     Fl_Double_Window& window() { return *window_; }
@@ -97,4 +97,4 @@ private:
     std::vector<ui::ControlId> tabStops_;
 };
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

@@ -1,8 +1,8 @@
-#include "linux/icon_image.h"
+#include "fltk/icon_image.h"
 
 #include <cstddef>
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 namespace {
 
 constexpr std::uint8_t kIconFileBytes[] = {
@@ -68,4 +68,4 @@ const IconImage& programIcon() {
     return icon;
 }
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 
 struct IconImage {
     int width = 0;
@@ -20,4 +20,4 @@ std::optional<IconImage> decodeIcon(std::span<const std::uint8_t> file);
 // The program's icon, the same file the Windows program carries.
 const IconImage& programIcon();
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

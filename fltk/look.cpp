@@ -1,11 +1,11 @@
-#include "linux/fltk_look.h"
+#include "fltk/look.h"
 
 #include <FL/Fl.H>
 
 #include <array>
 #include <string_view>
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 namespace {
 
 // Windows faces to families every Debian desktop has (fonts-dejavu-core);
@@ -73,4 +73,4 @@ Fl_Color fltkColour(ui::SystemColour colour) {
     return FL_FOREGROUND_COLOR;
 }
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

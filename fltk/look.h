@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "linux/screen_scale.h"
+#include "fltk/screen_scale.h"
 #include "ui/layout.h"
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 
 struct FltkFont {
     Fl_Font face;
@@ -29,4 +29,4 @@ std::string fltkLabel(std::string_view text, bool marksShortcuts);
 // The layout's system colours as this desktop has them.
 Fl_Color fltkColour(ui::SystemColour colour);
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

@@ -1,18 +1,13 @@
 #pragma once
 
-#include <array>
-#include <csignal>
 #include <functional>
 
-namespace tovirel::posix {
+#include "linux/end_signals.h"
 
-// The session or the terminal ending, or a plain kill: the program saves
-// its settings and ends.
-inline constexpr std::array kEndSignals = {SIGTERM, SIGINT, SIGHUP};
+namespace tovirel::fltk {
 
-// While it lives, SIGTERM, SIGINT and SIGHUP (the session or the terminal
-// ending) run `quit` on the event loop's thread instead of killing the
-// program, so the settings are still saved.
+// While it lives, the end signals run `quit` on the window's event loop
+// instead of killing the program, so the settings are still saved.
 class QuitOnSignals {
 public:
     explicit QuitOnSignals(std::function<void()> quit);
@@ -23,7 +18,8 @@ public:
 private:
     static void readable(int fd, void* self);
 
+    posix::EndSignals signals_;
     std::function<void()> quit_;
 };
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

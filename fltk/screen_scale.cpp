@@ -1,10 +1,10 @@
-#include "linux/screen_scale.h"
+#include "fltk/screen_scale.h"
 
 #include <charconv>
 #include <cmath>
 #include <string>
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 namespace {
 
 constexpr double kLowestDpi = 48;
@@ -57,4 +57,4 @@ int ScreenScale::operator()(int layoutPixels) const {
     return static_cast<int>(product >= 0 ? (product + half) / kLayoutDpi : -((-product + half) / kLayoutDpi));
 }
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 
 inline constexpr int kLayoutDpi = 96;
 
@@ -26,4 +26,4 @@ private:
     int dpi_;
 };
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

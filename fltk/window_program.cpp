@@ -1,4 +1,4 @@
-#include "linux/window_program.h"
+#include "fltk/window_program.h"
 
 #include <FL/Fl.H>
 
@@ -6,22 +6,22 @@
 #include <exception>
 #include <iostream>
 
-#include "linux/fltk_clipboard.h"
-#include "linux/fltk_dialogs.h"
-#include "linux/fltk_fd_watcher.h"
-#include "linux/fltk_form.h"
+#include "fltk/clipboard.h"
+#include "fltk/dialogs.h"
+#include "fltk/fd_watcher.h"
+#include "fltk/form.h"
+#include "fltk/quit_signals.h"
+#include "fltk/screen_scale.h"
+#include "fltk/x_display.h"
 #include "linux/port_catalog.h"
-#include "linux/quit_signals.h"
 #include "linux/rigctl_listener.h"
-#include "linux/serve_command.h"
-#include "linux/screen_scale.h"
 #include "linux/serial_port.h"
 #include "linux/settings_location.h"
 #include "linux/settings_store.h"
-#include "linux/x_display.h"
+#include "rigctl/service_setting.h"
 #include "ui/main_window.h"
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 namespace {
 
 ScreenScale desktopScale() { return ScreenScale(desktopDpi(xResources(), std::getenv("GDK_SCALE"))); }
@@ -50,13 +50,13 @@ private:
             Fl::add_timeout(kServiceRetrySeconds, startLater, this);
             return;
         }
-        const rigctl::ServiceSetting setting = chosenServiceSetting(option_, window_.rigctlSetting());
+        const rigctl::ServiceSetting setting = rigctl::chosenServiceSetting(option_, window_.rigctlSetting());
         if (!setting.problem.empty()) {
             dialogs_.showMessage("Служба частоты (rigctld) выключена: " + setting.problem);
             return;
         }
         if (!setting.enabled) return;
-        if (const auto reason = listener_.listen(setting.port, setting.address)) {
+        if (const auto reason = listener_.listen(setting.address, setting.port)) {
             dialogs_.showMessage("Служба частоты (rigctld) не запущена: " + *reason);
         }
     }
@@ -65,8 +65,8 @@ private:
     ui::Dialogs& dialogs_;
     std::optional<std::string> option_;
     rigctl::SessionRig rig_;
-    FltkFdWatcher watcher_;
-    RigctlListener listener_;
+    DescriptorWatcher watcher_;
+    posix::RigctlListener listener_;
 };
 
 }  // namespace
@@ -79,13 +79,13 @@ int runWindowProgram(const std::string& title, const std::optional<std::string>&
         return 1;
     }
     const ScreenScale scale = desktopScale();
-    FltkDialogs dialogs(title, scale);
+    Dialogs dialogs(title, scale);
     try {
-        FltkForm form(scale, serialPortNames());
-        FltkClipboard clipboard;
-        PosixSerialPort port;
-        PosixSettingsStore settingsStore(settingsLocation());
-        ui::MainWindow window({form, dialogs, clipboard, port, settingsStore, kSettingsFormat});
+        Form form(scale, posix::serialPortNames());
+        Clipboard clipboard;
+        posix::PosixSerialPort port;
+        posix::PosixSettingsStore settingsStore(posix::settingsLocation());
+        ui::MainWindow window({form, dialogs, clipboard, port, settingsStore, posix::kSettingsFormat});
         form.attach(&window);
         const QuitOnSignals quitOnSignals([&form] { form.close(); });
         form.show();
@@ -101,4 +101,4 @@ int runWindowProgram(const std::string& title, const std::optional<std::string>&
     return 0;
 }
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 
 // Opens the X display, shows Form1 and runs it until closed, then saves.
 // The frequency service runs beside it when the settings' Rigctl key or
@@ -11,4 +11,4 @@ namespace tovirel::posix {
 // 0 as the Windows program; 1 when there is no display to show it on.
 int runWindowProgram(const std::string& title, const std::optional<std::string>& rigctlOption = std::nullopt);
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

@@ -1,9 +1,9 @@
-#include "linux/x_display.h"
+#include "fltk/x_display.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 
 bool openXDisplay() {
     Display* display = XOpenDisplay(nullptr);
@@ -17,4 +17,4 @@ std::string xResources() {
     return resources == nullptr ? std::string() : std::string(resources);
 }
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

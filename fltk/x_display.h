@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 
 // Opens the X display FLTK draws on; false when there is none. Kept apart
 // because X11's headers define names such as None and Button1.
@@ -12,4 +12,4 @@ bool openXDisplay();
 // when the desktop set none.
 std::string xResources();
 
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

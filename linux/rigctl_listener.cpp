@@ -3,13 +3,11 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace tovirel::posix {
 namespace {
@@ -28,25 +26,6 @@ constexpr std::size_t kReadChunk = 4096;
 
 }  // namespace
 
-void PollLoop::watch(int fd, std::function<void()> onReadable) { callbacks_[fd] = std::move(onReadable); }
-
-void PollLoop::unwatch(int fd) { callbacks_.erase(fd); }
-
-bool PollLoop::runOnce(int timeoutMs) {
-    std::vector<pollfd> fds;
-    for (const auto& [fd, callback] : callbacks_) fds.push_back({fd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), timeoutMs) < 0) return errno == EINTR;
-    for (const pollfd& ready : fds) {
-        if (ready.revents == 0) continue;
-        // An earlier callback may have let this descriptor go.
-        const auto found = callbacks_.find(ready.fd);
-        if (found == callbacks_.end()) continue;
-        const std::function<void()> callback = found->second;
-        callback();
-    }
-    return true;
-}
-
 RigctlListener::~RigctlListener() {
     while (!clients_.empty()) dropClient(clients_.begin()->first);
     if (listenFd_ < 0) return;
@@ -54,7 +33,7 @@ RigctlListener::~RigctlListener() {
     close(listenFd_);
 }
 
-std::optional<std::string> RigctlListener::listen(std::uint16_t port, const std::string& address) {
+std::optional<std::string> RigctlListener::listen(const std::string& address, std::uint16_t port) {
     const std::string place = address + ":" + std::to_string(port);
     sockaddr_in socketAddress{};
     socketAddress.sin_family = AF_INET;

@@ -51,4 +51,16 @@ ServiceSetting serviceSettingFrom(std::optional<std::string_view> text) {
     return setting;
 }
 
+std::optional<std::string> rigctlOptionText(std::string_view argument) {
+    if (argument == "--rigctl") return std::to_string(kDefaultPort);
+    constexpr std::string_view kWithValue = "--rigctl=";
+    if (!argument.starts_with(kWithValue)) return std::nullopt;
+    return std::string(argument.substr(kWithValue.size()));
+}
+
+ServiceSetting chosenServiceSetting(const std::optional<std::string>& option, const std::optional<std::string>& key) {
+    if (option) return serviceSettingFrom(*option);
+    return serviceSettingFrom(key);
+}
+
 }  // namespace tovirel::rigctl

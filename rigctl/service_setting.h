@@ -24,4 +24,11 @@ struct ServiceSetting {
 
 ServiceSetting serviceSettingFrom(std::optional<std::string_view> text);
 
+// The command line's `--rigctl[=PORT]` as a setting's text: the option
+// alone names the default port. None for any other argument.
+std::optional<std::string> rigctlOptionText(std::string_view argument);
+
+// Where the service listens: the option, for this run, wins over the key.
+ServiceSetting chosenServiceSetting(const std::optional<std::string>& option, const std::optional<std::string>& key);
+
 }  // namespace tovirel::rigctl

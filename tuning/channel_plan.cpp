@@ -1,5 +1,7 @@
 #include "tuning/channel_plan.h"
 
+#include <algorithm>
+
 #include "tuning/text.h"
 
 namespace tovirel {
@@ -118,6 +120,38 @@ std::optional<ChannelChoice> channelForFrequency(std::int64_t hz) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::int64_t> megahertzTextHz(std::string_view text) {
+    constexpr std::size_t kMostWholeDigits = 3;
+    constexpr int kHertzDigits = 6;
+    const auto separator = text.find_first_of(".,");
+    const std::string_view whole = text.substr(0, separator);
+    const std::string_view decimals = separator == std::string_view::npos ? "" : text.substr(separator + 1);
+    const auto allDigits = [](std::string_view digits) {
+        return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > kMostWholeDigits || !allDigits(whole) || !allDigits(decimals)) return std::nullopt;
+    if (separator != std::string_view::npos && decimals.empty()) return std::nullopt;
+    std::int64_t hz = 0;
+    for (char digit : whole) hz = hz * 10 + (digit - '0');
+    for (int k = 0; k < kHertzDigits; ++k) {
+        const std::size_t at = static_cast<std::size_t>(k);
+        hz = hz * 10 + (at < decimals.size() ? decimals[at] - '0' : 0);
+    }
+    const std::string_view beyondHertz = decimals.substr(std::min<std::size_t>(decimals.size(), kHertzDigits));
+    if (beyondHertz.find_first_not_of('0') != std::string_view::npos) return std::nullopt;
+    return hz;
+}
+
+std::optional<ChannelChoice> channelCentredAt(std::string_view megahertzText) {
+    const auto hz = megahertzTextHz(megahertzText);
+    if (!hz) return std::nullopt;
+    const auto choice = channelForFrequency(*hz);
+    if (!choice) return std::nullopt;
+    const auto entry = planLookup(choice->band, *channelCodeFor(choice->band, choice->channel));
+    if (frequencyTextHz(entry->freqText) != hz) return std::nullopt;
+    return choice;
 }
 
 std::optional<FrequencyRange> bandRange(BandNumber band) {

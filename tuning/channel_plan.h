@@ -51,8 +51,9 @@ struct FrequencyRange {
 };
 
 struct ChannelChoice {
-    BandNumber band;
-    int channel;
+    BandNumber band = 0;
+    int channel = 0;
+    bool operator==(const ChannelChoice&) const = default;
 };
 
 // The frequency a frequency text names, in Hz; none for a text of another shape.
@@ -60,6 +61,14 @@ std::optional<std::int64_t> frequencyTextHz(std::string_view freqText);
 
 // The channel whose segment holds the frequency; none outside every band.
 std::optional<ChannelChoice> channelForFrequency(std::int64_t hz);
+
+// A frequency in MHz as a person writes it, with a point or a comma:
+// "7.16", "7,160", "14.1", "7"; none for other text or a fraction of a hertz.
+std::optional<std::int64_t> megahertzTextHz(std::string_view text);
+
+// The channel whose centre a text names in MHz ("7.16", "3.8"); none
+// between the centres.
+std::optional<ChannelChoice> channelCentredAt(std::string_view megahertzText);
 
 // The segments of a band's ten channels, end to end.
 std::optional<FrequencyRange> bandRange(BandNumber band);

@@ -1,4 +1,4 @@
-#include "linux/tune_command.h"
+#include "cli/tune_command.h"
 
 #include <gtest/gtest.h>
 
@@ -6,56 +6,16 @@
 #include <sstream>
 
 #include "settings/ini_document.h"
-#include "tests/linux/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/recording_port.h"
 
-namespace tovirel::posix {
+namespace tovirel::cli {
 namespace {
 
 using testing_support::RecordingPort;
 using testing_support::TempFolder;
 using Args = std::vector<std::string>;
 namespace fs = std::filesystem;
-
-TEST(TuneFrequency, ChannelCaptionsInAnyPlainSpellingNameTheirChannel) {
-    struct Case {
-        const char* text;
-        std::optional<ChannelChoice> choice;
-    };
-    const Case cases[] = {
-        {"7.16", ChannelChoice{kBand40, 5}},
-        {"7,16", ChannelChoice{kBand40, 5}},
-        {"7.160", ChannelChoice{kBand40, 5}},
-        {"7.160000", ChannelChoice{kBand40, 5}},
-        {"07.16", ChannelChoice{kBand40, 5}},
-        {"7.00", ChannelChoice{kBand40, 1}},
-        {"7", ChannelChoice{kBand40, 1}},
-        {"14.02", ChannelChoice{kBand20, 1}},
-        {"14.1", ChannelChoice{kBand20, 3}},
-        {"14.38", ChannelChoice{kBand20, 10}},
-        {"3.44", ChannelChoice{kBand80, 1}},
-        {"3.8", ChannelChoice{kBand80, 10}},
-        {"7.17", std::nullopt},
-        {"7.1600001", std::nullopt},
-        {"7160", std::nullopt},
-        {"3.40", std::nullopt},
-        {"14.42", std::nullopt},
-        {"", std::nullopt},
-        {"7.", std::nullopt},
-        {".16", std::nullopt},
-        {" 7.16", std::nullopt},
-        {"7.16 ", std::nullopt},
-        {"-7.16", std::nullopt},
-        {"7..16", std::nullopt},
-        {"7.1e1", std::nullopt},
-        {"7.16MHz", std::nullopt},
-        {"99999999999999999999", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(channelForFrequency(c.text), c.choice);
-    }
-}
 
 // The bits a recorded word put on DTR at each clock.
 std::string wordsOn(const std::vector<std::string>& log) {
@@ -254,4 +214,4 @@ TEST_F(TuneCommandTest, UnwritableSettingsAreReportedAfterTheWordIsOut) {
 }
 
 }  // namespace
-}  // namespace tovirel::posix
+}  // namespace tovirel::cli

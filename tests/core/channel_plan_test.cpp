@@ -166,5 +166,45 @@ TEST(ChannelPlan, DisplayRuleSwapsOnlyTheSeparator) {
     }
 }
 
+TEST(TuneFrequency, ChannelCaptionsInAnyPlainSpellingNameTheirChannel) {
+    struct Case {
+        const char* text;
+        std::optional<ChannelChoice> choice;
+    };
+    const Case cases[] = {
+        {"7.16", ChannelChoice{kBand40, 5}},
+        {"7,16", ChannelChoice{kBand40, 5}},
+        {"7.160", ChannelChoice{kBand40, 5}},
+        {"7.160000", ChannelChoice{kBand40, 5}},
+        {"07.16", ChannelChoice{kBand40, 5}},
+        {"7.00", ChannelChoice{kBand40, 1}},
+        {"7", ChannelChoice{kBand40, 1}},
+        {"14.02", ChannelChoice{kBand20, 1}},
+        {"14.1", ChannelChoice{kBand20, 3}},
+        {"14.38", ChannelChoice{kBand20, 10}},
+        {"3.44", ChannelChoice{kBand80, 1}},
+        {"3.8", ChannelChoice{kBand80, 10}},
+        {"7.17", std::nullopt},
+        {"7.1600001", std::nullopt},
+        {"7160", std::nullopt},
+        {"3.40", std::nullopt},
+        {"14.42", std::nullopt},
+        {"", std::nullopt},
+        {"7.", std::nullopt},
+        {".16", std::nullopt},
+        {" 7.16", std::nullopt},
+        {"7.16 ", std::nullopt},
+        {"-7.16", std::nullopt},
+        {"7..16", std::nullopt},
+        {"7.1e1", std::nullopt},
+        {"7.16MHz", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(channelCentredAt(c.text), c.choice);
+    }
+}
+
 }  // namespace
 }  // namespace tovirel

@@ -4,10 +4,10 @@
 #include <iterator>
 #include <vector>
 
-#include "linux/icon_image.h"
-#include "linux/screen_scale.h"
+#include "fltk/icon_image.h"
+#include "fltk/screen_scale.h"
 
-namespace tovirel::posix {
+namespace tovirel::fltk {
 namespace {
 
 struct DpiCase {
@@ -89,4 +89,4 @@ TEST(ProgramIcon, RefusesCutAndForeignFiles) {
 }
 
 }  // namespace
-}  // namespace tovirel::posix
+}  // namespace tovirel::fltk

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "tests/linux/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tovirel::posix {
 namespace {

@@ -35,7 +35,7 @@ protected:
         state.ChanCode80 = 17;
         state.Band = kBand40;
         session.refresh({});
-        ASSERT_EQ(listener.listen(0), std::nullopt);
+        ASSERT_EQ(listener.listen(std::string(rigctl::kLoopbackAddress), 0), std::nullopt);
         ASSERT_NE(listener.port(), 0);
     }
 
@@ -161,7 +161,7 @@ TEST_F(RigctlListenerTest, QuitAndHangingUpEndTheClient) {
 TEST_F(RigctlListenerTest, APortInUseIsReported) {
     PollLoop otherLoop;
     RigctlListener second(rig, otherLoop);
-    const auto reason = second.listen(listener.port());
+    const auto reason = second.listen(std::string(rigctl::kLoopbackAddress), listener.port());
     ASSERT_TRUE(reason.has_value());
     EXPECT_NE(reason->find("127.0.0.1:" + std::to_string(listener.port())), std::string::npos) << *reason;
 }
@@ -176,7 +176,7 @@ TEST_F(RigctlListenerTest, ListensOnTheAddressTheUserNames) {
     for (const Case& c : cases) {
         PollLoop otherLoop;
         RigctlListener other(rig, otherLoop);
-        const auto reason = other.listen(0, c.address);
+        const auto reason = other.listen(c.address, 0);
         EXPECT_EQ(!reason.has_value(), c.listens) << c.address << ": " << reason.value_or("listens");
         if (reason) {
             EXPECT_NE(reason->find(c.address + ":0"), std::string::npos) << *reason;

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "linux/serial_port.h"
-#include "tests/linux/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/fake_port_view.h"
 
 namespace tovirel::posix {

@@ -4,8 +4,7 @@ import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from decode_lines import decode  # noqa: E402
+from decode_lines import decode
 
 US = 1000
 DTR, RTS = 2, 4

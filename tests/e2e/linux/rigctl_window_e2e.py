@@ -13,11 +13,9 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "linux"))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "linux_gui"))
-import decode_lines  # noqa: E402
-from window_test import BOX_TITLE, TITLE, Window, expect_copied, output, selection, wait_for, windows  # noqa: E402
+import decode_lines
+from net import free_port
+from x_window import BOX_TITLE, TITLE, Window, expect_copied, layout_points as read_points, output, selection, wait_for, windows
 
 WORD_708 = "000001000110100011001001"
 LIMIT = 15
@@ -33,12 +31,6 @@ def ask(port, line):
                 break
             answer += chunk
         return answer.decode()
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def start(tovirel, folder, record, recorder, port_path, *args):
@@ -109,10 +101,7 @@ def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
     recorder, tovirel, layout_points, close_window = (os.path.abspath(a) for a in sys.argv[1:])
-    points = {}
-    for line in output(layout_points).splitlines():
-        name, *place = line.split()
-        points[name] = tuple(int(n) for n in place)
+    points = read_points(layout_points)
     master, slave = pty.openpty()
     port_path = os.ttyname(slave)
     os.close(slave)

@@ -18,8 +18,8 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "linux"))
-import decode_lines  # noqa: E402
+import decode_lines
+from net import free_port
 
 RECORDER = PROGRAM = None
 LIMIT = 15  # seconds: only stops a hang
@@ -33,12 +33,6 @@ CHANNEL_WORDS = {
     7160000: WORD_716,
     14020000: "000101111010100010101001",
 }
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 class Client:

@@ -13,8 +13,7 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import decode_lines  # noqa: E402
+import decode_lines
 
 RECORDER = PROGRAM = None
 

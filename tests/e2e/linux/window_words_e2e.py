@@ -11,12 +11,9 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "linux_gui"))
-import decode_lines  # noqa: E402
-from window_test import (BOX_TITLE, TITLE, Window, expect_copied, output, port_held, selection,  # noqa: E402
-                         wait_for, windows)
+import decode_lines
+from x_window import (BOX_TITLE, TITLE, Window, expect_copied, layout_points as read_points, output, port_held,
+                      selection, wait_for, windows)
 
 # Each action and the word it must clock out (crystal 7200 kHz).
 ACTIONS = [
@@ -31,10 +28,7 @@ def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
     recorder, tovirel, layout_points, close_window = (os.path.abspath(a) for a in sys.argv[1:])
-    points = {}
-    for line in output(layout_points).splitlines():
-        name, *place = line.split()
-        points[name] = tuple(int(n) for n in place)
+    points = read_points(layout_points)
 
     folder = tempfile.TemporaryDirectory(prefix="tovirel-words-")
     record = os.path.join(folder.name, "lines.record")

@@ -1,4 +1,4 @@
-#include "tests/gui/program_driver.h"
+#include "tests/e2e/wine/program_driver.h"
 
 #include <atomic>
 #include <chrono>

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/gui/program_driver.h"
+#include "tests/e2e/wine/program_driver.h"
 #include "tuning/tuner_state.h"
 #include "win32/wide_text.h"
 

@@ -17,8 +17,8 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "linux"))
-import decode_lines  # noqa: E402
+import decode_lines
+from net import free_port
 
 RECORDER = WINE64_RUN = TOVIREL = None
 WORD_7_16 = "000001100110100011001001"
@@ -27,12 +27,6 @@ WORD_7_08 = "000001000110100011001001"
 START_ROUNDS, ROUND_S = 600, 0.1
 POLL_ANSWER = re.compile(r"get_freq:\nFrequency: (7074000|7160000)\nRPRT 0\nget_mode:\nMode: LSB\nPassband: 2400\n"
                          r"RPRT 0\nget_vfo:\nVFO: VFOA\nRPRT 0\n$")
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 class HamlibClientOnTheWindowsProgram(unittest.TestCase):
