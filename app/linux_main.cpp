@@ -1,5 +1,5 @@
 // The Linux program: the command line first, with no display needed, then
-// Form1 on the X display.
+// the main window on the X display.
 #include <unistd.h>
 
 #include <iostream>

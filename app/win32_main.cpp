@@ -1,4 +1,4 @@
-// The Windows program: Form1 over the Win32 platform, run until closed.
+// The Windows program: the main window over the Win32 platform, run until closed.
 #include <windows.h>
 
 #include <exception>

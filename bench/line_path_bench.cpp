@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         void showMessage(std::string_view) override {}
     } view;
     SerialLink link(port, view);
-    for (int i = 0; i < kWarmUpWords; ++i) link.Send24bit(word);
+    for (int i = 0; i < kWarmUpWords; ++i) link.sendWord(word);
     if (const auto error = calls.firstFailure()) {
         std::printf("Windows line path: skipped, the line calls on %s fail with error %lu (no modem lines behind it)\n",
                     portName.c_str(), static_cast<unsigned long>(*error));
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kWords; ++i) {
         calls.startWord();
         const auto start = Clock::now();
-        link.Send24bit(word);
+        link.sendWord(word);
         totals.push_back(Micros(Clock::now() - start).count());
         inCalls.push_back(calls.lineCallMicros());
     }

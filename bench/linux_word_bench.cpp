@@ -55,7 +55,7 @@ std::vector<double> wordTimes(SerialLink& link, const std::string& word, int wor
     times.reserve(static_cast<std::size_t>(words));
     for (int i = 0; i < words; ++i) {
         const auto start = Clock::now();
-        link.Send24bit(word);
+        link.sendWord(word);
         times.push_back(Micros(Clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());

@@ -42,7 +42,7 @@ int main() {
     times.reserve(kWords);
     for (int i = 0; i < kWords; ++i) {
         const auto start = Clock::now();
-        link.Send24bit(word);
+        link.sendWord(word);
         times.push_back(Micros(Clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());

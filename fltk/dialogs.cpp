@@ -51,7 +51,7 @@ void Dialogs::showError(std::string_view text) { showBox(text, true); }
 
 void Dialogs::showBox(std::string_view text, bool stopIcon) {
     prepareLook();
-    const FltkFont font = fltkFont(*ui::layoutOf(ui::ControlId::Form1).font, scale_);
+    const FltkFont font = fltkFont(*ui::layoutOf(ui::ControlId::MainForm).font, scale_);
     const std::string label = fltkLabel(text, false);
     fl_font(font.face, font.size);
     int textWidth = 0, textHeight = 0;

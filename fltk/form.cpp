@@ -90,13 +90,13 @@ bool isTextEntry(ControlKind kind) { return kind == ControlKind::Edit || isList(
 Form::Form(ScreenScale scale, std::vector<std::string> portNames)
     : scale_(scale), portNames_(std::move(portNames)) {
     prepareLook();
-    const ui::ControlLayout& form = ui::layoutOf(ControlId::Form1);
+    const ui::ControlLayout& form = ui::layoutOf(ControlId::MainForm);
     Fl_Group::current(nullptr);
     FormEvents& events = *this;
-    window_ = std::make_unique<FormWindow>(events, ControlId::Form1, form.bounds.left, form.bounds.top,
+    window_ = std::make_unique<FormWindow>(events, ControlId::MainForm, form.bounds.left, form.bounds.top,
                                            scale_(form.bounds.width), scale_(form.bounds.height));
     window_->size_range(window_->w(), window_->h(), window_->w(), window_->h());
-    window_->color(backgroundOf(ControlId::Form1));
+    window_->color(backgroundOf(ControlId::MainForm));
     window_->xclass(kWindowClass);
     window_->callback([](Fl_Widget* window, void*) {
         // Esc is the power button's, never the window's close.
@@ -109,9 +109,9 @@ Form::Form(ScreenScale scale, std::vector<std::string> portNames)
         window_->icon(&image);
     }
     widgets_[0] = window_.get();
-    setText(ControlId::Form1, form.caption);
-    createChildren(ControlId::Form1);
-    collectTabStops(ControlId::Form1);
+    setText(ControlId::MainForm, form.caption);
+    createChildren(ControlId::MainForm);
+    collectTabStops(ControlId::MainForm);
 }
 
 Form::~Form() = default;
@@ -121,7 +121,7 @@ Form::~Form() = default;
 void Form::createChildren(ControlId parent) {
     std::vector<const ui::ControlLayout*> children;
     for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
-        if (entry.id != ControlId::Form1 && entry.parent == parent) children.push_back(&entry);
+        if (entry.id != ControlId::MainForm && entry.parent == parent) children.push_back(&entry);
     }
     std::stable_sort(children.begin(), children.end(), [](const ui::ControlLayout* a, const ui::ControlLayout* b) {
         return std::pair(a->kind != ControlKind::Label, -a->tabOrder) < std::pair(b->kind != ControlKind::Label, -b->tabOrder);
@@ -244,7 +244,7 @@ void Form::createRadioItems(const ui::ControlLayout& entry) {
 void Form::fillPortBox() {
     portItems_.assign(portNames_.size() + 1, Fl_Menu_Item{});
     for (std::size_t i = 0; i < portNames_.size(); ++i) portItems_[i].text = portNames_[i].c_str();
-    static_cast<Fl_Input_Choice*>(widgetOf(ControlId::ComBox))->menubutton()->menu(portItems_.data());
+    static_cast<Fl_Input_Choice*>(widgetOf(ControlId::PortBox))->menubutton()->menu(portItems_.data());
 }
 
 std::optional<ControlId> Form::idOf(const Fl_Widget* widget) const {
@@ -257,12 +257,12 @@ std::optional<ControlId> Form::idOf(const Fl_Widget* widget) const {
 // its parent. Edges are scaled, so neighbours still meet.
 ui::Rect Form::windowBounds(ControlId id) const {
     int left = 0, top = 0;
-    for (ControlId at = id; at != ControlId::Form1; at = ui::layoutOf(at).parent) {
+    for (ControlId at = id; at != ControlId::MainForm; at = ui::layoutOf(at).parent) {
         left += ui::layoutOf(at).bounds.left;
         top += ui::layoutOf(at).bounds.top;
     }
     const ui::Rect& laidOut = ui::layoutOf(id).bounds;
-    if (id == ControlId::Form1) return {scale_(laidOut.left), scale_(laidOut.top), scale_(laidOut.width), scale_(laidOut.height)};
+    if (id == ControlId::MainForm) return {scale_(laidOut.left), scale_(laidOut.top), scale_(laidOut.width), scale_(laidOut.height)};
     return {scale_(left), scale_(top), scale_(left + laidOut.width) - scale_(left), scale_(top + laidOut.height) - scale_(top)};
 }
 
@@ -285,19 +285,19 @@ Fl_Color Form::backgroundOf(ControlId id) const {
 Fl_Color Form::textColourOf(ControlId id) const {
     if (const auto& set = textColours_[static_cast<std::size_t>(id)]) return fltkColour(*set);
     const ui::ControlLayout& entry = ui::layoutOf(id);
-    if (entry.textColour != SystemColour::Inherit || id == ControlId::Form1) return fltkColour(entry.textColour);
+    if (entry.textColour != SystemColour::Inherit || id == ControlId::MainForm) return fltkColour(entry.textColour);
     return textColourOf(entry.parent);
 }
 
 void Form::show() {
     window_->show();
-    Fl::add_timeout(0.0, [](void* form) { static_cast<Form*>(form)->runFormShow(); }, this);
+    Fl::add_timeout(0.0, [](void* form) { static_cast<Form*>(form)->runWindowShown(); }, this);
 }
 
-void Form::runFormShow() {
-    if (showHandlerRan_ || behaviour_ == nullptr) return;
-    showHandlerRan_ = true;
-    behaviour_->FormShow();
+void Form::runWindowShown() {
+    if (shownHandlerRan_ || behaviour_ == nullptr) return;
+    shownHandlerRan_ = true;
+    behaviour_->windowShown();
 }
 
 void Form::close() {
@@ -332,7 +332,7 @@ void Form::setText(ControlId id, std::string_view text) {
         default: break;
     }
     captions_[static_cast<std::size_t>(id)] = value;
-    if (id == ControlId::Form1) {
+    if (id == ControlId::MainForm) {
         widget->copy_label(value.c_str());
         return;
     }
@@ -423,7 +423,7 @@ void Form::setSelectedIndex(ControlId id, int index) {
 }
 
 void Form::placeWindow(int left, int top) {
-    const ui::Rect client = windowBounds(ControlId::Form1);
+    const ui::Rect client = windowBounds(ControlId::MainForm);
     window_->resize(left, top, client.width, client.height);
 }
 
@@ -471,7 +471,7 @@ void Form::activated(Fl_Widget* widget) {
 void Form::collectTabStops(ControlId parent) {
     std::vector<const ui::ControlLayout*> children;
     for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
-        if (entry.id != ControlId::Form1 && entry.parent == parent && entry.tabOrder >= 0) children.push_back(&entry);
+        if (entry.id != ControlId::MainForm && entry.parent == parent && entry.tabOrder >= 0) children.push_back(&entry);
     }
     std::stable_sort(children.begin(), children.end(),
                      [](const ui::ControlLayout* a, const ui::ControlLayout* b) { return a->tabOrder < b->tabOrder; });

@@ -30,7 +30,7 @@ protected:
     ~FormEvents() = default;
 };
 
-// Form1 realized from the layout table over FLTK widgets, scaled from
+// The main window realized from the layout table over FLTK widgets, scaled from
 // 96 DPI to the desktop's. The port box lists the serial ports present.
 class Form : public ui::Controls, private FormEvents {
 public:
@@ -82,13 +82,13 @@ private:
     int focusedTabStop() const;
     void keepFocusVisible(ui::ControlId leaving, bool hadFocus);
 
-    void runFormShow();
+    void runWindowShown();
 
     ScreenScale scale_;
     std::vector<std::string> portNames_;
     std::vector<Fl_Menu_Item> portItems_;
     ui::MainWindow* behaviour_ = nullptr;
-    bool showHandlerRan_ = false;
+    bool shownHandlerRan_ = false;
     std::unique_ptr<Fl_Double_Window> window_;
     std::array<Fl_Widget*, ui::kControlCount> widgets_{};
     std::array<std::string, ui::kControlCount> captions_{};

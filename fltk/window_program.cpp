@@ -29,7 +29,7 @@ ScreenScale desktopScale() { return ScreenScale(desktopDpi(xResources(), std::ge
 constexpr double kServiceRetrySeconds = 0.05;
 
 // The frequency service beside the window, a second front-end on its
-// session. It starts once FormShow has loaded the settings and closed any
+// session. It starts once windowShown has loaded the settings and closed any
 // message box it opened; a problem is told once and the window works on.
 class WindowService {
 public:
@@ -93,7 +93,7 @@ int runWindowProgram(const std::string& title, const std::optional<std::string>&
             const WindowService service(window, dialogs, rigctlOption);
             Fl::run();
         }
-        window.FormDestroy();
+        window.windowClosed();
         form.attach(nullptr);
     } catch (const std::exception& error) {
         dialogs.showError(ui::errorBoxText(error.what()));

@@ -5,7 +5,7 @@
 
 namespace tovirel::fltk {
 
-// Opens the X display, shows Form1 and runs it until closed, then saves.
+// Opens the X display, shows the main window and runs it until closed, then saves.
 // The frequency service runs beside it when the settings' Rigctl key or
 // rigctlOption (the command line's, for this run only) enables it.
 // 0 as the Windows program; 1 when there is no display to show it on.

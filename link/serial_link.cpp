@@ -16,7 +16,7 @@ void holdLineState() {
     }
 }
 
-void SerialLink::OpenCOMPort() {
+void SerialLink::openPort() {
     const std::string boxText = view_.portBoxText();
     const PortOpening opening = port_.open(boxText);
     switch (opening.result) {
@@ -34,12 +34,12 @@ void SerialLink::OpenCOMPort() {
     view_.setPortNotOpenVisible(false);
 }
 
-void SerialLink::CBChange() {
+void SerialLink::reopenPort() {
     port_.close();
-    OpenCOMPort();
+    openPort();
 }
 
-void SerialLink::Send24bit(std::string_view word) {
+void SerialLink::sendWord(std::string_view word) {
     port_.setRts(true);
     pause_();
     for (char bit : word) {

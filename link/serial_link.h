@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "tuning/tuner_state.h"
+#include "tuning/word_sender.h"
 
 namespace tovirel {
 
@@ -98,9 +99,9 @@ public:
     SerialLink(SerialPort& port, PortView& view, Pause pause = holdLineState)
         : port_(port), view_(view), pause_(std::move(pause)) {}
 
-    void OpenCOMPort();
-    void CBChange();
-    void Send24bit(std::string_view word) override;
+    void openPort();
+    void reopenPort();
+    void sendWord(std::string_view word) override;
 
 private:
     void reportLineProblem();

@@ -75,7 +75,7 @@ void Session::refreshWithLastChoices() {
     displayText_ = displayRule(state_.CurFreq, choices_.separatorIndex);
     change.displayText = true;
     notify(change);
-    sender_.Send24bit(state_.CurWord);
+    sender_.sendWord(state_.CurWord);
 }
 
 void Session::pressPower() { sendPower(!powerCaptionSaysOn_); }
@@ -86,7 +86,7 @@ void Session::sendPower(bool on) {
     powerCaptionSaysOn_ = on;
     state_.CurWord = powerRule(state_.CurWord, on);
     notify({.powerCaption = true});
-    sender_.Send24bit(state_.CurWord);
+    sender_.sendWord(state_.CurWord);
 }
 
 bool Session::tuneTo(std::int64_t hz) {

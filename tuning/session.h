@@ -9,6 +9,7 @@
 
 #include "tuning/channel_plan.h"
 #include "tuning/tuner_state.h"
+#include "tuning/word_sender.h"
 
 namespace tovirel {
 
@@ -59,7 +60,7 @@ public:
     void addObserver(SessionObserver& observer);
     void removeObserver(SessionObserver& observer);
 
-    // RefreshEdit with the setup panel's choices of the moment; they stay
+    // refresh with the setup panel's choices of the moment; they stay
     // the choices for refreshes the window does not start.
     void refresh(const DisplayChoices& choices);
     void selectBand(BandNumber band, const DisplayChoices& choices);

@@ -9,16 +9,16 @@ namespace tovirel::ui {
 
 // Every control of the main window, in the order of creation per parent.
 enum class ControlId : int {
-    Form1,
-    Panel3, Label1, Panel6,
-    Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9,
-    Button11, Button12, Button13, Button10,
-    Panel5,
-    Label3, Label2, L_Click, Label4, Edit1, Button14, SetQuartz, SetupBut,
-    Quartz, Label5, Label6, Label7, FrequQuartz, OkSet, EditF, ComBox, RadioGroup1,
+    MainForm,
+    BandPanel, BandLabel, ChannelFrame,
+    ChannelButton1, ChannelButton2, ChannelButton3, ChannelButton4, ChannelButton5, ChannelButton6, ChannelButton7, ChannelButton8, ChannelButton9,
+    Band20Button, Band40Button, Band80Button, ChannelButton10,
+    FrequencyPanel,
+    MegahertzLabel, CentreFrequencyLabel, PowerLabel, PortNotOpenLabel, FrequencyDisplay, PowerButton, SetupPanel, SetupButton,
+    CrystalLabel, PowerLabelCaption1, PortLabel, PowerLabelCaption2, CrystalBox, OkButton, PowerLabelEdit, PortBox, SeparatorGroup,
 };
 
-inline constexpr std::size_t kControlCount = static_cast<std::size_t>(ControlId::RadioGroup1) + 1;
+inline constexpr std::size_t kControlCount = static_cast<std::size_t>(ControlId::SeparatorGroup) + 1;
 
 enum class ControlKind { Form, Panel, Label, Button, Edit, PickList, EditableList, RadioGroup };
 

@@ -13,17 +13,17 @@ constexpr std::size_t kLabelLength = 6;
 
 ControlId bandButton(BandNumber band) {
     switch (band) {
-        case kBand20: return Button11;
-        case kBand40: return Button12;
-        default: return Button13;
+        case kBand20: return Band20Button;
+        case kBand40: return Band40Button;
+        default: return Band80Button;
     }
 }
 
 std::optional<BandNumber> bandOfButton(ControlId id) {
     switch (id) {
-        case Button11: return kBand20;
-        case Button12: return kBand40;
-        case Button13: return kBand80;
+        case Band20Button: return kBand20;
+        case Band40Button: return kBand40;
+        case Band80Button: return kBand80;
         default: return std::nullopt;
     }
 }
@@ -48,45 +48,45 @@ void MainWindow::guarded(const std::function<void()>& handler) {
 
 // A busy clipboard must not keep the port closed: the port still opens,
 // then the error is shown.
-void MainWindow::FormShow() {
+void MainWindow::windowShown() {
     guarded([this] {
         controls_.placeWindow(kFormLeft, kFormTop);
         settings_.load();
         std::exception_ptr refreshError;
         try {
-            tuner_.RefreshEdit();
+            tuner_.refresh();
         } catch (...) {
             refreshError = std::current_exception();
         }
-        link_.OpenCOMPort();
+        link_.openPort();
         if (refreshError) std::rethrow_exception(refreshError);
     });
     if (const auto problem = settings_.readProblem()) dialogs_.showError(errorBoxText(*problem));
 }
 
-void MainWindow::FormDestroy() {
+void MainWindow::windowClosed() {
     guarded([this] { settings_.save(); });
 }
 
-void MainWindow::F_ClickChange() {
-    controls_.setVisible(SetQuartz, true);
-    for (ControlId id : {Label2, Label3, Edit1}) controls_.setVisible(id, false);
-    controls_.setText(EditF, controls_.text(L_Click));
-    for (ControlId id : {L_Click, Button14, SetupBut}) controls_.setVisible(id, false);
+void MainWindow::enterSetup() {
+    controls_.setVisible(SetupPanel, true);
+    for (ControlId id : {CentreFrequencyLabel, MegahertzLabel, FrequencyDisplay}) controls_.setVisible(id, false);
+    controls_.setText(PowerLabelEdit, controls_.text(PowerLabel));
+    for (ControlId id : {PowerLabel, PowerButton, SetupButton}) controls_.setVisible(id, false);
 }
 
-void MainWindow::OkSetClick() {
+void MainWindow::leaveSetup() {
     guarded([this] {
-        const std::string typed = controls_.text(EditF);
-        controls_.setText(L_Click, typed.empty() ? std::string(kDefaultLabel) : firstCharacters(typed, kLabelLength));
-        controls_.setVisible(SetQuartz, false);
-        for (ControlId id : {L_Click, Button14, Label2, Label3, Edit1, SetupBut}) controls_.setVisible(id, true);
-        tuner_.RefreshEdit();
+        const std::string typed = controls_.text(PowerLabelEdit);
+        controls_.setText(PowerLabel, typed.empty() ? std::string(kDefaultLabel) : firstCharacters(typed, kLabelLength));
+        controls_.setVisible(SetupPanel, false);
+        for (ControlId id : {PowerLabel, PowerButton, CentreFrequencyLabel, MegahertzLabel, FrequencyDisplay, SetupButton}) controls_.setVisible(id, true);
+        tuner_.refresh();
     });
 }
 
-void MainWindow::CBChange() {
-    guarded([this] { link_.CBChange(); });
+void MainWindow::portBoxChanged() {
+    guarded([this] { link_.reopenPort(); });
 }
 
 void MainWindow::clicked(ControlId id) {
@@ -99,52 +99,52 @@ void MainWindow::clicked(ControlId id) {
         return;
     }
     switch (id) {
-        case Button14: guarded([this] { tuner_.Button14Click(); }); break;
-        case SetupBut: F_ClickChange(); break;
-        case OkSet: OkSetClick(); break;
+        case PowerButton: guarded([this] { tuner_.powerButtonClick(); }); break;
+        case SetupButton: enterSetup(); break;
+        case OkButton: leaveSetup(); break;
         default: break;
     }
 }
 
 void MainWindow::doubleClicked(ControlId id) {
-    if (id == Panel5) F_ClickChange();
+    if (id == FrequencyPanel) enterSetup();
 }
 
 void MainWindow::textChanged(ControlId id) {
-    if (id == ComBox) CBChange();
+    if (id == PortBox) portBoxChanged();
 }
 
 void MainWindow::escapePressed() {
-    if (controls_.visible(Button14) && controls_.enabled(Button14)) clicked(Button14);
+    if (controls_.visible(PowerButton) && controls_.enabled(PowerButton)) clicked(PowerButton);
 }
 
-std::string MainWindow::crystalText() const { return controls_.text(FrequQuartz); }
-int MainWindow::separatorIndex() const { return controls_.selectedIndex(RadioGroup1); }
+std::string MainWindow::crystalText() const { return controls_.text(CrystalBox); }
+int MainWindow::separatorIndex() const { return controls_.selectedIndex(SeparatorGroup); }
 void MainWindow::setChannelCaption(int channel, std::string_view caption) {
     controls_.setText(channelButton(channel), caption);
 }
 void MainWindow::setChannelEnabled(int channel, bool enabled) { controls_.setEnabled(channelButton(channel), enabled); }
 void MainWindow::setBandEnabled(BandNumber band, bool enabled) { controls_.setEnabled(bandButton(band), enabled); }
-void MainWindow::setDisplayText(std::string_view text) { controls_.setText(Edit1, text); }
-std::string MainWindow::displayText() const { return controls_.text(Edit1); }
-void MainWindow::setPowerCaption(std::string_view caption) { controls_.setText(Button14, caption); }
+void MainWindow::setDisplayText(std::string_view text) { controls_.setText(FrequencyDisplay, text); }
+std::string MainWindow::displayText() const { return controls_.text(FrequencyDisplay); }
+void MainWindow::setPowerCaption(std::string_view caption) { controls_.setText(PowerButton, caption); }
 
-std::string MainWindow::portBoxText() const { return controls_.text(ComBox); }
+std::string MainWindow::portBoxText() const { return controls_.text(PortBox); }
 void MainWindow::setPortLabel(std::string_view caption, bool alarm) {
-    controls_.setText(Label6, caption);
-    controls_.setTextColour(Label6, alarm ? SystemColour::Red : SystemColour::WindowText);
+    controls_.setText(PortLabel, caption);
+    controls_.setTextColour(PortLabel, alarm ? SystemColour::Red : SystemColour::WindowText);
 }
-void MainWindow::setPortNotOpenVisible(bool visible) { controls_.setVisible(Label4, visible); }
+void MainWindow::setPortNotOpenVisible(bool visible) { controls_.setVisible(PortNotOpenLabel, visible); }
 void MainWindow::showMessage(std::string_view text) { dialogs_.showMessage(text); }
 
-int MainWindow::portIndex() const { return controls_.selectedIndex(ComBox); }
-void MainWindow::setPortIndex(int index) { controls_.setSelectedIndex(ComBox, index); }
-int MainWindow::crystalIndex() const { return controls_.selectedIndex(FrequQuartz); }
-void MainWindow::setCrystalIndex(int index) { controls_.setSelectedIndex(FrequQuartz, index); }
-void MainWindow::setSeparatorIndex(int index) { controls_.setSelectedIndex(RadioGroup1, index); }
-std::string MainWindow::label() const { return controls_.text(L_Click); }
-void MainWindow::setLabel(std::string_view text) { controls_.setText(L_Click, text); }
+int MainWindow::portIndex() const { return controls_.selectedIndex(PortBox); }
+void MainWindow::setPortIndex(int index) { controls_.setSelectedIndex(PortBox, index); }
+int MainWindow::crystalIndex() const { return controls_.selectedIndex(CrystalBox); }
+void MainWindow::setCrystalIndex(int index) { controls_.setSelectedIndex(CrystalBox, index); }
+void MainWindow::setSeparatorIndex(int index) { controls_.setSelectedIndex(SeparatorGroup, index); }
+std::string MainWindow::label() const { return controls_.text(PowerLabel); }
+void MainWindow::setLabel(std::string_view text) { controls_.setText(PowerLabel, text); }
 std::string MainWindow::portText() const { return portBoxText(); }
-void MainWindow::setPortText(std::string_view text) { controls_.setText(ComBox, text); }
+void MainWindow::setPortText(std::string_view text) { controls_.setText(PortBox, text); }
 
 }  // namespace tovirel::ui

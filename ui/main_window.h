@@ -5,7 +5,7 @@
 #include "link/serial_link.h"
 #include "settings/settings_file.h"
 #include "tuning/session.h"
-#include "tuning/tuner.h"
+#include "ui/tuner.h"
 #include "ui/controls.h"
 
 namespace tovirel::ui {
@@ -20,9 +20,9 @@ struct Platform {
     SettingsFormat settingsFormat = {};
 };
 
-// Form1's behaviour: its handlers, and the views the tuning, the link and
-// the settings work through. Every entry point shows what goes wrong in
-// the error box and leaves the window usable.
+// The main window's behaviour: its handlers, and the views the tuning, the
+// link and the settings work through. Every entry point shows what goes
+// wrong in the error box and leaves the window usable.
 class MainWindow : private TunerView, private PortView, private SettingsView {
 public:
     explicit MainWindow(const Platform& platform);
@@ -32,11 +32,11 @@ public:
     // The Rigctl key as the settings file had it at load.
     const std::optional<std::string>& rigctlSetting() const { return settings_.rigctlSetting(); }
 
-    void FormShow();
-    void FormDestroy();
-    void F_ClickChange();
-    void OkSetClick();
-    void CBChange();
+    void windowShown();
+    void windowClosed();
+    void enterSetup();
+    void leaveSetup();
+    void portBoxChanged();
 
     // Events as the front-end reports them.
     void clicked(ControlId id);

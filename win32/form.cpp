@@ -14,7 +14,7 @@ using ui::SystemColour;
 
 constexpr wchar_t kFormClass[] = L"TForm1";
 constexpr wchar_t kPanelClass[] = L"TovirelPanel";
-constexpr UINT kFormShowMessage = WM_APP + 1;
+constexpr UINT kWindowShownMessage = WM_APP + 1;
 constexpr UINT kTextChangedMessage = WM_APP + 2;
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
@@ -59,14 +59,14 @@ Form::Form(HINSTANCE instance) : instance_(instance) {
     dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
 
-    const ui::ControlLayout& form = ui::layoutOf(ControlId::Form1);
+    const ui::ControlLayout& form = ui::layoutOf(ControlId::MainForm);
     RECT outer{0, 0, scaled(form.bounds.width), scaled(form.bounds.height)};
     AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
     handles_[0] = CreateWindowExW(kFormExStyle, kFormClass, widen(form.caption).c_str(), kFormStyle, form.bounds.left,
                                   form.bounds.top, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                                   instance, this);
-    SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(ControlId::Form1)), FALSE);
-    createChildren(ControlId::Form1);
+    SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(ControlId::MainForm)), FALSE);
+    createChildren(ControlId::MainForm);
 }
 
 Form::~Form() {
@@ -80,7 +80,7 @@ Form::~Form() {
 void Form::createChildren(ControlId parent) {
     std::vector<const ui::ControlLayout*> unplaced;
     for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
-        if (entry.id != ControlId::Form1 && entry.parent == parent) unplaced.push_back(&entry);
+        if (entry.id != ControlId::MainForm && entry.parent == parent) unplaced.push_back(&entry);
     }
     // A dozen siblings at most: picking the first of the lowest each time
     // keeps the table's order among equals without a sort's code.
@@ -209,7 +209,7 @@ COLORREF Form::backgroundOf(ControlId id) const {
 COLORREF Form::textColourOf(ControlId id) const {
     if (const auto& set = textColours_[static_cast<std::size_t>(id)]) return systemColour(*set);
     const ui::ControlLayout& entry = ui::layoutOf(id);
-    if (entry.textColour != SystemColour::Inherit || id == ControlId::Form1) return systemColour(entry.textColour);
+    if (entry.textColour != SystemColour::Inherit || id == ControlId::MainForm) return systemColour(entry.textColour);
     return textColourOf(entry.parent);
 }
 
@@ -243,7 +243,7 @@ std::optional<ControlId> Form::idOf(HWND window) const {
 }
 
 void Form::show(int showCommand) {
-    if (!isMinimized(showCommand)) runFormShow();
+    if (!isMinimized(showCommand)) runWindowShown();
     ShowWindow(handle(), showCommand);
     // Started hidden (by a launcher, a scheduler), the window could never
     // be reached. The first ShowWindow follows the launcher whatever we
@@ -252,7 +252,7 @@ void Form::show(int showCommand) {
 }
 
 void Form::destroy() {
-    runFormDestroy();
+    runWindowClosed();
     DestroyWindow(handle());
 }
 
@@ -265,28 +265,28 @@ void Form::restoreFocus() {
     if (target != nullptr) SetFocus(target);
 }
 
-void Form::runFormShow() {
-    if (showHandlerRan_ || behaviour_ == nullptr) return;
-    showHandlerRan_ = true;
+void Form::runWindowShown() {
+    if (shownHandlerRan_ || behaviour_ == nullptr) return;
+    shownHandlerRan_ = true;
     ++handlersRunning_;
-    behaviour_->FormShow();
+    behaviour_->windowShown();
     if (afterShow_) std::exchange(afterShow_, nullptr)();
     endHandling();
 }
 
 void Form::whenShown(std::function<void()> next) {
-    if (showHandlerRan_) {
+    if (shownHandlerRan_) {
         next();
         return;
     }
     afterShow_ = std::move(next);
 }
 
-void Form::runFormDestroy() {
-    if (destroyHandlerRan_ || behaviour_ == nullptr) return;
-    destroyHandlerRan_ = true;
+void Form::runWindowClosed() {
+    if (closedHandlerRan_ || behaviour_ == nullptr) return;
+    closedHandlerRan_ = true;
     ++handlersRunning_;
-    behaviour_->FormDestroy();
+    behaviour_->windowClosed();
     endHandling();
 }
 
@@ -372,7 +372,7 @@ void Form::setSelectedIndex(ControlId id, int index) {
 
 // Sized to hold the laid-out client area whatever the frame's thickness.
 void Form::placeWindow(int left, int top) {
-    const ui::Rect& client = ui::layoutOf(ControlId::Form1).bounds;
+    const ui::Rect& client = ui::layoutOf(ControlId::MainForm).bounds;
     RECT outer{0, 0, scaled(client.width), scaled(client.height)};
     AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
     const RECT placed{left, top, left + outer.right - outer.left, top + outer.bottom - outer.top};
@@ -426,7 +426,7 @@ LRESULT Form::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_ERASEBKGND: {
             RECT area;
             GetClientRect(window, &area);
-            FillRect(reinterpret_cast<HDC>(wParam), &area, brush(backgroundOf(idOf(window).value_or(ControlId::Form1))));
+            FillRect(reinterpret_cast<HDC>(wParam), &area, brush(backgroundOf(idOf(window).value_or(ControlId::MainForm))));
             return 1;
         }
         case WM_PAINT: {
@@ -461,16 +461,16 @@ LRESULT Form::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_ENDSESSION:
             // Windows ends the process once this returns: save now, and
             // only when the session really ends.
-            if (isForm && wParam) runFormDestroy();
+            if (isForm && wParam) runWindowClosed();
             return 0;
         case WM_SIZE:
-            if (isForm && !showHandlerRan_ && (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) &&
+            if (isForm && !shownHandlerRan_ && (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) &&
                 IsWindowVisible(handle())) {
-                PostMessageW(handle(), kFormShowMessage, 0, 0);
+                PostMessageW(handle(), kWindowShownMessage, 0, 0);
             }
             break;
         case kSocketMessage: handleSocketEvent(wParam, lParam); return 0;
-        case kFormShowMessage: runFormShow(); return 0;
+        case kWindowShownMessage: runWindowShown(); return 0;
         case kTextChangedMessage:
             if (behaviour_ != nullptr) behaviour_->textChanged(static_cast<ControlId>(wParam));
             return 0;
@@ -501,7 +501,7 @@ LRESULT Form::onCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT Form::onColour(HDC dc, HWND control) {
     auto id = idOf(control);
-    if (!id && std::find(radioItems_.begin(), radioItems_.end(), control) != radioItems_.end()) id = ControlId::RadioGroup1;
+    if (!id && std::find(radioItems_.begin(), radioItems_.end(), control) != radioItems_.end()) id = ControlId::SeparatorGroup;
     if (!id) return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     const COLORREF background = backgroundOf(*id);
     SetTextColor(dc, textColourOf(*id));

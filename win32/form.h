@@ -15,7 +15,7 @@
 
 namespace tovirel::win32 {
 
-// Form1 realized from the layout table: one top-level window, panels of our
+// The main window realized from the layout table: one top-level window, panels of our
 // own class, and standard controls, scaled from 96 DPI to the screen's.
 class Form : public ui::Controls {
 public:
@@ -38,7 +38,7 @@ public:
         Form& form_;
     };
 
-    HWND handle() const { return handleOf(ui::ControlId::Form1); }
+    HWND handle() const { return handleOf(ui::ControlId::MainForm); }
 
     // Shows the window the way the program was started, or normally when
     // started hidden; the window's show handler runs once it is first
@@ -96,8 +96,8 @@ private:
     LRESULT onCommand(WPARAM wParam, LPARAM lParam);
     LRESULT onColour(HDC dc, HWND control);
     void paintContainer(HWND container, HDC dc);
-    void runFormShow();
-    void runFormDestroy();
+    void runWindowShown();
+    void runWindowClosed();
     bool clickFocusedButton(const MSG& keyDown);
 
     void handleSocketEvent(WPARAM wParam, LPARAM lParam);
@@ -106,8 +106,8 @@ private:
     HINSTANCE instance_;
     int dpi_ = 96;
     ui::MainWindow* behaviour_ = nullptr;
-    bool showHandlerRan_ = false;
-    bool destroyHandlerRan_ = false;
+    bool shownHandlerRan_ = false;
+    bool closedHandlerRan_ = false;
     HWND focusWhenDeactivated_ = nullptr;
     std::array<HWND, ui::kControlCount> handles_{};
     std::vector<HWND> radioItems_;

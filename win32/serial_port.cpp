@@ -33,22 +33,22 @@ PortOpening Win32SerialPort::open(std::string_view portName) {
     const auto deviceName = deviceNameFor(portName, listed_);
     if (!deviceName) return {PortOpening::Result::NotOpened, {}};
     const std::wstring path = L"\\\\.\\" + widen(*deviceName);
-    hPort = calls_.createFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (hPort == INVALID_HANDLE_VALUE) return {PortOpening::Result::NotOpened, {}};
+    handle_ = calls_.createFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) return {PortOpening::Result::NotOpened, {}};
     return configure();
 }
 
 PortOpening Win32SerialPort::configure() {
     if (!readState()) return stateCallFailed("GetCommState");
-    dtrOn_ = PortDcb.fDtrControl == DTR_CONTROL_ENABLE;
-    PortDcb.BaudRate = kBoardLineSettings.baudRate;
-    PortDcb.ByteSize = kBoardLineSettings.byteSize;
-    PortDcb.Parity = parityCode(kBoardLineSettings.parity);
-    PortDcb.StopBits = stopBitsCode(kBoardLineSettings.stopBits);
-    if (!calls_.setCommState(hPort, &PortDcb)) return stateCallFailed("SetCommState");
-    calls_.getCommTimeouts(hPort, &PortTimeouts);
-    PortTimeouts = kBoardTimeouts;
-    calls_.setCommTimeouts(hPort, &PortTimeouts);
+    dtrOn_ = dcb_.fDtrControl == DTR_CONTROL_ENABLE;
+    dcb_.BaudRate = kBoardLineSettings.baudRate;
+    dcb_.ByteSize = kBoardLineSettings.byteSize;
+    dcb_.Parity = parityCode(kBoardLineSettings.parity);
+    dcb_.StopBits = stopBitsCode(kBoardLineSettings.stopBits);
+    if (!calls_.setCommState(handle_, &dcb_)) return stateCallFailed("SetCommState");
+    calls_.getCommTimeouts(handle_, &timeouts_);
+    timeouts_ = kBoardTimeouts;
+    calls_.setCommTimeouts(handle_, &timeouts_);
     return {};
 }
 
@@ -59,21 +59,21 @@ PortOpening Win32SerialPort::stateCallFailed(std::string_view call) {
 }
 
 void Win32SerialPort::close() {
-    calls_.closeHandle(hPort);
-    hPort = nullptr;
+    calls_.closeHandle(handle_);
+    handle_ = nullptr;
     dtrOn_ = false;
 }
 
 bool Win32SerialPort::readState() {
-    PortDcb.DCBlength = sizeof(DCB);
-    return calls_.getCommState(hPort, &PortDcb) != 0;
+    dcb_.DCBlength = sizeof(DCB);
+    return calls_.getCommState(handle_, &dcb_) != 0;
 }
 
 // Windows' own USB modem driver passes an RTS change to the device only with
 // the next DTR write, which would hold the frame's closing edge until the
 // next word; writing DTR's state again changes no line on a plain UART.
 void Win32SerialPort::setRts(bool on) {
-    calls_.escapeCommFunction(hPort, on ? SETRTS : CLRRTS);
+    calls_.escapeCommFunction(handle_, on ? SETRTS : CLRRTS);
     writeDtr();
 }
 
@@ -82,13 +82,13 @@ void Win32SerialPort::setDtr(bool on) {
     writeDtr();
 }
 
-void Win32SerialPort::writeDtr() { calls_.escapeCommFunction(hPort, dtrOn_ ? SETDTR : CLRDTR); }
+void Win32SerialPort::writeDtr() { calls_.escapeCommFunction(handle_, dtrOn_ ? SETDTR : CLRDTR); }
 
 void Win32SerialPort::setBreak(bool on) {
     if (on) {
-        calls_.setCommBreak(hPort);
+        calls_.setCommBreak(handle_);
     } else {
-        calls_.clearCommBreak(hPort);
+        calls_.clearCommBreak(handle_);
     }
 }
 

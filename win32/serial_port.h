@@ -30,7 +30,7 @@ public:
     void setDtr(bool on) override;
     void setBreak(bool on) override;
 
-    const DCB& state() const { return PortDcb; }
+    const DCB& state() const { return dcb_; }
     bool readState();
 
 private:
@@ -41,9 +41,9 @@ private:
     CommCalls& calls_;
     const ListedSerialPorts& listed_;
     // Released by the system at exit; the program never closes it otherwise.
-    HANDLE hPort = nullptr;
-    DCB PortDcb{};
-    COMMTIMEOUTS PortTimeouts{};
+    HANDLE handle_ = nullptr;
+    DCB dcb_{};
+    COMMTIMEOUTS timeouts_{};
     // Windows cannot read back the line we drive, so we remember it.
     bool dtrOn_ = false;
 };

@@ -37,7 +37,7 @@ protected:
     std::size_t count(std::string_view event) const { return std::count(log.begin(), log.end(), event); }
 
     void show() {
-        window.FormShow();
+        window.windowShown();
         log.clear();
     }
 
@@ -51,21 +51,21 @@ protected:
 };
 
 TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndOpensTheDefaultPort) {
-    window.FormShow();
+    window.windowShown();
 
     EXPECT_EQ(controls.placedAt, (std::pair{122, 103}));
-    EXPECT_EQ(controls[Edit1].text, " 7.000000");
+    EXPECT_EQ(controls[FrequencyDisplay].text, " 7.000000");
     EXPECT_EQ(clipboard.text, " 7.000000");
-    EXPECT_EQ(controls[ComBox].text, "COM1");
-    EXPECT_EQ(controls[FrequQuartz].text, "7200");
-    EXPECT_EQ(controls[RadioGroup1].selectedIndex, 0);
-    EXPECT_EQ(controls[L_Click].text, "F");
-    EXPECT_EQ(controls[Button1].text, "7.00");
-    EXPECT_EQ(controls[Button10].text, "7.36");
-    EXPECT_FALSE(controls[Button1].enabled);
-    EXPECT_FALSE(controls[Button12].enabled);
-    EXPECT_TRUE(controls[Button11].enabled && controls[Button13].enabled);
-    EXPECT_FALSE(controls[Label4].visible);
+    EXPECT_EQ(controls[PortBox].text, "COM1");
+    EXPECT_EQ(controls[CrystalBox].text, "7200");
+    EXPECT_EQ(controls[SeparatorGroup].selectedIndex, 0);
+    EXPECT_EQ(controls[PowerLabel].text, "F");
+    EXPECT_EQ(controls[ChannelButton1].text, "7.00");
+    EXPECT_EQ(controls[ChannelButton10].text, "7.36");
+    EXPECT_FALSE(controls[ChannelButton1].enabled);
+    EXPECT_FALSE(controls[Band40Button].enabled);
+    EXPECT_TRUE(controls[Band20Button].enabled && controls[Band80Button].enabled);
+    EXPECT_FALSE(controls[PortNotOpenLabel].visible);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(dialogs.errors.empty());
 
@@ -84,45 +84,45 @@ TEST_F(MainWindowTest, ButtonsAreWiredToTheirActions) {
         const char* word;
     };
     const Case cases[] = {
-        {Button11, "14.020000", "000101111010100010101001"},
-        {Button6, "14.220000", "000111000110100010101001"},
-        {Button13, " 3.440000", "000000011010100011101001"},
-        {Button10, " 3.800000", "000000111110100011101001"},
-        {Button12, " 7.000000", "000001111010100011001001"},
-        {Button9, " 7.320000", "000001110110100011001001"},
-        {Button14, " 7.320000", "000001110110100001001001"},
+        {Band20Button, "14.020000", "000101111010100010101001"},
+        {ChannelButton6, "14.220000", "000111000110100010101001"},
+        {Band80Button, " 3.440000", "000000011010100011101001"},
+        {ChannelButton10, " 3.800000", "000000111110100011101001"},
+        {Band40Button, " 7.000000", "000001111010100011001001"},
+        {ChannelButton9, " 7.320000", "000001110110100011001001"},
+        {PowerButton, " 7.320000", "000001110110100001001001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(layoutOf(c.button).name);
         log.clear();
         window.clicked(c.button);
-        EXPECT_EQ(controls[Edit1].text, c.display);
+        EXPECT_EQ(controls[FrequencyDisplay].text, c.display);
         EXPECT_EQ(sentWords(), std::vector<std::string>{c.word});
     }
-    EXPECT_EQ(controls[Button14].text, kPowerOnCaption);
+    EXPECT_EQ(controls[PowerButton].text, kPowerOnCaption);
 }
 
 TEST_F(MainWindowTest, SetupModeSwapsTheFrequencyPanel) {
     show();
-    const ControlId normal[] = {Label2, Label3, Edit1, L_Click, Button14, SetupBut};
+    const ControlId normal[] = {CentreFrequencyLabel, MegahertzLabel, FrequencyDisplay, PowerLabel, PowerButton, SetupButton};
     for (const bool byDoubleClick : {false, true}) {
         if (byDoubleClick) {
-            window.doubleClicked(Panel5);
+            window.doubleClicked(FrequencyPanel);
         } else {
-            window.clicked(SetupBut);
+            window.clicked(SetupButton);
         }
-        EXPECT_TRUE(controls[SetQuartz].visible);
+        EXPECT_TRUE(controls[SetupPanel].visible);
         for (ControlId id : normal) EXPECT_FALSE(controls[id].visible) << layoutOf(id).name;
-        EXPECT_EQ(controls[EditF].text, controls[L_Click].text);
+        EXPECT_EQ(controls[PowerLabelEdit].text, controls[PowerLabel].text);
 
         log.clear();
-        window.clicked(OkSet);
-        EXPECT_FALSE(controls[SetQuartz].visible);
+        window.clicked(OkButton);
+        EXPECT_FALSE(controls[SetupPanel].visible);
         for (ControlId id : normal) EXPECT_TRUE(controls[id].visible) << layoutOf(id).name;
         EXPECT_EQ(sentWords().size(), 1u) << "OK refreshes and transmits";
     }
-    window.doubleClicked(Edit1);
-    EXPECT_FALSE(controls[SetQuartz].visible) << "a double click on the display is not the panel's";
+    window.doubleClicked(FrequencyDisplay);
+    EXPECT_FALSE(controls[SetupPanel].visible) << "a double click on the display is not the panel's";
 }
 
 TEST_F(MainWindowTest, OkKeepsSixCharactersOfTheLabelOrRestoresF) {
@@ -131,130 +131,130 @@ TEST_F(MainWindowTest, OkKeepsSixCharactersOfTheLabelOrRestoresF) {
         {"ABCDEFG", "ABCDEF"}, {"QRP", "QRP"}, {"", "F"}, {"Антенна", "Антенн"}, {" ", " "},
     };
     for (const auto& [typed, shown] : cases) {
-        window.clicked(SetupBut);
-        controls[EditF].text = typed;
-        window.clicked(OkSet);
-        EXPECT_EQ(controls[L_Click].text, shown) << typed;
+        window.clicked(SetupButton);
+        controls[PowerLabelEdit].text = typed;
+        window.clicked(OkButton);
+        EXPECT_EQ(controls[PowerLabel].text, shown) << typed;
     }
-    window.clicked(SetupBut);
-    EXPECT_EQ(controls[EditF].text, " ");
+    window.clicked(SetupButton);
+    EXPECT_EQ(controls[PowerLabelEdit].text, " ");
 }
 
 TEST_F(MainWindowTest, CrystalAndSeparatorTakeEffectAtTheNextRefresh) {
     show();
-    window.clicked(SetupBut);
-    controls.setSelectedIndex(FrequQuartz, 1);
-    controls.setSelectedIndex(RadioGroup1, 1);
+    window.clicked(SetupButton);
+    controls.setSelectedIndex(CrystalBox, 1);
+    controls.setSelectedIndex(SeparatorGroup, 1);
     EXPECT_TRUE(sentWords().empty());
-    EXPECT_EQ(controls[Edit1].text, " 7.000000");
+    EXPECT_EQ(controls[FrequencyDisplay].text, " 7.000000");
 
-    window.clicked(Button2);  // band and channel buttons stay active in setup mode
+    window.clicked(ChannelButton2);  // band and channel buttons stay active in setup mode
     EXPECT_EQ(sentWords(), std::vector<std::string>{"000000000110100011001011"});
     EXPECT_EQ(clipboard.text, " 7,040000");
 
     log.clear();
-    controls.setSelectedIndex(FrequQuartz, 0);
-    window.clicked(OkSet);
+    controls.setSelectedIndex(CrystalBox, 0);
+    window.clicked(OkButton);
     EXPECT_EQ(sentWords(), std::vector<std::string>{"000000000110100011001001"});
 }
 
 TEST_F(MainWindowTest, PortBoxChangesReopenAtOnceWithoutSending) {
     show();
-    controls.setSelectedIndex(ComBox, 11);
-    window.textChanged(ComBox);
+    controls.setSelectedIndex(PortBox, 11);
+    window.textChanged(PortBox);
     EXPECT_EQ(log, (std::vector<std::string>{"close", "open COM12"}));
 
     log.clear();
     port.opening = {PortOpening::Result::NotOpened, {}};
-    controls.type(ComBox, "C");
-    window.textChanged(ComBox);
+    controls.type(PortBox, "C");
+    window.textChanged(PortBox);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт C отсутствует, или занят!"});
-    EXPECT_EQ(controls[Label6].text, "Порт ?!!!");
-    EXPECT_EQ(controls[Label6].textColour, SystemColour::Red);
-    EXPECT_TRUE(controls[Label4].visible);
+    EXPECT_EQ(controls[PortLabel].text, "Порт ?!!!");
+    EXPECT_EQ(controls[PortLabel].textColour, SystemColour::Red);
+    EXPECT_TRUE(controls[PortNotOpenLabel].visible);
     EXPECT_TRUE(sentWords().empty());
 
     port.opening = {};
-    window.clicked(Button3);
+    window.clicked(ChannelButton3);
     EXPECT_EQ(sentWords().size(), 1u);
-    controls.type(ComBox, "COM3:");
-    window.textChanged(ComBox);
-    EXPECT_EQ(controls[Label6].text, "Порт");
-    EXPECT_EQ(controls[Label6].textColour, SystemColour::WindowText);
-    EXPECT_FALSE(controls[Label4].visible);
+    controls.type(PortBox, "COM3:");
+    window.textChanged(PortBox);
+    EXPECT_EQ(controls[PortLabel].text, "Порт");
+    EXPECT_EQ(controls[PortLabel].textColour, SystemColour::WindowText);
+    EXPECT_FALSE(controls[PortNotOpenLabel].visible);
 }
 
 TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {
     show();
     window.escapePressed();
-    EXPECT_EQ(controls[Button14].text, kPowerOnCaption);
+    EXPECT_EQ(controls[PowerButton].text, kPowerOnCaption);
     EXPECT_EQ(sentWords().size(), 1u);
 
     log.clear();
-    window.clicked(SetupBut);
+    window.clicked(SetupButton);
     window.escapePressed();
     EXPECT_TRUE(sentWords().empty());
-    window.clicked(OkSet);
+    window.clicked(OkButton);
 
     log.clear();
-    controls[Button14].enabled = false;
+    controls[PowerButton].enabled = false;
     window.escapePressed();
     EXPECT_TRUE(sentWords().empty());
-    EXPECT_EQ(controls[Button14].text, kPowerOnCaption);
+    EXPECT_EQ(controls[PowerButton].text, kPowerOnCaption);
 }
 
 TEST_F(MainWindowTest, ABusyClipboardAtStartStillOpensThePortAndTunes) {
     clipboard.busy = true;
-    window.FormShow();
+    window.windowShown();
     EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Cannot open clipboard."});
     EXPECT_EQ(count("open COM1"), 1u);
-    EXPECT_FALSE(controls[Label4].visible);
+    EXPECT_FALSE(controls[PortNotOpenLabel].visible);
 
     log.clear();
-    window.clicked(Button4);
+    window.clicked(ChannelButton4);
     EXPECT_EQ(dialogs.errors.size(), 2u);
-    EXPECT_EQ(controls[Edit1].text, " 7.120000");
+    EXPECT_EQ(controls[FrequencyDisplay].text, " 7.120000");
     EXPECT_EQ(sentWords().size(), 1u) << "the radio is tuned all the same";
 }
 
 TEST_F(MainWindowTest, StoredChoicesComeBackAsTheyWereLeft) {
     store.bytes = "[setting]\r\nsB20=$35\r\niP=14\r\nItem=-1\r\nItem1=1\r\nItem2=7\r\nLabel=ABCDEFGH\r\n";
     port.opening = {PortOpening::Result::NotOpened, {}};
-    window.FormShow();
-    EXPECT_EQ(controls[Edit1].text, "14,180000");
-    EXPECT_FALSE(controls[Button5].enabled);
-    EXPECT_EQ(controls[ComBox].text, "");
-    EXPECT_EQ(controls[FrequQuartz].text, "8000");
-    EXPECT_EQ(controls[L_Click].text, "ABCDEFGH");
+    window.windowShown();
+    EXPECT_EQ(controls[FrequencyDisplay].text, "14,180000");
+    EXPECT_FALSE(controls[ChannelButton5].enabled);
+    EXPECT_EQ(controls[PortBox].text, "");
+    EXPECT_EQ(controls[CrystalBox].text, "8000");
+    EXPECT_EQ(controls[PowerLabel].text, "ABCDEFGH");
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт  отсутствует, или занят!"});
     EXPECT_EQ(count("open "), 1u) << "the port decides that an empty name is no port";
 
-    window.clicked(SetupBut);
-    window.clicked(OkSet);
-    EXPECT_EQ(controls[L_Click].text, "ABCDEF");
+    window.clicked(SetupButton);
+    window.clicked(OkButton);
+    EXPECT_EQ(controls[PowerLabel].text, "ABCDEF");
 }
 
 TEST_F(MainWindowTest, NoBandOnShowKeepsTheDigitCaptions) {
     store.bytes = "[setting]\r\niP=20\r\n";
-    window.FormShow();
-    EXPECT_EQ(controls[Button1].text, "1");
-    EXPECT_EQ(controls[Button10].text, "0");
-    EXPECT_EQ(controls[Edit1].text, ".");
+    window.windowShown();
+    EXPECT_EQ(controls[ChannelButton1].text, "1");
+    EXPECT_EQ(controls[ChannelButton10].text, "0");
+    EXPECT_EQ(controls[FrequencyDisplay].text, ".");
 }
 
 TEST_F(MainWindowTest, ClosingSavesWhatTheUserLeft) {
     port.opening = {PortOpening::Result::NotOpened, {}};
     show();
-    window.clicked(Button11);
-    window.clicked(Button7);
-    window.FormDestroy();
+    window.clicked(Band20Button);
+    window.clicked(ChannelButton7);
+    window.windowClosed();
     EXPECT_EQ(store.bytes,
               "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=55\r\nItem=0\r\niP=14\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n");
 }
 
 TEST_F(MainWindowTest, AWindowNeverShownSavesNothing) {
     store.bytes = "[setting]\r\nsB40=37\r\n";
-    window.FormDestroy();
+    window.windowClosed();
     EXPECT_EQ(store.writes, 0);
     EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, AWindowNeverShownSavesNothing) {
 TEST_F(MainWindowTest, AnUnwritableSettingsFileIsReportedInTheErrorBox) {
     show();
     store.writable = false;
-    window.FormDestroy();
+    window.windowClosed();
     EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Unable to write to C:\\Radio\\Tovirel.INI."});
 }
 
@@ -270,15 +270,15 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAfterThePortOpensAn
     store.bytes = "[setting]\r\niP=14\r\n";
     store.readable = false;
     port.opening = {PortOpening::Result::NotOpened, {}};
-    window.FormShow();
-    EXPECT_EQ(controls[Edit1].text, " 7.000000");
+    window.windowShown();
+    EXPECT_EQ(controls[FrequencyDisplay].text, " 7.000000");
     EXPECT_EQ(clipboard.text, " 7.000000");
     EXPECT_EQ(count("open COM1"), 1u);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт COM1 отсутствует, или занят!"});
     EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Unable to read C:\\Radio\\Tovirel.INI; the defaults are used "
                                                        "and the file is left as it was."});
-    window.clicked(Button11);
-    window.FormDestroy();
+    window.clicked(Band20Button);
+    window.windowClosed();
     EXPECT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(store.writes, 0);
     EXPECT_EQ(store.bytes, "[setting]\r\niP=14\r\n");
@@ -287,10 +287,10 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAfterThePortOpensAn
 TEST_F(MainWindowTest, APortPathKeptInTheSettingsIsTheOneOpened) {
     store.bytes = "[setting]\nItem=2\nPort=/dev/ttyUSB0\n";
     MainWindow keepsPortText{{controls, dialogs, clipboard, port, store, {SettingsFormat::Texts::Utf8, true}}};
-    keepsPortText.FormShow();
-    EXPECT_EQ(controls[ComBox].text, "/dev/ttyUSB0");
+    keepsPortText.windowShown();
+    EXPECT_EQ(controls[PortBox].text, "/dev/ttyUSB0");
     EXPECT_EQ(count("open /dev/ttyUSB0"), 1u);
-    keepsPortText.FormDestroy();
+    keepsPortText.windowClosed();
     EXPECT_EQ(store.bytes, "[setting]\nItem=2\nPort=/dev/ttyUSB0\nsB40=33\nsB80=17\nsB20=49\niP=7\nLabel=F\nItem1=0\n"
                            "Item2=0\n");
 }

@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(SerialLinkTest, WordIsFramedByRtsAndClockedByBreak) {
-    link.Send24bit("101");
+    link.sendWord("101");
     const std::vector<std::string> expected{
         "RTS+", "pause",                                           //
         "DTR+", "pause", "BRK+", "pause", "BRK-", "pause",         //
@@ -36,7 +36,7 @@ TEST_F(SerialLinkTest, WordIsFramedByRtsAndClockedByBreak) {
 }
 
 TEST_F(SerialLinkTest, EveryCharacterOtherThanOneClearsDtr) {
-    link.Send24bit("1x0 ");
+    link.sendWord("1x0 ");
     std::vector<std::string> dataLevels;
     for (const std::string& event : log) {
         if (event.rfind("DTR", 0) == 0) dataLevels.push_back(event);
@@ -47,7 +47,7 @@ TEST_F(SerialLinkTest, EveryCharacterOtherThanOneClearsDtr) {
 TEST_F(SerialLinkTest, LineCallAndPauseCountsFollowTheWordLength) {
     for (std::size_t length : {0u, 1u, 23u, 24u, 30u}) {
         log.clear();
-        link.Send24bit(std::string(length, '1'));
+        link.sendWord(std::string(length, '1'));
         const auto count = [&](std::string_view prefix) {
             return std::count_if(log.begin(), log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
         };
@@ -62,7 +62,7 @@ TEST_F(SerialLinkTest, LineCallAndPauseCountsFollowTheWordLength) {
 TEST_F(SerialLinkTest, OpenedPortClearsTheAlarm) {
     view.boxText = "COM2";
     view.labelAlarm = true;
-    link.OpenCOMPort();
+    link.openPort();
     EXPECT_EQ(log, std::vector<std::string>{"open COM2"});
     EXPECT_EQ(view.label, "Порт");
     EXPECT_FALSE(view.labelAlarm);
@@ -86,7 +86,7 @@ TEST_F(SerialLinkTest, PortNotOpenedRaisesTheAlarmWithThePlatformsWordsOrTheMiss
         view.messages.clear();
         view.boxText = c.boxText;
         port.opening = {PortOpening::Result::NotOpened, c.platformMessage};
-        link.OpenCOMPort();
+        link.openPort();
         EXPECT_EQ(view.messages, std::vector<std::string>{c.shown});
         EXPECT_EQ(view.label, "Порт ?!!!");
         EXPECT_TRUE(view.labelAlarm);
@@ -97,7 +97,7 @@ TEST_F(SerialLinkTest, PortNotOpenedRaisesTheAlarmWithThePlatformsWordsOrTheMiss
 TEST_F(SerialLinkTest, SetupRefusedIsReportedAndLeavesTheLabels) {
     view.notOpenVisible = true;
     port.opening = {PortOpening::Result::NotConfigured, "GetCommState failed with error 5"};
-    link.OpenCOMPort();
+    link.openPort();
     EXPECT_EQ(view.messages, std::vector<std::string>{"GetCommState failed with error 5"});
     EXPECT_TRUE(view.notOpenVisible);
     EXPECT_EQ(view.label, "Порт");
@@ -106,16 +106,16 @@ TEST_F(SerialLinkTest, SetupRefusedIsReportedAndLeavesTheLabels) {
 
 TEST_F(SerialLinkTest, ALineProblemIsToldAfterTheWordIsOut) {
     port.lineProblem = "cannot clock";
-    link.Send24bit("1");
+    link.sendWord("1");
     EXPECT_EQ(log.back(), "RTS-");
     EXPECT_EQ(view.messages, std::vector<std::string>{"cannot clock"});
-    link.Send24bit("1");
+    link.sendWord("1");
     EXPECT_EQ(view.messages.size(), 1u);
 }
 
 TEST_F(SerialLinkTest, PortChangeClosesAndReopensWithoutSending) {
     view.boxText = "COM4";
-    link.CBChange();
+    link.reopenPort();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[0], "close");
     EXPECT_EQ(log[1], "open COM4");

@@ -10,7 +10,7 @@
 #include "tests/support/fake_settings.h"
 #include "tests/support/fake_tuner_view.h"
 #include "tests/support/recording_port.h"
-#include "tuning/tuner.h"
+#include "ui/tuner.h"
 #include "ui/main_window.h"
 
 namespace tovirel {
@@ -29,14 +29,14 @@ protected:
         state.ChanCode40 = 33;
         state.ChanCode80 = 17;
         state.Band = kBand40;
-        tuner.RefreshEdit();
+        tuner.refresh();
     }
 
     FakeTunerView view;
     FakeClipboard clipboard;
     RecordingSender sender;
     Session session{sender};
-    Tuner tuner{view, clipboard, session};
+    ui::Tuner tuner{view, clipboard, session};
 };
 
 TEST_F(SessionTest, AFrequencySelectsTheChannelWhoseSegmentHoldsIt) {
@@ -95,7 +95,7 @@ TEST_F(SessionTest, TheDialStaysUntilTheWindowChangesTheChannel) {
     };
     const Step steps[] = {
         {"a client tunes 7.074", [&] { session.tuneTo(7'074'000); }, 7'074'000},
-        {"OK refreshes", [&] { tuner.RefreshEdit(); }, 7'074'000},
+        {"OK refreshes", [&] { tuner.refresh(); }, 7'074'000},
         {"power off and on", [&] { session.setPower(false);
              session.setPower(true); }, 7'074'000},
         {"the same channel's button", [&] { tuner.channelButtonClick(3); }, 7'080'000},
@@ -112,7 +112,7 @@ TEST_F(SessionTest, TheDialStaysUntilTheWindowChangesTheChannel) {
 
 TEST_F(SessionTest, NoChannelOnShowHasNoDialFrequency) {
     session.state().Band = kBand20;
-    tuner.RefreshEdit();
+    tuner.refresh();
     EXPECT_EQ(session.dialFrequencyHz(), std::nullopt);
 }
 
@@ -130,8 +130,8 @@ TEST_F(SessionTest, PowerSetLikeTheButtonAndReadFromTheWordsBit) {
         {"set off again", [&] { session.setPower(false); }, kPowerOnCaption, false, '0'},
         {"a channel switches the synthesizer on, not the caption", [&] { tuner.channelButtonClick(2); },
          kPowerOnCaption, true, '1'},
-        {"the button follows its caption", [&] { tuner.Button14Click(); }, kPowerOffCaption, true, '1'},
-        {"the button again", [&] { tuner.Button14Click(); }, kPowerOnCaption, false, '0'},
+        {"the button follows its caption", [&] { tuner.powerButtonClick(); }, kPowerOffCaption, true, '1'},
+        {"the button again", [&] { tuner.powerButtonClick(); }, kPowerOnCaption, false, '0'},
         {"set on", [&] { session.setPower(true); }, kPowerOffCaption, true, '1'},
         {"a client's tune", [&] { session.tuneTo(3'500'000); }, kPowerOffCaption, true, '1'},
     };
@@ -148,7 +148,7 @@ TEST_F(SessionTest, PowerSetLikeTheButtonAndReadFromTheWordsBit) {
 
 TEST_F(SessionTest, AWordWithoutItsPowerBitReportsTheButtonsState) {
     session.state().Band = kBand20;
-    tuner.RefreshEdit();
+    tuner.refresh();
     EXPECT_TRUE(session.poweredOn());
     session.setPower(false);
     EXPECT_FALSE(session.poweredOn());
@@ -198,7 +198,7 @@ TEST_F(SessionTest, EveryObserverHearsOfAChange) {
 class WindowAndNetworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window.FormShow();
+        window.windowShown();
         log.clear();
     }
 
@@ -217,42 +217,42 @@ TEST_F(WindowAndNetworkTest, ATuneElsewhereRedrawsTheWindowButNotTheClipboard) {
 
     ASSERT_TRUE(window.session().tuneTo(14'100'000));
 
-    EXPECT_EQ(controls[Edit1].text, "14.100000");
-    EXPECT_EQ(controls[Button1].text, "14.02");
-    EXPECT_EQ(controls[Button10].text, "14.38");
-    EXPECT_FALSE(controls[Button3].enabled);
-    EXPECT_TRUE(controls[Button1].enabled);
-    EXPECT_FALSE(controls[Button11].enabled);
-    EXPECT_TRUE(controls[Button12].enabled && controls[Button13].enabled);
+    EXPECT_EQ(controls[FrequencyDisplay].text, "14.100000");
+    EXPECT_EQ(controls[ChannelButton1].text, "14.02");
+    EXPECT_EQ(controls[ChannelButton10].text, "14.38");
+    EXPECT_FALSE(controls[ChannelButton3].enabled);
+    EXPECT_TRUE(controls[ChannelButton1].enabled);
+    EXPECT_FALSE(controls[Band20Button].enabled);
+    EXPECT_TRUE(controls[Band40Button].enabled && controls[Band80Button].enabled);
     EXPECT_EQ(clipboard.text, "the user's own text");
     EXPECT_EQ(std::count(log.begin(), log.end(), "RTS-"), 1) << "one word sent";
 
-    window.clicked(Button4);
+    window.clicked(ChannelButton4);
     EXPECT_EQ(clipboard.text, "14.140000") << "the window's own actions still fill it";
 }
 
 TEST_F(WindowAndNetworkTest, PowerSetElsewhereTurnsTheCaption) {
     using enum ui::ControlId;
     window.session().setPower(false);
-    EXPECT_EQ(controls[Button14].text, kPowerOnCaption);
-    window.clicked(Button14);
-    EXPECT_EQ(controls[Button14].text, kPowerOffCaption);
+    EXPECT_EQ(controls[PowerButton].text, kPowerOnCaption);
+    window.clicked(PowerButton);
+    EXPECT_EQ(controls[PowerButton].text, kPowerOffCaption);
     EXPECT_TRUE(window.session().poweredOn());
 }
 
 TEST_F(WindowAndNetworkTest, ATuneElsewhereUsesTheChoicesTheWindowLastTook) {
     using enum ui::ControlId;
-    window.clicked(SetupBut);
-    controls.setSelectedIndex(FrequQuartz, 1);
-    controls.setSelectedIndex(RadioGroup1, 1);
-    window.clicked(OkSet);
-    window.clicked(SetupBut);
-    controls.setSelectedIndex(FrequQuartz, 0);  // chosen, not yet taken
-    controls.setSelectedIndex(RadioGroup1, 0);
+    window.clicked(SetupButton);
+    controls.setSelectedIndex(CrystalBox, 1);
+    controls.setSelectedIndex(SeparatorGroup, 1);
+    window.clicked(OkButton);
+    window.clicked(SetupButton);
+    controls.setSelectedIndex(CrystalBox, 0);  // chosen, not yet taken
+    controls.setSelectedIndex(SeparatorGroup, 0);
 
     window.session().tuneTo(14'220'000);
 
-    EXPECT_EQ(controls[Edit1].text, "14,220000");
+    EXPECT_EQ(controls[FrequencyDisplay].text, "14,220000");
     EXPECT_EQ(window.session().state().CurWord, "000111000110100010101011");
 }
 

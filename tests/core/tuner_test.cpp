@@ -1,4 +1,4 @@
-#include "tuning/tuner.h"
+#include "ui/tuner.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +28,12 @@ protected:
     FakeClipboard clipboard;
     RecordingSender sender;
     Session session{sender};
-    Tuner tuner{view, clipboard, session};
+    ui::Tuner tuner{view, clipboard, session};
 };
 
 TEST_F(TunerTest, FirstRefreshWithDefaultsShows40mChannel1) {
     loadDefaults();
-    tuner.RefreshEdit();
+    tuner.refresh();
 
     EXPECT_EQ(view.display, " 7.000000");
     EXPECT_EQ(clipboard.text, " 7.000000");
@@ -47,7 +47,7 @@ TEST_F(TunerTest, FirstRefreshWithDefaultsShows40mChannel1) {
 
 TEST_F(TunerTest, EachBandKeepsItsOwnChannel) {
     loadDefaults();
-    tuner.RefreshEdit();
+    tuner.refresh();
     tuner.channelButtonClick(5);
     tuner.bandButtonClick(kBand20);
     EXPECT_EQ(view.display, "14.020000");
@@ -88,7 +88,7 @@ TEST_F(TunerTest, ChannelButtonsWriteTheBandTaggedCode) {
 
 TEST_F(TunerTest, ChannelButtonWithNoBandOnShowChangesNoCode) {
     loadDefaults();
-    tuner.RefreshEdit();
+    tuner.refresh();
     tuner.state().Band = 20;
     const FakeTunerView before = view;
     const TunerState stateBefore = tuner.state();
@@ -106,7 +106,7 @@ TEST_F(TunerTest, ChannelButtonWithNoBandOnShowChangesNoCode) {
 
 TEST_F(TunerTest, BandWithoutAnyChannelShowsOnlyTheSeparator) {
     tuner.state().Band = kBand20;
-    tuner.RefreshEdit();
+    tuner.refresh();
 
     EXPECT_EQ(view.display, ".");
     EXPECT_EQ(sender.words, std::vector<std::string>{"0"});
@@ -118,7 +118,7 @@ TEST_F(TunerTest, BandWithoutAnyChannelShowsOnlyTheSeparator) {
 TEST_F(TunerTest, WordGrowsByOneCharacterPerRefreshWithNoBandUpTo23) {
     tuner.state().Band = 20;
     for (int refresh = 1; refresh <= 30; ++refresh) {
-        tuner.RefreshEdit();
+        tuner.refresh();
         EXPECT_EQ(sender.words.back().size(), static_cast<std::size_t>(std::min(refresh, 23)));
     }
     EXPECT_EQ(view.channelCaptions[1], "1");
@@ -146,7 +146,7 @@ TEST_F(TunerTest, PowerButtonFollowsItsCaptionNotTheWord) {
     const std::string on = "000101111010100010101001";
     const std::string off = "000101111010100000101001";
 
-    tuner.Button14Click();
+    tuner.powerButtonClick();
     EXPECT_EQ(view.power, kPowerOnCaption);
     EXPECT_EQ(sender.words.back(), off);
 
@@ -154,11 +154,11 @@ TEST_F(TunerTest, PowerButtonFollowsItsCaptionNotTheWord) {
     EXPECT_EQ(sender.words.back()[16], '1') << "a refresh switches the synthesizer back on";
     EXPECT_EQ(view.power, kPowerOnCaption);
 
-    tuner.Button14Click();
+    tuner.powerButtonClick();
     EXPECT_EQ(view.power, kPowerOffCaption);
     EXPECT_EQ(sender.words.back(), "000100100110100010101001");
 
-    tuner.Button14Click();
+    tuner.powerButtonClick();
     EXPECT_EQ(sender.words.back(), "000100100110100000101001");
     EXPECT_EQ(clipboard.text, "14.260000") << "power does not touch the clipboard";
 }

@@ -77,7 +77,7 @@ TEST_F(PtyPortTest, OpensAndSetsUpAPseudoTerminalWithoutWritingToIt) {
 
     FakePortView view;
     SerialLink link(port, view);
-    link.Send24bit("101");
+    link.sendWord("101");
     EXPECT_TRUE(view.messages.empty()) << "a pty takes a break, so no adapter fault is reported";
 
     char byte = 0;

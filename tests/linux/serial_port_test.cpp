@@ -94,7 +94,7 @@ TEST_F(PosixSerialPortTest, TheWord101IsOneCallPerLineChange) {
     calls.log.clear();
     FakePortView view;
     SerialLink link(port, view, [] {});
-    link.Send24bit("101");
+    link.sendWord("101");
     const Log expected{
         "TIOCMBIS 7 RTS",                                      //
         "TIOCMBIS 7 DTR", "TIOCSBRK 7", "TIOCCBRK 7",          //
@@ -173,7 +173,7 @@ TEST_F(PosixSerialPortTest, ABusyPortDoesNotSeeItsLinesMovedByTheWordAfter) {
     calls.log.clear();
     FakePortView view;
     SerialLink link(port, view, [] {});
-    link.Send24bit("1");
+    link.sendWord("1");
     EXPECT_EQ(calls.log, Log{});
 }
 
@@ -214,24 +214,24 @@ TEST_F(PosixSerialPortTest, RefusedBreakIsToldOncePerOpenedPortAndTheWordGoesOn)
     FakePortView view;
     SerialLink link(port, view, [] {});
     view.boxText = "/dev/ttyUSB0";
-    link.OpenCOMPort();
+    link.openPort();
     ASSERT_TRUE(view.messages.empty());
     calls.log.clear();
 
-    link.Send24bit("101");
+    link.sendWord("101");
     EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "TIOCSBRK 7"), 3);
     EXPECT_EQ(calls.log.back(), "TIOCMBIC 7 RTS");
-    link.Send24bit("101");
+    link.sendWord("101");
     EXPECT_EQ(view.messages, Log{breakRefusedMessage("/dev/ttyUSB0")});
     EXPECT_NE(view.messages[0].find("/dev/ttyUSB0"), std::string::npos);
 
-    link.CBChange();
-    link.Send24bit("1");
+    link.reopenPort();
+    link.sendWord("1");
     EXPECT_EQ(view.messages.size(), 2u) << "a reopened port is a new port";
 
     calls.breakError = 0;
-    link.CBChange();
-    link.Send24bit("1");
+    link.reopenPort();
+    link.sendWord("1");
     EXPECT_EQ(view.messages.size(), 2u) << "the fault belonged to the port before";
 }
 

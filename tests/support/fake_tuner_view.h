@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "tuning/tuner_state.h"
+#include "tuning/word_sender.h"
+#include "ui/clipboard.h"
+#include "ui/tuner_view.h"
 
 namespace tovirel::testing_support {
 
-struct FakeTunerView : TunerView {
+struct FakeTunerView : ui::TunerView {
     std::string crystal = "7200";
     int separator = 0;
     std::array<std::string, kChannelsPerBand + 1> channelCaptions{"", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
@@ -44,7 +47,7 @@ struct FakeTunerView : TunerView {
     }
 };
 
-struct FakeClipboard : Clipboard {
+struct FakeClipboard : ui::Clipboard {
     std::string text;
     bool busy = false;
     void setText(std::string_view value) override {
@@ -55,7 +58,7 @@ struct FakeClipboard : Clipboard {
 
 struct RecordingSender : WordSender {
     std::vector<std::string> words;
-    void Send24bit(std::string_view word) override { words.emplace_back(word); }
+    void sendWord(std::string_view word) override { words.emplace_back(word); }
 };
 
 }  // namespace tovirel::testing_support

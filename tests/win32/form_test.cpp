@@ -53,7 +53,7 @@ struct FormOverFakes {
         std::string powerCaption;
         bool operator==(const Seen&) const = default;
     };
-    Seen seen() const { return {log.size(), clipboard.text, store.writes, form.visible(SetQuartz), form.text(Button14)}; }
+    Seen seen() const { return {log.size(), clipboard.text, store.writes, form.visible(SetupPanel), form.text(PowerButton)}; }
 
     FakeDialogs dialogs;
     FakeClipboard clipboard;
@@ -72,15 +72,15 @@ TEST(FormTest, EventsReachTheBehaviourOnlyWhileItIsAttached) {
     };
     // In this order each changes what the behaviour has done.
     const Event events[] = {
-        {"channel click", [](Form& f) { notify(f, Button5, BN_CLICKED); }},
-        {"band click", [](Form& f) { notify(f, Button13, BN_CLICKED); }},
+        {"channel click", [](Form& f) { notify(f, ChannelButton5, BN_CLICKED); }},
+        {"band click", [](Form& f) { notify(f, Band80Button, BN_CLICKED); }},
         {"Esc", [](Form& f) { SendMessageW(f.handle(), WM_COMMAND, IDCANCEL, 0); }},
-        {"port typed", [](Form& f) { notify(f, ComBox, CBN_EDITCHANGE); }},
+        {"port typed", [](Form& f) { notify(f, PortBox, CBN_EDITCHANGE); }},
         {"double click on the frequency panel",
-         [](Form& f) { SendMessageW(controlOf(f, Panel5), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(6, 60)); }},
+         [](Form& f) { SendMessageW(controlOf(f, FrequencyPanel), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(6, 60)); }},
     };
     FormOverFakes program;
-    program.behaviour->FormShow();
+    program.behaviour->windowShown();
     for (const Event& event : events) {
         SCOPED_TRACE(event.name);
         const auto before = program.seen();
@@ -118,7 +118,7 @@ TEST(FormTest, TheDestroyHandlerRunsOnceAtTheSessionsEndOrAtTheClose) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FormOverFakes program;
-        program.behaviour->FormShow();
+        program.behaviour->windowShown();
         SendMessageW(program.form.handle(), c.message, c.wParam, ENDSESSION_LOGOFF);
         EXPECT_EQ(program.store.writes, c.writesBeforeTheClose);
         program.form.destroy();

@@ -174,7 +174,7 @@ TEST_F(PortCalls, TheWord101DrivesEachLineByItsOwnCall) {
         openAndForget("COM3");
         SerialLink link(port, view, [this] { calls.log.push_back("pause"); });
 
-        link.Send24bit("101");
+        link.sendWord("101");
 
         const Log expected = {
             "SETRTS", c.dtrRewrittenAtFrameStart, "pause",
@@ -201,18 +201,18 @@ TEST_F(PortCalls, RtsRewritesTheDtrStateLastSet) {
 TEST_F(PortCalls, ChangingThePortClosesTheOpenHandleFirst) {
     SerialLink link(port, view);
     view.boxText = "COM3";
-    link.OpenCOMPort();
+    link.openPort();
     calls.log.clear();
 
     view.boxText = "COM4";
-    link.CBChange();
+    link.reopenPort();
     EXPECT_EQ(calls.log,
               (Log{"CloseHandle", "CreateFile", "GetCommState", "SetCommState", "GetCommTimeouts", "SetCommTimeouts"}));
     EXPECT_EQ(calls.openedPath, L"\\\\.\\COM4");
 
     calls.log.clear();
     view.boxText = "NUL";
-    link.CBChange();
+    link.reopenPort();
     EXPECT_EQ(calls.log, Log{"CloseHandle"});
     EXPECT_EQ(view.messages, std::vector<std::string>{missingPortMessage("NUL")});
 }

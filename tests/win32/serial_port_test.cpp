@@ -18,7 +18,7 @@ TEST(Win32SerialPort, MissingPortTakesTheMissingPortPath) {
     for (const char* boxText : {"COM250", "COM9:", "NUL..", ""}) {
         view.messages.clear();
         view.boxText = boxText;
-        link.OpenCOMPort();
+        link.openPort();
         EXPECT_EQ(view.messages, std::vector<std::string>{missingPortMessage(boxText)});
         EXPECT_EQ(view.label, kPortLabelFailed);
         EXPECT_TRUE(view.notOpenVisible);
@@ -29,10 +29,10 @@ TEST(Win32SerialPort, WordsWithNoOpenPortChangeNothingAndReportNothing) {
     Win32SerialPort port;
     FakePortView view;
     SerialLink link(port, view);
-    link.Send24bit("000001111010100011001001");
+    link.sendWord("000001111010100011001001");
     view.boxText = "COM250";
-    link.OpenCOMPort();
-    link.Send24bit("101");
+    link.openPort();
+    link.sendWord("101");
     EXPECT_EQ(view.messages.size(), 1u);
 }
 
@@ -68,7 +68,7 @@ TEST_F(PtyPort, OpensConfiguresAndKeepsTheOtherSettings) {
     SerialLink link(port, view);
     view.boxText = portName;
 
-    link.OpenCOMPort();
+    link.openPort();
 
     EXPECT_TRUE(view.messages.empty()) << view.messages.front();
     EXPECT_EQ(view.label, kPortLabel);
@@ -86,7 +86,7 @@ TEST_F(PtyPort, OpensConfiguresAndKeepsTheOtherSettings) {
     EXPECT_EQ(after.fInX, before.fInX);
     EXPECT_EQ(after.XonChar, before.XonChar);
     EXPECT_EQ(after.XoffChar, before.XoffChar);
-    link.Send24bit("000001111010100011001001");
+    link.sendWord("000001111010100011001001");
 }
 
 TEST_F(PtyPort, BoxChangesReopenAndMoveTheAlarm) {
@@ -94,16 +94,16 @@ TEST_F(PtyPort, BoxChangesReopenAndMoveTheAlarm) {
     FakePortView view;
     SerialLink link(port, view);
     view.boxText = portName;
-    link.OpenCOMPort();
+    link.openPort();
 
     view.boxText = "COM250";
-    link.CBChange();
+    link.reopenPort();
     EXPECT_EQ(view.messages, std::vector<std::string>{missingPortMessage("COM250")});
     EXPECT_TRUE(view.labelAlarm);
     EXPECT_TRUE(view.notOpenVisible);
 
     view.boxText = portName + ":";
-    link.CBChange();
+    link.reopenPort();
     EXPECT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.label, kPortLabel);
     EXPECT_FALSE(view.labelAlarm);

@@ -9,7 +9,7 @@ int main() {
     using namespace tovirel::ui;
     for (const ControlLayout& entry : mainWindowLayout()) {
         int left = 0, top = 0;
-        for (ControlId at = entry.id; at != ControlId::Form1; at = layoutOf(at).parent) {
+        for (ControlId at = entry.id; at != ControlId::MainForm; at = layoutOf(at).parent) {
             left += layoutOf(at).bounds.left;
             top += layoutOf(at).bounds.top;
         }

@@ -131,7 +131,7 @@ ProgramDriver::~ProgramDriver() {
 }
 
 HWND ProgramDriver::control(ui::ControlId id) const {
-    if (id == ui::ControlId::Form1) return form_;
+    if (id == ui::ControlId::MainForm) return form_;
     ChildSearch search{win32::Form::controlNumber(id)};
     EnumChildWindows(form_, matchChild, reinterpret_cast<LPARAM>(&search));
     return search.found;
@@ -139,7 +139,7 @@ HWND ProgramDriver::control(ui::ControlId id) const {
 
 HWND ProgramDriver::radioItem(int index) const {
     ChildSearch search{win32::Form::radioItemNumber(index)};
-    EnumChildWindows(control(ui::ControlId::RadioGroup1), matchChild, reinterpret_cast<LPARAM>(&search));
+    EnumChildWindows(control(ui::ControlId::SeparatorGroup), matchChild, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

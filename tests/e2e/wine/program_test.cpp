@@ -51,22 +51,22 @@ TEST_F(ProgramTest, FirstStartShows40mAndClosingWritesTheDefaults) {
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
 
-    EXPECT_EQ(program.text(Form1), "Tovirel  v 1.4" + std::string(94, ' ') + "Kavud");
-    EXPECT_EQ(program.text(Edit1), " 7.000000");
+    EXPECT_EQ(program.text(MainForm), "Tovirel  v 1.4" + std::string(94, ' ') + "Kavud");
+    EXPECT_EQ(program.text(FrequencyDisplay), " 7.000000");
     EXPECT_EQ(clipboardText(), " 7.000000");
     const char* captions[] = {"7.00", "7.04", "7.08", "7.12", "7.16", "7.20", "7.24", "7.28", "7.32", "7.36"};
     for (int k = 1; k <= 10; ++k) {
         EXPECT_EQ(program.text(ui::channelButton(k)), captions[k - 1]);
         EXPECT_EQ(program.enabled(ui::channelButton(k)), k != 1) << k;
     }
-    EXPECT_TRUE(program.enabled(Button11));
-    EXPECT_FALSE(program.enabled(Button12));
-    EXPECT_TRUE(program.enabled(Button13));
-    EXPECT_EQ(program.visible(Label4), !com1Opens);
-    EXPECT_FALSE(program.visible(SetQuartz));
-    EXPECT_EQ(program.text(ComBox), "COM1");
-    EXPECT_EQ(program.text(FrequQuartz), "7200");
-    EXPECT_EQ(program.text(L_Click), "F");
+    EXPECT_TRUE(program.enabled(Band20Button));
+    EXPECT_FALSE(program.enabled(Band40Button));
+    EXPECT_TRUE(program.enabled(Band80Button));
+    EXPECT_EQ(program.visible(PortNotOpenLabel), !com1Opens);
+    EXPECT_FALSE(program.visible(SetupPanel));
+    EXPECT_EQ(program.text(PortBox), "COM1");
+    EXPECT_EQ(program.text(CrystalBox), "7200");
+    EXPECT_EQ(program.text(PowerLabel), "F");
 
     RECT frame;
     GetWindowRect(program.form(), &frame);
@@ -87,27 +87,27 @@ TEST_F(ProgramTest, BandChannelAndPowerButtonsTune) {
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
 
-    program.click(Button11);
-    EXPECT_EQ(program.text(Edit1), "14.020000");
-    EXPECT_EQ(program.text(Button1), "14.02");
-    EXPECT_FALSE(program.enabled(Button11));
-    program.click(Button5);
-    EXPECT_EQ(program.text(Edit1), "14.180000");
+    program.click(Band20Button);
+    EXPECT_EQ(program.text(FrequencyDisplay), "14.020000");
+    EXPECT_EQ(program.text(ChannelButton1), "14.02");
+    EXPECT_FALSE(program.enabled(Band20Button));
+    program.click(ChannelButton5);
+    EXPECT_EQ(program.text(FrequencyDisplay), "14.180000");
     EXPECT_EQ(clipboardText(), "14.180000");
-    EXPECT_FALSE(program.enabled(Button5));
-    program.click(Button13);
-    program.click(Button10);
-    EXPECT_EQ(program.text(Edit1), " 3.800000");
-    program.click(Button11);
-    EXPECT_EQ(program.text(Edit1), "14.180000") << "each band keeps its channel";
+    EXPECT_FALSE(program.enabled(ChannelButton5));
+    program.click(Band80Button);
+    program.click(ChannelButton10);
+    EXPECT_EQ(program.text(FrequencyDisplay), " 3.800000");
+    program.click(Band20Button);
+    EXPECT_EQ(program.text(FrequencyDisplay), "14.180000") << "each band keeps its channel";
 
-    program.click(Button14);
-    EXPECT_EQ(program.text(Button14), kPowerOnCaption);
-    program.pressEscape(Button2);
-    EXPECT_TRUE(program.waitForText(Button14, kPowerOffCaption)) << "Esc presses the power button";
-    program.pressEscape(Button2, true);
+    program.click(PowerButton);
+    EXPECT_EQ(program.text(PowerButton), kPowerOnCaption);
+    program.pressEscape(ChannelButton2);
+    EXPECT_TRUE(program.waitForText(PowerButton, kPowerOffCaption)) << "Esc presses the power button";
+    program.pressEscape(ChannelButton2, true);
     Sleep(300);
-    EXPECT_EQ(program.text(Button14), kPowerOffCaption) << "Shift+Esc does not";
+    EXPECT_EQ(program.text(PowerButton), kPowerOffCaption) << "Shift+Esc does not";
 
     program.requestClose();
     EXPECT_EQ(program.waitForExit(), 0u);
@@ -123,12 +123,12 @@ TEST_F(ProgramTest, TabWalksTheControlsAndFocusNeverStaysOnAHiddenOne) {
         for (int i = 0; i < 100 && program.focus() != program.control(id); ++i) Sleep(20);
         return program.focus() == program.control(id);
     };
-    EXPECT_TRUE(focusBecomes(Button2)) << "the first enabled control takes the focus";
+    EXPECT_TRUE(focusBecomes(ChannelButton2)) << "the first enabled control takes the focus";
     program.pressTab();
-    EXPECT_TRUE(focusBecomes(Button3));
+    EXPECT_TRUE(focusBecomes(ChannelButton3));
 
-    program.click(Button3);  // the pressed channel button greys out
-    EXPECT_NE(program.focus(), program.control(Button3));
+    program.click(ChannelButton3);  // the pressed channel button greys out
+    EXPECT_NE(program.focus(), program.control(ChannelButton3));
     EXPECT_TRUE(IsWindowEnabled(program.focus()));
 }
 
@@ -137,23 +137,23 @@ TEST_F(ProgramTest, SetupChangesLabelCrystalAndSeparatorAtOk) {
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
 
-    program.doubleClick(Edit1, 20, 10);
-    EXPECT_FALSE(program.visible(SetQuartz)) << "the display is not the panel's free background";
-    program.doubleClick(Panel5, 6, 60);
-    EXPECT_TRUE(program.visible(SetQuartz));
-    for (auto id : {Edit1, Label2, Label3, L_Click, Button14, SetupBut}) EXPECT_FALSE(program.visible(id));
-    EXPECT_EQ(program.text(EditF), "F");
+    program.doubleClick(FrequencyDisplay, 20, 10);
+    EXPECT_FALSE(program.visible(SetupPanel)) << "the display is not the panel's free background";
+    program.doubleClick(FrequencyPanel, 6, 60);
+    EXPECT_TRUE(program.visible(SetupPanel));
+    for (auto id : {FrequencyDisplay, CentreFrequencyLabel, MegahertzLabel, PowerLabel, PowerButton, SetupButton}) EXPECT_FALSE(program.visible(id));
+    EXPECT_EQ(program.text(PowerLabelEdit), "F");
 
-    program.setText(EditF, "Антенна1");
-    program.selectIndex(FrequQuartz, 1, false);
+    program.setText(PowerLabelEdit, "Антенна1");
+    program.selectIndex(CrystalBox, 1, false);
     program.clickRadioItem(1);
-    EXPECT_EQ(program.text(Edit1), " 7.000000") << "nothing changes before OK";
-    program.click(OkSet);
+    EXPECT_EQ(program.text(FrequencyDisplay), " 7.000000") << "nothing changes before OK";
+    program.click(OkButton);
 
-    EXPECT_FALSE(program.visible(SetQuartz));
-    for (auto id : {Edit1, Label2, Label3, L_Click, Button14, SetupBut}) EXPECT_TRUE(program.visible(id));
-    EXPECT_EQ(program.text(L_Click), "Антенн");
-    EXPECT_EQ(program.text(Edit1), " 7,000000");
+    EXPECT_FALSE(program.visible(SetupPanel));
+    for (auto id : {FrequencyDisplay, CentreFrequencyLabel, MegahertzLabel, PowerLabel, PowerButton, SetupButton}) EXPECT_TRUE(program.visible(id));
+    EXPECT_EQ(program.text(PowerLabel), "Антенн");
+    EXPECT_EQ(program.text(FrequencyDisplay), " 7,000000");
     EXPECT_EQ(clipboardText(), " 7,000000");
 
     program.requestClose();
@@ -166,28 +166,28 @@ TEST_F(ProgramTest, PortBoxReopensOnEveryChange) {
     ProgramDriver program(gProgram);
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
-    program.click(SetupBut);
+    program.click(SetupButton);
 
-    program.setText(ComBox, "");
-    const auto missing = program.typeCharacter(ComBox, L'X');
+    program.setText(PortBox, "");
+    const auto missing = program.typeCharacter(PortBox, L'X');
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->text, "Порт X отсутствует, или занят!");
     EXPECT_EQ(missing->caption, "tovirel");
     EXPECT_FALSE(missing->stopIcon);
     program.answerMessageBox();
-    EXPECT_EQ(program.text(Label6), "Порт ?!!!");
-    EXPECT_TRUE(program.visible(Label4));
+    EXPECT_EQ(program.text(PortLabel), "Порт ?!!!");
+    EXPECT_TRUE(program.visible(PortNotOpenLabel));
 
-    EXPECT_FALSE(program.selectIndex(ComBox, 11, true)) << "COM12 is there";
-    EXPECT_TRUE(program.waitForText(Label6, "Порт"));
-    EXPECT_FALSE(program.visible(Label4));
+    EXPECT_FALSE(program.selectIndex(PortBox, 11, true)) << "COM12 is there";
+    EXPECT_TRUE(program.waitForText(PortLabel, "Порт"));
+    EXPECT_FALSE(program.visible(PortNotOpenLabel));
 
     // Every keystroke reopens: each text that names no port says so at once.
     const auto typeAll = [&](std::string_view text) {
         std::vector<std::string> messages;
-        program.setText(ComBox, "");
+        program.setText(PortBox, "");
         for (wchar_t c : win32::widen(text)) {
-            if (const auto box = program.typeCharacter(ComBox, c)) {
+            if (const auto box = program.typeCharacter(PortBox, c)) {
                 messages.push_back(box->text);
                 program.answerMessageBox();
             }
@@ -200,9 +200,9 @@ TEST_F(ProgramTest, PortBoxReopensOnEveryChange) {
                                       "Порт COM отсутствует, или занят!"};
     if (!com1Opens) expected.push_back("Порт COM1 отсутствует, или занят!");
     EXPECT_EQ(typeAll("COM12:"), expected);
-    EXPECT_EQ(program.text(ComBox), "COM12:");
-    EXPECT_EQ(program.text(Label6), "Порт");
-    EXPECT_FALSE(program.visible(Label4));
+    EXPECT_EQ(program.text(PortBox), "COM12:");
+    EXPECT_EQ(program.text(PortLabel), "Порт");
+    EXPECT_FALSE(program.visible(PortNotOpenLabel));
 }
 
 TEST_F(ProgramTest, StoredSettingsComeBackAndTheFileKeepsTheRest) {
@@ -211,11 +211,11 @@ TEST_F(ProgramTest, StoredSettingsComeBackAndTheFileKeepsTheRest) {
     ProgramDriver program(gProgram, stored);
     ASSERT_TRUE(program.started());
 
-    EXPECT_EQ(program.text(Edit1), "14,180000");
-    EXPECT_EQ(program.text(L_Click), "Радио");
-    EXPECT_EQ(program.text(ComBox), "COM12");
-    EXPECT_FALSE(program.visible(Label4));
-    EXPECT_FALSE(program.enabled(Button5));
+    EXPECT_EQ(program.text(FrequencyDisplay), "14,180000");
+    EXPECT_EQ(program.text(PowerLabel), "Радио");
+    EXPECT_EQ(program.text(PortBox), "COM12");
+    EXPECT_FALSE(program.visible(PortNotOpenLabel));
+    EXPECT_FALSE(program.enabled(ChannelButton5));
 
     program.requestClose();
     EXPECT_EQ(program.waitForExit(), 0u);
@@ -245,7 +245,7 @@ TEST_F(ProgramTest, StartedMaximizedItStaysMaximized) {
     ProgramDriver program(gProgram, std::nullopt, SW_SHOWMAXIMIZED);
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
-    EXPECT_TRUE(program.waitForText(Edit1, " 7.000000"));
+    EXPECT_TRUE(program.waitForText(FrequencyDisplay, " 7.000000"));
     EXPECT_TRUE(IsZoomed(program.form()));
 
     // Restored, it stands where the show handler placed it.
@@ -261,11 +261,11 @@ TEST_F(ProgramTest, StartedMinimizedItWaitsForTheUserToRestoreIt) {
     ASSERT_TRUE(program.started());
     Sleep(500);
     EXPECT_TRUE(IsIconic(program.form()));
-    EXPECT_EQ(program.text(Edit1), "") << "not shown yet: nothing loaded";
-    EXPECT_EQ(program.text(Button1), "1");
+    EXPECT_EQ(program.text(FrequencyDisplay), "") << "not shown yet: nothing loaded";
+    EXPECT_EQ(program.text(ChannelButton1), "1");
 
     PostMessageW(program.form(), WM_SYSCOMMAND, SC_RESTORE, 0);
-    EXPECT_TRUE(program.waitForText(Edit1, " 3.440000"));
+    EXPECT_TRUE(program.waitForText(FrequencyDisplay, " 3.440000"));
     EXPECT_FALSE(IsIconic(program.form()));
 }
 
@@ -283,8 +283,8 @@ TEST_F(ProgramTest, StartedHiddenItShowsAnyway) {
     ASSERT_TRUE(program.started());
     EXPECT_TRUE(IsWindowVisible(program.form()));
     EXPECT_FALSE(IsIconic(program.form()));
-    EXPECT_TRUE(program.waitForText(Edit1, " 3.440000"));
-    EXPECT_FALSE(program.visible(Label4)) << "COM12 opened";
+    EXPECT_TRUE(program.waitForText(FrequencyDisplay, " 3.440000"));
+    EXPECT_FALSE(program.visible(PortNotOpenLabel)) << "COM12 opened";
     RECT frame;
     GetWindowRect(program.form(), &frame);
     EXPECT_EQ(frame.left, 122);
@@ -316,13 +316,13 @@ TEST_F(ProgramTest, TheEndOfTheSessionSavesOnce) {
         ProgramDriver program(gProgram);
         ASSERT_TRUE(program.started());
         expectStartUpPortMessage(program, com1Opens);
-        program.click(Button11);
+        program.click(Band20Button);
 
-        EXPECT_EQ(program.sendTo(Form1, WM_QUERYENDSESSION, 0, c.how), TRUE);
+        EXPECT_EQ(program.sendTo(MainForm, WM_QUERYENDSESSION, 0, c.how), TRUE);
         EXPECT_FALSE(program.endSession(c.ending, c.how));
         EXPECT_EQ(program.settingsBytes(), c.fileAtSessionEnd);
 
-        program.click(Button13);
+        program.click(Band80Button);
         program.requestClose();
         EXPECT_EQ(program.waitForExit(), 0u);
         EXPECT_EQ(program.settingsBytes(), c.fileAtClose);
@@ -350,14 +350,14 @@ TEST_F(ProgramTest, OnlyTheWindowItselfCloses) {
     ProgramDriver program(gProgram);
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
-    for (auto id : {Panel3, Panel5, Panel6, SetQuartz, RadioGroup1}) {
+    for (auto id : {BandPanel, FrequencyPanel, ChannelFrame, SetupPanel, SeparatorGroup}) {
         SCOPED_TRACE(ui::layoutOf(id).name);
         program.sendTo(id, WM_CLOSE);
         ASSERT_TRUE(IsWindow(program.control(id)));
         ASSERT_TRUE(IsWindowVisible(program.form()));
     }
-    program.click(Button11);
-    EXPECT_EQ(program.text(Edit1), "14.020000");
+    program.click(Band20Button);
+    EXPECT_EQ(program.text(FrequencyDisplay), "14.020000");
 
     program.requestClose();
     EXPECT_EQ(program.waitForExit(), 0u);
@@ -375,21 +375,21 @@ TEST_F(ProgramTest, EnterClicksTheFocusedButton) {
         bool setupShown;
     };
     const Case cases[] = {
-        {Button5, false, " 7.160000", kPowerOffCaption, false},
-        {Button13, false, " 3.440000", kPowerOffCaption, false},
-        {Button14, false, " 7.000000", kPowerOnCaption, false},
-        {SetupBut, false, " 7.000000", kPowerOffCaption, true},
-        {Edit1, false, " 7.000000", kPowerOffCaption, false},
-        {OkSet, true, " 7.000000", kPowerOffCaption, false},
-        {EditF, true, " 7.000000", kPowerOffCaption, true},
-        {ComBox, true, " 7.000000", kPowerOffCaption, true},
+        {ChannelButton5, false, " 7.160000", kPowerOffCaption, false},
+        {Band80Button, false, " 3.440000", kPowerOffCaption, false},
+        {PowerButton, false, " 7.000000", kPowerOnCaption, false},
+        {SetupButton, false, " 7.000000", kPowerOffCaption, true},
+        {FrequencyDisplay, false, " 7.000000", kPowerOffCaption, false},
+        {OkButton, true, " 7.000000", kPowerOffCaption, false},
+        {PowerLabelEdit, true, " 7.000000", kPowerOffCaption, true},
+        {PortBox, true, " 7.000000", kPowerOffCaption, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ui::layoutOf(c.focused).name);
         // The port opens: no message box takes the focus at start.
         ProgramDriver program(gProgram, "[setting]\r\nItem=11\r\n");
         ASSERT_TRUE(program.started());
-        if (c.inSetup) program.click(SetupBut);
+        if (c.inSetup) program.click(SetupButton);
         ASSERT_TRUE(program.focusOn(c.focused));
 
         const HWND focused = program.focus();
@@ -398,9 +398,9 @@ TEST_F(ProgramTest, EnterClicksTheFocusedButton) {
         program.pressTab();
         for (int i = 0; i < 500 && program.focus() == focused; ++i) Sleep(20);
 
-        EXPECT_TRUE(program.waitForText(Edit1, c.display));
-        EXPECT_EQ(program.text(Button14), c.powerCaption);
-        EXPECT_EQ(program.visible(SetQuartz), c.setupShown);
+        EXPECT_TRUE(program.waitForText(FrequencyDisplay, c.display));
+        EXPECT_EQ(program.text(PowerButton), c.powerCaption);
+        EXPECT_EQ(program.visible(SetupPanel), c.setupShown);
     }
 }
 
@@ -409,7 +409,7 @@ TEST_F(ProgramTest, EveryControlStandsWhereTheLayoutPutsIt) {
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
     for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
-        if (entry.id == Form1) continue;
+        if (entry.id == MainForm) continue;
         SCOPED_TRACE(entry.name);
         const HWND control = program.control(entry.id);
         ASSERT_NE(control, nullptr);
@@ -426,17 +426,17 @@ TEST_F(ProgramTest, EveryControlStandsWhereTheLayoutPutsIt) {
         if (!list) {
             EXPECT_EQ(bounds.bottom - bounds.top, entry.bounds.height);
         }
-        if (entry.kind == ui::ControlKind::Label || entry.id == SetupBut || entry.id == OkSet || entry.id == Button14) {
+        if (entry.kind == ui::ControlKind::Label || entry.id == SetupButton || entry.id == OkButton || entry.id == PowerButton) {
             EXPECT_EQ(program.text(entry.id), entry.caption);
         }
-        const bool shownAtStart = entry.id == Label4 ? !com1Opens : entry.id != SetQuartz;
+        const bool shownAtStart = entry.id == PortNotOpenLabel ? !com1Opens : entry.id != SetupPanel;
         EXPECT_EQ(program.visible(entry.id), shownAtStart);
     }
 
     // Tab walks the controls in their order; disabled ones are passed over.
     std::vector<HWND> expected;
-    for (auto id : {Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button11, Button13,
-                    Button10, Edit1, Button14, SetupBut}) {
+    for (auto id : {ChannelButton2, ChannelButton3, ChannelButton4, ChannelButton5, ChannelButton6, ChannelButton7, ChannelButton8, ChannelButton9, Band20Button, Band80Button,
+                    ChannelButton10, FrequencyDisplay, PowerButton, SetupButton}) {
         expected.push_back(program.control(id));
     }
     std::vector<HWND> walked;
@@ -533,20 +533,20 @@ TEST_F(ProgramTest, ANetworkTuneShowsInTheWindowAndLeavesTheClipboardAlone) {
     const std::string stored = settingsWithService(std::to_string(port));
     ProgramDriver program(gProgram, stored);
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program.waitForText(Edit1, " 7.000000"));
+    ASSERT_TRUE(program.waitForText(FrequencyDisplay, " 7.000000"));
     ASSERT_EQ(clipboardText(), " 7.000000");
 
     ServiceSocket client;
     ASSERT_TRUE(client.connectTo(port));
     EXPECT_EQ(client.ask("F 7074000.000000\n"), "RPRT 0\n");
-    EXPECT_TRUE(program.waitForText(Edit1, " 7.080000"));
-    EXPECT_FALSE(program.enabled(Button3)) << "7.08 is the channel on show";
-    EXPECT_TRUE(program.enabled(Button1));
+    EXPECT_TRUE(program.waitForText(FrequencyDisplay, " 7.080000"));
+    EXPECT_FALSE(program.enabled(ChannelButton3)) << "7.08 is the channel on show";
+    EXPECT_TRUE(program.enabled(ChannelButton1));
     EXPECT_EQ(clipboardText(), " 7.000000") << "the user's clipboard is theirs";
 
     // The window's own click still copies, and the service sees it.
-    EXPECT_FALSE(program.click(Button5));
-    EXPECT_EQ(program.text(Edit1), " 7.160000");
+    EXPECT_FALSE(program.click(ChannelButton5));
+    EXPECT_EQ(program.text(FrequencyDisplay), " 7.160000");
     EXPECT_EQ(clipboardText(), " 7.160000");
     EXPECT_EQ(client.ask("f\n"), "7160000\n");
 
@@ -573,8 +573,8 @@ TEST_F(ProgramTest, APortInUseIsToldOnceAndTheWindowWorksOn) {
     EXPECT_FALSE(box->stopIcon);
     program.answerMessageBox();
 
-    EXPECT_FALSE(program.click(Button5)) << "no second message";
-    EXPECT_EQ(program.text(Edit1), " 7.160000");
+    EXPECT_FALSE(program.click(ChannelButton5)) << "no second message";
+    EXPECT_EQ(program.text(FrequencyDisplay), " 7.160000");
 }
 
 TEST_F(ProgramTest, ARigctlValueNotUnderstoodIsToldAndTheServiceStaysOff) {
@@ -590,7 +590,7 @@ TEST_F(ProgramTest, ARigctlValueNotUnderstoodIsToldAndTheServiceStaysOff) {
         EXPECT_EQ(box->text, "Rigctl=" + value +
                                  ": expected a port number (4532) or an address and port (192.168.1.10:4532)");
         program.answerMessageBox();
-        EXPECT_TRUE(program.waitForText(Edit1, " 7.000000"));
+        EXPECT_TRUE(program.waitForText(FrequencyDisplay, " 7.000000"));
         ServiceSocket client;
         EXPECT_FALSE(client.connectOnce(std::stoi(port))) << "nothing listens";
     }
@@ -601,7 +601,7 @@ TEST_F(ProgramTest, StartedMinimizedTheServiceWaitsForTheSettings) {
     ProgramDriver program(gProgram, settingsWithService(std::to_string(port)), SW_SHOWMINNOACTIVE);
     ASSERT_TRUE(program.started());
     PostMessageW(program.form(), WM_SYSCOMMAND, SC_RESTORE, 0);
-    ASSERT_TRUE(program.waitForText(Edit1, " 7.000000"));
+    ASSERT_TRUE(program.waitForText(FrequencyDisplay, " 7.000000"));
 
     ServiceSocket client;
     ASSERT_TRUE(client.connectTo(port));

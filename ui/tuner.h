@@ -5,8 +5,10 @@
 
 #include "tuning/session.h"
 #include "tuning/tuner_state.h"
+#include "ui/clipboard.h"
+#include "ui/tuner_view.h"
 
-namespace tovirel {
+namespace tovirel::ui {
 
 // The window's side of the session: its buttons act on the session with
 // the setup panel's choices of the moment, every change of the session is
@@ -22,16 +24,16 @@ public:
     TunerState& state() { return session_.state(); }
     const TunerState& state() const { return session_.state(); }
 
-    void RefreshEdit();
+    void refresh();
     // Button1Click … Button10Click.
     void channelButtonClick(int channel);
     // Button11Click (14), Button12Click (7), Button13Click (3).
     void bandButtonClick(BandNumber band);
-    void Button14Click();
+    void powerButtonClick();
 
 private:
     void sessionChanged(const Session& session, const SessionChange& change) override;
-    void switchSB(const Session& session);
+    void enableChannelButtons(const Session& session);
     void copyDisplayToClipboard();
     void copyingToClipboard(const std::function<void()>& action);
     DisplayChoices choices() const;
@@ -43,4 +45,4 @@ private:
     std::exception_ptr clipboardError_;
 };
 
-}  // namespace tovirel
+}  // namespace tovirel::ui

@@ -1,8 +1,8 @@
-#include "tuning/tuner.h"
+#include "ui/tuner.h"
 
 #include <utility>
 
-namespace tovirel {
+namespace tovirel::ui {
 
 Tuner::Tuner(TunerView& view, Clipboard& clipboard, Session& session)
     : view_(view), clipboard_(clipboard), session_(session) {
@@ -13,7 +13,7 @@ Tuner::~Tuner() { session_.removeObserver(*this); }
 
 DisplayChoices Tuner::choices() const { return {view_.crystalText(), view_.separatorIndex()}; }
 
-void Tuner::RefreshEdit() {
+void Tuner::refresh() {
     copyingToClipboard([this] { session_.refresh(choices()); });
 }
 
@@ -25,7 +25,7 @@ void Tuner::bandButtonClick(BandNumber band) {
     copyingToClipboard([&] { session_.selectBand(band, choices()); });
 }
 
-void Tuner::Button14Click() { session_.pressPower(); }
+void Tuner::powerButtonClick() { session_.pressPower(); }
 
 // A busy clipboard must not leave the radio untuned while the display
 // already shows the new frequency: the word still goes out, then the error
@@ -44,7 +44,7 @@ void Tuner::copyingToClipboard(const std::function<void()>& action) {
 }
 
 void Tuner::sessionChanged(const Session& session, const SessionChange& change) {
-    if (change.enabledButtons) switchSB(session);
+    if (change.enabledButtons) enableChannelButtons(session);
     if (change.channelCaptions) {
         if (const auto captions = session.channelCaptions()) {
             for (int k = 1; k <= kChannelsPerBand; ++k) view_.setChannelCaption(k, (*captions)[k - 1]);
@@ -60,7 +60,7 @@ void Tuner::sessionChanged(const Session& session, const SessionChange& change) 
     if (change.powerCaption) view_.setPowerCaption(session.powerCaption());
 }
 
-void Tuner::switchSB(const Session& session) {
+void Tuner::enableChannelButtons(const Session& session) {
     const int selected = session.selectedChannel();
     for (int k = 1; k <= kChannelsPerBand; ++k) view_.setChannelEnabled(k, k != selected);
 }
@@ -73,4 +73,4 @@ void Tuner::copyDisplayToClipboard() {
     }
 }
 
-}  // namespace tovirel
+}  // namespace tovirel::ui
