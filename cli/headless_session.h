@@ -11,6 +11,7 @@
 #include "linux/settings_store.h"
 #include "settings/settings_file.h"
 #include "tuning/session.h"
+#include "ui/layout.h"
 
 namespace tovirel::cli {
 
@@ -28,6 +29,8 @@ struct SavedChoices : SettingsView {
     int separator = 0;
     std::string labelText;
 
+    // The window's list, which a stored index counts in.
+    std::size_t portListLength() const override { return ui::kPortNames.size(); }
     int portIndex() const override { return port; }
     void setPortIndex(int index) override { port = index; }
     std::string portText() const override { return portPath; }

@@ -111,27 +111,20 @@ Form::Form(ScreenScale scale, std::vector<std::string> portNames)
     widgets_[0] = window_.get();
     setText(ControlId::MainForm, form.caption);
     createChildren(ControlId::MainForm);
-    collectTabStops(ControlId::MainForm);
 }
 
 Form::~Form() = default;
 
-// Labels lie beneath every control; the first control in tab order lies on
-// top, as on the Windows form. Tab follows the table, not the stacking.
+// FLTK draws later children over earlier ones: the bottom one goes first.
 void Form::createChildren(ControlId parent) {
-    std::vector<const ui::ControlLayout*> children;
-    for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
-        if (entry.id != ControlId::MainForm && entry.parent == parent) children.push_back(&entry);
-    }
-    std::stable_sort(children.begin(), children.end(), [](const ui::ControlLayout* a, const ui::ControlLayout* b) {
-        return std::pair(a->kind != ControlKind::Label, -a->tabOrder) < std::pair(b->kind != ControlKind::Label, -b->tabOrder);
-    });
+    std::vector<ControlId> children = ui::childrenTopFirst(parent);
     auto* group = static_cast<Fl_Group*>(widgetOf(parent));
-    for (const ui::ControlLayout* entry : children) {
-        Fl_Widget* widget = createControl(*entry);
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        const ui::ControlLayout& entry = ui::layoutOf(*child);
+        Fl_Widget* widget = createControl(entry);
         group->add(widget);
-        if (!entry->visible) widget->hide();
-        if (entry->kind == ControlKind::Panel) createChildren(entry->id);
+        if (!entry.visible) widget->hide();
+        if (entry.kind == ControlKind::Panel) createChildren(entry.id);
     }
 }
 
@@ -217,18 +210,13 @@ Fl_Widget* Form::createControl(const ui::ControlLayout& entry) {
     return widget;
 }
 
-// The items stand one under the other below the group's caption.
 void Form::createRadioItems(const ui::ControlLayout& entry) {
-    constexpr int kCaptionSpace = 15;
-    constexpr int kItemPitch = 19;
-    constexpr int kItemHeight = 17;
     auto* group = static_cast<Fl_Group*>(widgetOf(entry.id));
     const ui::Rect origin = windowBounds(entry.id);
-    const ui::Rect groupAt = ui::layoutOf(entry.id).bounds;
     for (std::size_t i = 0; i < entry.items.size(); ++i) {
-        const int top = kCaptionSpace + static_cast<int>(i) * kItemPitch;
-        auto* item = new Fl_Round_Button(origin.left + scale_(8), origin.top + scale_(top), scale_(groupAt.width - 12),
-                                         scale_(kItemHeight));
+        const ui::Rect at = ui::radioItemBounds(entry.id, i);
+        auto* item = new Fl_Round_Button(origin.left + scale_(at.left), origin.top + scale_(at.top), scale_(at.width),
+                                         scale_(at.height));
         item->type(FL_RADIO_BUTTON);
         item->copy_label(fltkLabel(entry.items[i], false).c_str());
         item->labelfont(group->labelfont());
@@ -266,27 +254,11 @@ ui::Rect Form::windowBounds(ControlId id) const {
     return {scale_(left), scale_(top), scale_(left + laidOut.width) - scale_(left), scale_(top + laidOut.height) - scale_(top)};
 }
 
-Fl_Color Form::backgroundOf(ControlId id) const {
-    const ui::ControlLayout& entry = ui::layoutOf(id);
-    if (entry.colour != SystemColour::Inherit) return fltkColour(entry.colour);
-    switch (entry.kind) {
-        case ControlKind::Form: return fltkColour(SystemColour::Desktop);
-        case ControlKind::Panel:
-        case ControlKind::RadioGroup:
-        case ControlKind::Button: return fltkColour(SystemColour::ButtonFace);
-        case ControlKind::Edit:
-        case ControlKind::PickList:
-        case ControlKind::EditableList: return FL_BACKGROUND2_COLOR;
-        case ControlKind::Label: break;
-    }
-    return backgroundOf(entry.parent);
-}
+Fl_Color Form::backgroundOf(ControlId id) const { return fltkColour(ui::backgroundOf(id)); }
 
 Fl_Color Form::textColourOf(ControlId id) const {
-    if (const auto& set = textColours_[static_cast<std::size_t>(id)]) return fltkColour(*set);
-    const ui::ControlLayout& entry = ui::layoutOf(id);
-    if (entry.textColour != SystemColour::Inherit || id == ControlId::MainForm) return fltkColour(entry.textColour);
-    return textColourOf(entry.parent);
+    const auto& set = textColours_[static_cast<std::size_t>(id)];
+    return fltkColour(set ? *set : ui::textColourOf(id));
 }
 
 void Form::show() {
@@ -465,23 +437,6 @@ void Form::activated(Fl_Widget* widget) {
     const ControlKind kind = ui::layoutOf(*id).kind;
     if (kind == ControlKind::Button) behaviour_->clicked(*id);
     if (kind == ControlKind::EditableList) behaviour_->textChanged(*id);
-}
-
-// The order Tab walks: per parent by the table's tab order, into panels.
-void Form::collectTabStops(ControlId parent) {
-    std::vector<const ui::ControlLayout*> children;
-    for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
-        if (entry.id != ControlId::MainForm && entry.parent == parent && entry.tabOrder >= 0) children.push_back(&entry);
-    }
-    std::stable_sort(children.begin(), children.end(),
-                     [](const ui::ControlLayout* a, const ui::ControlLayout* b) { return a->tabOrder < b->tabOrder; });
-    for (const ui::ControlLayout* entry : children) {
-        if (entry->kind == ControlKind::Panel) {
-            collectTabStops(entry->id);
-        } else {
-            tabStops_.push_back(entry->id);
-        }
-    }
 }
 
 Fl_Widget* Form::focusTarget(ControlId id) const {

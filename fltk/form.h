@@ -75,7 +75,6 @@ private:
     Fl_Color textColourOf(ui::ControlId id) const;
     void showCaption(ui::ControlId id);
 
-    void collectTabStops(ui::ControlId parent);
     Fl_Widget* focusTarget(ui::ControlId id) const;
     bool canFocus(ui::ControlId id) const;
     void moveFocus(int from, bool forward);
@@ -94,7 +93,7 @@ private:
     std::array<std::string, ui::kControlCount> captions_{};
     std::array<std::optional<ui::SystemColour>, ui::kControlCount> textColours_{};
     std::vector<Fl_Round_Button*> radioItems_;
-    std::vector<ui::ControlId> tabStops_;
+    const std::vector<ui::ControlId> tabStops_ = ui::tabStops();
 };
 
 }  // namespace tovirel::fltk

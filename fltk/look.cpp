@@ -66,6 +66,7 @@ Fl_Color fltkColour(ui::SystemColour colour) {
         case ui::SystemColour::Desktop: return fl_darker(FL_BACKGROUND_COLOR);
         case ui::SystemColour::Light3D: return fl_color_average(FL_BACKGROUND_COLOR, FL_WHITE, 0.5f);
         case ui::SystemColour::ButtonFace: return FL_BACKGROUND_COLOR;
+        case ui::SystemColour::Field: return FL_BACKGROUND2_COLOR;
         case ui::SystemColour::Red: return fl_rgb_color(255, 0, 0);
         case ui::SystemColour::WindowText:
         case ui::SystemColour::Inherit: break;

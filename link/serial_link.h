@@ -79,11 +79,6 @@ public:
     virtual void showMessage(std::string_view text) = 0;
 };
 
-// The port box lists these; it also takes typed text.
-inline constexpr std::array<std::string_view, 13> kPortNames = {
-    "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9", "COM10", "COM11", "COM12", "COM13",
-};
-
 inline constexpr std::string_view kPortLabel = "Порт";
 inline constexpr std::string_view kPortLabelFailed = "Порт ?!!!";
 

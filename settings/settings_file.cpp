@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <variant>
 
-#include "link/serial_link.h"
 #include "settings/cp1251.h"
 #include "settings/ini_document.h"
 #include "tuning/text.h"
@@ -18,6 +17,7 @@ constexpr std::size_t kMaxTextCharacters = 2047;
 struct Target {
     TunerState& state;
     SettingsView& view;
+    std::optional<std::string>& rigctl;
 };
 
 struct IntegerKey {
@@ -36,6 +36,8 @@ struct Key {
     std::string_view name;
     std::variant<IntegerKey, TextKey> kind;
     bool onlyWithPortText = false;
+    // Read only: the user's own, kept as written.
+    bool written = true;
 };
 
 int indexWithin(std::int32_t index, std::size_t count) {
@@ -48,15 +50,15 @@ ChannelCode lowByte(std::int32_t value) { return static_cast<ChannelCode>(value)
 // reading sB20 first: the channel codes land in plain fields, and Port still
 // comes after Item, whose choice it overrides.
 const Key kKeys[] = {
-    {"sB40", IntegerKey{33, [](const Target& t, std::int32_t v) { t.state.ChanCode40 = lowByte(v); },
+    {"sB40", IntegerKey{kFirstStartCode40, [](const Target& t, std::int32_t v) { t.state.ChanCode40 = lowByte(v); },
                         [](const Target& t) -> std::int32_t { return t.state.ChanCode40; }}},
-    {"sB80", IntegerKey{17, [](const Target& t, std::int32_t v) { t.state.ChanCode80 = lowByte(v); },
+    {"sB80", IntegerKey{kFirstStartCode80, [](const Target& t, std::int32_t v) { t.state.ChanCode80 = lowByte(v); },
                         [](const Target& t) -> std::int32_t { return t.state.ChanCode80; }}},
-    {"sB20", IntegerKey{49, [](const Target& t, std::int32_t v) { t.state.ChanCode20 = lowByte(v); },
+    {"sB20", IntegerKey{kFirstStartCode20, [](const Target& t, std::int32_t v) { t.state.ChanCode20 = lowByte(v); },
                         [](const Target& t) -> std::int32_t { return t.state.ChanCode20; }}},
-    {"Item", IntegerKey{0, [](const Target& t, std::int32_t v) { t.view.setPortIndex(indexWithin(v, kPortNames.size())); },
+    {"Item", IntegerKey{0, [](const Target& t, std::int32_t v) { t.view.setPortIndex(indexWithin(v, t.view.portListLength())); },
                         [](const Target& t) -> std::int32_t { return t.view.portIndex(); }}},
-    {"iP", IntegerKey{kBand40, [](const Target& t, std::int32_t v) { t.state.Band = v; },
+    {"iP", IntegerKey{kFirstStartBand, [](const Target& t, std::int32_t v) { t.state.Band = v; },
                       [](const Target& t) -> std::int32_t { return t.state.Band; }}},
     {"Label", TextKey{kDefaultLabel, [](const Target& t, std::string_view text) { t.view.setLabel(text); },
                       [](const Target& t) { return t.view.label(); }}},
@@ -70,6 +72,9 @@ const Key kKeys[] = {
     {"Port", TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.view.setPortText(text); },
                      [](const Target& t) { return t.view.portText(); }},
      true},
+    {"Rigctl", TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.rigctl = std::string(text); },
+                       [](const Target& t) { return t.rigctl.value_or(std::string()); }},
+     false, false},
 };
 
 bool unreadable(const StoredSettings& stored) {
@@ -86,7 +91,18 @@ bool textsInUtf8(const IniDocument& file, const SettingsFormat& format) {
 
 bool kept(const Key& key, const SettingsFormat& format) { return !key.onlyWithPortText || format.portText; }
 
+bool written(const Key& key, const SettingsFormat& format) { return key.written && kept(key, format); }
+
 }  // namespace
+
+TunerState firstStartState() {
+    TunerState state;
+    state.ChanCode20 = kFirstStartCode20;
+    state.ChanCode40 = kFirstStartCode40;
+    state.ChanCode80 = kFirstStartCode80;
+    state.Band = kFirstStartBand;
+    return state;
+}
 
 std::string settingsPathFor(std::string_view executablePath) {
     const auto folderEnd = executablePath.find_last_of("/\\");
@@ -121,7 +137,8 @@ void SettingsFile::load() {
     unreadable_ = unreadable(stored);
     const IniDocument file = IniDocument::parse(unreadable_ ? std::string() : contentOf(std::move(stored)));
     const bool utf8 = textsInUtf8(file, format_);
-    const Target target{state_, view_};
+    rigctl_.reset();
+    const Target target{state_, view_, rigctl_};
     for (const Key& key : kKeys) {
         if (!kept(key, format_)) continue;
         const auto value = file.value(kSection, key.name);
@@ -137,7 +154,6 @@ void SettingsFile::load() {
             text.apply(target, *text.defaultValue);
         }
     }
-    rigctl_ = file.value(kSection, "Rigctl");
     loaded_ = true;
 }
 
@@ -152,9 +168,9 @@ void SettingsFile::save() {
     if (unreadable(stored)) throw SettingsWriteError(store_.path());
     IniDocument file = IniDocument::parse(contentOf(std::move(stored)), format_.newFileLineEnding);
     const bool utf8 = textsInUtf8(file, format_);
-    const Target target{state_, view_};
+    const Target target{state_, view_, rigctl_};
     for (const Key& key : kKeys) {
-        if (!kept(key, format_)) continue;
+        if (!written(key, format_)) continue;
         if (const auto* integer = std::get_if<IntegerKey>(&key.kind)) {
             file.set(kSection, key.name, std::to_string(integer->current(target)));
             continue;

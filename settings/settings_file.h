@@ -14,11 +14,22 @@ namespace tovirel {
 // The label over the power button when none has been given.
 inline constexpr std::string_view kDefaultLabel = "F";
 
+// A first start shows channel 1 of every band, on 40 m.
+inline constexpr ChannelCode kFirstStartCode20 = 0x31;
+inline constexpr ChannelCode kFirstStartCode40 = 0x21;
+inline constexpr ChannelCode kFirstStartCode80 = 0x11;
+inline constexpr BandNumber kFirstStartBand = kBand40;
+
+// The tuning state of a first start, before its first refresh.
+TunerState firstStartState();
+
 // The controls whose choices the settings keep. An index of -1 selects
 // nothing and leaves the box empty.
 class SettingsView {
 public:
     virtual ~SettingsView() = default;
+    // How many ports the port box lists; a stored index beyond selects none.
+    virtual std::size_t portListLength() const = 0;
     virtual int portIndex() const = 0;
     virtual void setPortIndex(int index) = 0;
     virtual int crystalIndex() const = 0;
@@ -92,7 +103,7 @@ public:
     // After a load whose file could not be read: the error box's text.
     std::optional<std::string> readProblem() const;
     // The frequency service's key as the file holds it. The program never
-    // changes it, so the file keeps it as the user wrote it.
+    // writes it, so the file keeps it as the user wrote it.
     const std::optional<std::string>& rigctlSetting() const { return rigctl_; }
     // Only after a load that read the file or found none: a window that
     // never showed must not overwrite the stored channels with its empty

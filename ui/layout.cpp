@@ -1,5 +1,6 @@
 #include "ui/layout.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -107,6 +108,70 @@ const Font& fontOf(ControlId id) {
     const ControlLayout* entry = &layoutOf(id);
     while (!entry->font) entry = &layoutOf(entry->parent);
     return *entry->font;
+}
+
+std::vector<ControlId> childrenTopFirst(ControlId parent) {
+    std::vector<const ControlLayout*> children;
+    for (const ControlLayout& entry : kLayout) {
+        if (entry.id != MainForm && entry.parent == parent) children.push_back(&entry);
+    }
+    std::stable_sort(children.begin(), children.end(), [](const ControlLayout* a, const ControlLayout* b) {
+        return std::pair(a->kind == K::Label, a->tabOrder) < std::pair(b->kind == K::Label, b->tabOrder);
+    });
+    std::vector<ControlId> ids;
+    for (const ControlLayout* child : children) ids.push_back(child->id);
+    return ids;
+}
+
+namespace {
+
+void collectTabStops(ControlId parent, std::vector<ControlId>& stops) {
+    for (ControlId id : childrenTopFirst(parent)) {
+        const ControlLayout& entry = layoutOf(id);
+        if (entry.tabOrder < 0) continue;
+        if (entry.kind == K::Panel) {
+            collectTabStops(id, stops);
+        } else {
+            stops.push_back(id);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<ControlId> tabStops() {
+    std::vector<ControlId> stops;
+    collectTabStops(MainForm, stops);
+    return stops;
+}
+
+Rect radioItemBounds(ControlId group, std::size_t index) {
+    constexpr int kCaptionSpace = 15;
+    constexpr int kItemPitch = 19;
+    constexpr int kItemHeight = 17;
+    return {8, kCaptionSpace + static_cast<int>(index) * kItemPitch, layoutOf(group).bounds.width - 12, kItemHeight};
+}
+
+SystemColour backgroundOf(ControlId id) {
+    const ControlLayout& entry = layoutOf(id);
+    if (entry.colour != C::Inherit) return entry.colour;
+    switch (entry.kind) {
+        case K::Form: return C::Desktop;
+        case K::Panel:
+        case K::Button: return C::ButtonFace;
+        case K::Edit:
+        case K::PickList:
+        case K::EditableList: return C::Field;
+        case K::Label:
+        case K::RadioGroup: break;
+    }
+    return backgroundOf(entry.parent);
+}
+
+SystemColour textColourOf(ControlId id) {
+    const ControlLayout& entry = layoutOf(id);
+    if (entry.textColour != C::Inherit || id == MainForm) return entry.textColour;
+    return textColourOf(entry.parent);
 }
 
 ControlId channelButton(int channel) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace tovirel::ui {
 
@@ -22,7 +24,8 @@ inline constexpr std::size_t kControlCount = static_cast<std::size_t>(ControlId:
 
 enum class ControlKind { Form, Panel, Label, Button, Edit, PickList, EditableList, RadioGroup };
 
-enum class SystemColour { Inherit, Desktop, Light3D, ButtonFace, WindowText, Red };
+// Field: the background of text fields and lists.
+enum class SystemColour { Inherit, Desktop, Light3D, ButtonFace, Field, WindowText, Red };
 
 struct Font {
     std::string_view face;
@@ -53,6 +56,11 @@ struct ControlLayout {
     int selectedIndex = -1;
 };
 
+// The port box lists these; it also takes typed text.
+inline constexpr std::array<std::string_view, 13> kPortNames = {
+    "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9", "COM10", "COM11", "COM12", "COM13",
+};
+
 inline constexpr int kFormLeft = 122;
 inline constexpr int kFormTop = 103;
 
@@ -61,6 +69,22 @@ std::span<const ControlLayout> mainWindowLayout();
 const ControlLayout& layoutOf(ControlId id);
 // The control's own font, or the nearest parent's.
 const Font& fontOf(ControlId id);
+
+// The rules each front-end realizes from the table:
+
+// A parent's children as they stack, the top one first: windowed controls
+// in tab order, the first on top, so Tab walks them in that order; then
+// the labels, which lie beneath every windowed sibling.
+std::vector<ControlId> childrenTopFirst(ControlId parent);
+// Every control Tab stops at, in order: per parent by tab order, into panels.
+std::vector<ControlId> tabStops();
+// Where a radio group's item stands within the group: one under the other
+// below the caption.
+Rect radioItemBounds(ControlId group, std::size_t index);
+// A control's background: its own colour, else its kind's, else its parent's.
+SystemColour backgroundOf(ControlId id);
+// A control's text colour as laid out: its own, else its parent's.
+SystemColour textColourOf(ControlId id);
 
 ControlId channelButton(int channel);
 std::optional<int> channelOfButton(ControlId id);

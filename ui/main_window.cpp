@@ -137,6 +137,7 @@ void MainWindow::setPortLabel(std::string_view caption, bool alarm) {
 void MainWindow::setPortNotOpenVisible(bool visible) { controls_.setVisible(PortNotOpenLabel, visible); }
 void MainWindow::showMessage(std::string_view text) { dialogs_.showMessage(text); }
 
+std::size_t MainWindow::portListLength() const { return kPortNames.size(); }
 int MainWindow::portIndex() const { return controls_.selectedIndex(PortBox); }
 void MainWindow::setPortIndex(int index) { controls_.setSelectedIndex(PortBox, index); }
 int MainWindow::crystalIndex() const { return controls_.selectedIndex(CrystalBox); }

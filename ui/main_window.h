@@ -63,6 +63,7 @@ private:
     void setPortNotOpenVisible(bool visible) override;
     void showMessage(std::string_view text) override;
     // SettingsView
+    std::size_t portListLength() const override;
     int portIndex() const override;
     void setPortIndex(int index) override;
     int crystalIndex() const override;

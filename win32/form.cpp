@@ -24,6 +24,7 @@ COLORREF systemColour(SystemColour colour) {
         case SystemColour::Desktop: return GetSysColor(COLOR_BACKGROUND);
         case SystemColour::Light3D: return GetSysColor(COLOR_3DLIGHT);
         case SystemColour::ButtonFace: return GetSysColor(COLOR_BTNFACE);
+        case SystemColour::Field: return GetSysColor(COLOR_WINDOW);
         case SystemColour::Red: return RGB(255, 0, 0);
         case SystemColour::WindowText:
         case SystemColour::Inherit: break;
@@ -53,8 +54,8 @@ void registerClass(HINSTANCE instance, const wchar_t* name, UINT style, WNDPROC 
 }  // namespace
 
 Form::Form(HINSTANCE instance) : instance_(instance) {
-    registerClass(instance, kFormClass, 0, windowProcedure);
-    registerClass(instance, kPanelClass, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, windowProcedure);
+    registerClass(instance, kFormClass, 0, formProcedure);
+    registerClass(instance, kPanelClass, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, panelProcedure);
     HDC screen = GetDC(nullptr);
     dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
@@ -75,32 +76,13 @@ Form::~Form() {
     for (const auto& [colour, brush] : brushes_) DeleteObject(brush);
 }
 
-// Windowed siblings stack in tab order, the first on top, so that Tab walks
-// them in that order; labels lie beneath them all.
 void Form::createChildren(ControlId parent) {
-    std::vector<const ui::ControlLayout*> unplaced;
-    for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
-        if (entry.id != ControlId::MainForm && entry.parent == parent) unplaced.push_back(&entry);
-    }
-    // A dozen siblings at most: picking the first of the lowest each time
-    // keeps the table's order among equals without a sort's code.
-    std::vector<const ui::ControlLayout*> children;
-    while (!unplaced.empty()) {
-        const auto next = std::min_element(unplaced.begin(), unplaced.end(), [](const auto* a, const auto* b) {
-            return std::pair(a->kind == ControlKind::Label, a->tabOrder) < std::pair(b->kind == ControlKind::Label, b->tabOrder);
-        });
-        children.push_back(*next);
-        unplaced.erase(next);
-    }
     HWND previous = HWND_TOP;
-    const auto stackNext = [&](HWND window) {
+    for (ControlId child : ui::childrenTopFirst(parent)) {
+        const HWND window = createControl(ui::layoutOf(child), handleOf(parent));
         SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         previous = window;
-    };
-    for (const ui::ControlLayout* entry : children) {
-        const HWND window = createControl(*entry, handleOf(parent));
-        stackNext(window);
-        if (entry->kind == ControlKind::Panel) createChildren(entry->id);
+        if (ui::layoutOf(child).kind == ControlKind::Panel) createChildren(child);
     }
 }
 
@@ -160,14 +142,9 @@ HWND Form::createControl(const ui::ControlLayout& entry, HWND parent) {
     return window;
 }
 
-// The items stand one under the other below the group's caption.
 void Form::createRadioItems(const ui::ControlLayout& entry, HWND group) {
-    constexpr int kCaptionSpace = 15;
-    constexpr int kItemPitch = 19;
-    constexpr int kItemHeight = 17;
     for (std::size_t i = 0; i < entry.items.size(); ++i) {
-        const ui::Rect item{8, kCaptionSpace + static_cast<int>(i) * kItemPitch, entry.bounds.width - 12, kItemHeight};
-        const RECT bounds = scaledBounds(item);
+        const RECT bounds = scaledBounds(ui::radioItemBounds(entry.id, i));
         const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
         const HWND window = CreateWindowExW(
             0, L"BUTTON", widen(entry.items[i]).c_str(), style, bounds.left, bounds.top, bounds.right - bounds.left,
@@ -195,22 +172,11 @@ HFONT Form::fontFor(ControlId id) {
     return created;
 }
 
-COLORREF Form::backgroundOf(ControlId id) const {
-    const ui::ControlLayout& entry = ui::layoutOf(id);
-    if (entry.colour != SystemColour::Inherit) return systemColour(entry.colour);
-    switch (entry.kind) {
-        case ControlKind::Panel: return GetSysColor(COLOR_BTNFACE);
-        case ControlKind::Edit: return GetSysColor(COLOR_WINDOW);
-        case ControlKind::Form: return GetSysColor(COLOR_BACKGROUND);
-        default: return backgroundOf(entry.parent);
-    }
-}
+COLORREF Form::backgroundOf(ControlId id) const { return systemColour(ui::backgroundOf(id)); }
 
 COLORREF Form::textColourOf(ControlId id) const {
-    if (const auto& set = textColours_[static_cast<std::size_t>(id)]) return systemColour(*set);
-    const ui::ControlLayout& entry = ui::layoutOf(id);
-    if (entry.textColour != SystemColour::Inherit || id == ControlId::MainForm) return systemColour(entry.textColour);
-    return textColourOf(entry.parent);
+    const auto& set = textColours_[static_cast<std::size_t>(id)];
+    return systemColour(set ? *set : ui::textColourOf(id));
 }
 
 HBRUSH Form::brush(COLORREF colour) {
@@ -388,7 +354,7 @@ void Form::placeWindow(int left, int top) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT CALLBACK Form::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Form::dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, MessageHandler handler) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
@@ -396,9 +362,17 @@ LRESULT CALLBACK Form::windowProcedure(HWND window, UINT message, WPARAM wParam,
     auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     ++form->handlersRunning_;
-    const LRESULT result = form->onMessage(window, message, wParam, lParam);
+    const LRESULT result = (form->*handler)(window, message, wParam, lParam);
     form->endHandling();
     return result;
+}
+
+LRESULT CALLBACK Form::formProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return dispatch(window, message, wParam, lParam, &Form::onFormMessage);
+}
+
+LRESULT CALLBACK Form::panelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return dispatch(window, message, wParam, lParam, &Form::onPanelMessage);
 }
 
 // Message boxes run their own message loops, which would hand a socket
@@ -417,66 +391,84 @@ void Form::endHandling() {
     waitingSocketEvents_.clear();
 }
 
-LRESULT Form::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const bool isForm = window == handle() || handle() == nullptr;
+LRESULT Form::onFormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ACTIVATE: onActivate(LOWORD(wParam) != WA_INACTIVE); return 0;
+        case WM_CLOSE: onClose(); return 0;
+        // Windows ends the process once this returns: save now, and only
+        // when the session really ends.
+        case WM_ENDSESSION: if (wParam) runWindowClosed(); return 0;
+        case WM_SIZE: onSize(wParam); break;
+        case kSocketMessage: handleSocketEvent(wParam, lParam); return 0;
+        case kWindowShownMessage: runWindowShown(); return 0;
+        case kTextChangedMessage: onTextChanged(static_cast<ControlId>(wParam)); return 0;
+        default: break;
+    }
+    return onContainerMessage(window, message, wParam, lParam);
+}
+
+LRESULT Form::onPanelMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: onPaint(window); return 0;
+        case WM_PRINTCLIENT: paintContainer(window, reinterpret_cast<HDC>(wParam)); return 0;
+        case WM_LBUTTONDBLCLK: onDoubleClick(window); return 0;
+        // A panel belongs to the window; it is no window to close.
+        case WM_CLOSE: return 0;
+        default: break;
+    }
+    return onContainerMessage(window, message, wParam, lParam);
+}
+
+// The window and its panels hold controls: their notifications, their
+// colours and the background behind them.
+LRESULT Form::onContainerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND: return onCommand(wParam, lParam);
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: return onColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-        case WM_ERASEBKGND: {
-            RECT area;
-            GetClientRect(window, &area);
-            FillRect(reinterpret_cast<HDC>(wParam), &area, brush(backgroundOf(idOf(window).value_or(ControlId::MainForm))));
-            return 1;
-        }
-        case WM_PAINT: {
-            if (isForm) break;
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
-            paintContainer(window, dc);
-            EndPaint(window, &paint);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            if (isForm) break;
-            paintContainer(window, reinterpret_cast<HDC>(wParam));
-            return 0;
-        case WM_LBUTTONDBLCLK:
-            if (const auto id = idOf(window); id && behaviour_ != nullptr) behaviour_->doubleClicked(*id);
-            return 0;
-        case WM_ACTIVATE:
-            if (!isForm) break;
-            if (LOWORD(wParam) == WA_INACTIVE) {
-                focusWhenDeactivated_ = GetFocus();
-            } else {
-                restoreFocus();
-            }
-            return 0;
-        case WM_CLOSE:
-            // A panel belongs to the window; it is no window to close.
-            if (!isForm) return 0;
-            ShowWindow(handle(), SW_HIDE);
-            PostQuitMessage(0);
-            return 0;
-        case WM_ENDSESSION:
-            // Windows ends the process once this returns: save now, and
-            // only when the session really ends.
-            if (isForm && wParam) runWindowClosed();
-            return 0;
-        case WM_SIZE:
-            if (isForm && !shownHandlerRan_ && (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) &&
-                IsWindowVisible(handle())) {
-                PostMessageW(handle(), kWindowShownMessage, 0, 0);
-            }
-            break;
-        case kSocketMessage: handleSocketEvent(wParam, lParam); return 0;
-        case kWindowShownMessage: runWindowShown(); return 0;
-        case kTextChangedMessage:
-            if (behaviour_ != nullptr) behaviour_->textChanged(static_cast<ControlId>(wParam));
-            return 0;
-        default: break;
+        case WM_ERASEBKGND: eraseBackground(window, reinterpret_cast<HDC>(wParam)); return 1;
+        default: return DefWindowProcW(window, message, wParam, lParam);
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Form::onActivate(bool active) {
+    if (active) {
+        restoreFocus();
+    } else {
+        focusWhenDeactivated_ = GetFocus();
+    }
+}
+
+void Form::onClose() {
+    ShowWindow(handle(), SW_HIDE);
+    PostQuitMessage(0);
+}
+
+// A window started minimized shows for the first time when restored.
+void Form::onSize(WPARAM kind) {
+    const bool shown = kind == SIZE_RESTORED || kind == SIZE_MAXIMIZED;
+    if (!shownHandlerRan_ && shown && IsWindowVisible(handle())) PostMessageW(handle(), kWindowShownMessage, 0, 0);
+}
+
+void Form::onTextChanged(ControlId id) {
+    if (behaviour_ != nullptr) behaviour_->textChanged(id);
+}
+
+void Form::onPaint(HWND panel) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(panel, &paint);
+    paintContainer(panel, dc);
+    EndPaint(panel, &paint);
+}
+
+void Form::onDoubleClick(HWND panel) {
+    if (const auto id = idOf(panel); id && behaviour_ != nullptr) behaviour_->doubleClicked(*id);
+}
+
+void Form::eraseBackground(HWND container, HDC dc) {
+    RECT area;
+    GetClientRect(container, &area);
+    FillRect(dc, &area, brush(backgroundOf(idOf(container).value_or(ControlId::MainForm))));
 }
 
 LRESULT Form::onCommand(WPARAM wParam, LPARAM lParam) {
@@ -503,7 +495,9 @@ LRESULT Form::onColour(HDC dc, HWND control) {
     auto id = idOf(control);
     if (!id && std::find(radioItems_.begin(), radioItems_.end(), control) != radioItems_.end()) id = ControlId::SeparatorGroup;
     if (!id) return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    const COLORREF background = backgroundOf(*id);
+    // A push button draws its own face; the brush paints what shows around it.
+    const bool button = ui::layoutOf(*id).kind == ControlKind::Button;
+    const COLORREF background = backgroundOf(button ? ui::layoutOf(*id).parent : *id);
     SetTextColor(dc, textColourOf(*id));
     SetBkColor(dc, background);
     return reinterpret_cast<LRESULT>(brush(background));

@@ -74,8 +74,20 @@ public:
     static int radioItemNumber(int index) { return 1000 + index; }
 
 private:
-    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    using MessageHandler = LRESULT (Form::*)(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, MessageHandler handler);
+    static LRESULT CALLBACK formProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK panelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT onFormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT onPanelMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT onContainerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void onActivate(bool active);
+    void onClose();
+    void onSize(WPARAM kind);
+    void onTextChanged(ui::ControlId id);
+    void onPaint(HWND panel);
+    void onDoubleClick(HWND panel);
+    void eraseBackground(HWND container, HDC dc);
 
     void createChildren(ui::ControlId parent);
     HWND createControl(const ui::ControlLayout& entry, HWND parent);

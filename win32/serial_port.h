@@ -40,7 +40,7 @@ private:
 
     CommCalls& calls_;
     const ListedSerialPorts& listed_;
-    // Released by the system at exit; the program never closes it otherwise.
+    // Closed before every reopening, and by the system at exit.
     HANDLE handle_ = nullptr;
     DCB dcb_{};
     COMMTIMEOUTS timeouts_{};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/settings_file.h"
+
 #include <string>
 #include <vector>
 
@@ -22,11 +24,7 @@ struct Exchange {
 // The radio as a first start leaves it: 40 m, channel 1, on.
 struct FirstStart {
     FirstStart() {
-        TunerState& state = session.state();
-        state.ChanCode20 = 49;
-        state.ChanCode40 = 33;
-        state.ChanCode80 = 17;
-        state.Band = kBand40;
+        session.state() = firstStartState();
         session.refresh({});
         sender.words.clear();
     }

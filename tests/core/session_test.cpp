@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/settings_file.h"
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -24,11 +26,7 @@ class SessionTest : public ::testing::Test {
 protected:
     // The first start's state, refreshed by the window.
     void startOn40mChannel1() {
-        TunerState& state = session.state();
-        state.ChanCode20 = 49;
-        state.ChanCode40 = 33;
-        state.ChanCode80 = 17;
-        state.Band = kBand40;
+        session.state() = firstStartState();
         tuner.refresh();
     }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/settings_file.h"
+
 #include <stdexcept>
 
 #include "tests/support/fake_tuner_view.h"
@@ -17,11 +19,7 @@ class TunerTest : public ::testing::Test {
 protected:
     // The state the settings file gives on a first start.
     void loadDefaults() {
-        TunerState& state = tuner.state();
-        state.ChanCode20 = 49;
-        state.ChanCode40 = 33;
-        state.ChanCode80 = 17;
-        state.Band = kBand40;
+        tuner.state() = firstStartState();
     }
 
     FakeTunerView view;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "settings/settings_file.h"
+#include "ui/layout.h"
 
 namespace tovirel::testing_support {
 
@@ -34,6 +35,7 @@ struct FakeSettingsView : SettingsView {
     std::string labelText = "F";
     std::string portBoxText = "COM1";
 
+    std::size_t portListLength() const override { return ui::kPortNames.size(); }
     int portIndex() const override { return port; }
     // Like the port box: choosing an entry shows its name.
     void setPortIndex(int index) override {
