@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
         void setPortLabel(std::string_view, bool) override {}
         void setPortNotOpenVisible(bool) override {}
         void showMessage(std::string_view) override {}
+        void watchForLostPort(bool) override {}
     } view;
     SerialLink link(port, view);
     for (int i = 0; i < kWarmUpWords; ++i) link.sendWord(word);

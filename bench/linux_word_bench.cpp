@@ -45,6 +45,7 @@ struct NullView : PortView {
     void setPortLabel(std::string_view, bool) override {}
     void setPortNotOpenVisible(bool) override {}
     void showMessage(std::string_view) override {}
+    void watchForLostPort(bool) override {}
 };
 
 using Micros = std::chrono::duration<double, std::micro>;

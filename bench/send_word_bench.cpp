@@ -17,7 +17,8 @@ struct NullPort : SerialPort {
     void setBreak(bool) override {}
     PortOpening open(std::string_view) override { return {}; }
     void close() override {}
-    std::string takeLineProblem() override { return {}; }
+    bool isOpen() const override { return true; }
+    LineProblem takeLineProblem() override { return {}; }
 };
 
 struct NullView : PortView {
@@ -25,6 +26,7 @@ struct NullView : PortView {
     void setPortLabel(std::string_view, bool) override {}
     void setPortNotOpenVisible(bool) override {}
     void showMessage(std::string_view) override {}
+    void watchForLostPort(bool) override {}
 };
 
 }  // namespace

@@ -21,14 +21,10 @@ DisplayChoices SavedChoices::displayChoices() const {
     return {crystalChosen ? std::string(kCrystalChoices[static_cast<std::size_t>(crystal)]) : std::string(), separator};
 }
 
-void QuietPortView::showMessage(std::string_view text) {
-    err_ << text << std::endl;
-    ++messagesShown_;
-}
+void QuietPortView::showMessage(std::string_view text) { err_ << text << std::endl; }
 
 HeadlessSession::HeadlessSession(const std::string& settingsPath, SerialPort& port, std::ostream& err)
-    : port_(port),
-      err_(err),
+    : err_(err),
       store_(settingsPath),
       portView_(err),
       link_(port, portView_),
@@ -46,13 +42,15 @@ std::string HeadlessSession::portName(const std::optional<std::string>& option, 
     return index < names.size() ? names[index] : std::string();
 }
 
-PortOpening HeadlessSession::openPort(const std::string& portName, std::string_view consequence) {
-    PortOpening opening = port_.open(portName);
-    if (opening.result == PortOpening::Result::Ready) return opening;
-    err_ << (opening.message.empty() ? missingPortMessage(portName) : opening.message);
-    if (!consequence.empty()) err_ << ' ' << consequence;
-    err_ << std::endl;
-    return opening;
+PortOpening HeadlessSession::openPort(const std::string& portName) {
+    portView_.portName = portName;
+    return link_.openPort();
+}
+
+bool HeadlessSession::bringBackLostPort() {
+    if (!link_.retryLostPort()) return false;
+    session_.sendAgain();
+    return true;
 }
 
 bool HeadlessSession::save() {

@@ -46,20 +46,21 @@ struct SavedChoices : SettingsView {
 };
 
 // The port's messages, which the window shows in boxes, as lines on the
-// error stream; the commands open the port themselves.
+// error stream; the port named on the command line stands in the box.
 class QuietPortView : public PortView {
 public:
     explicit QuietPortView(std::ostream& err) : err_(err) {}
 
-    std::string portBoxText() const override { return {}; }
+    std::string portName;
+
+    std::string portBoxText() const override { return portName; }
     void setPortLabel(std::string_view, bool) override {}
     void setPortNotOpenVisible(bool) override {}
     void showMessage(std::string_view text) override;
-    std::size_t messagesShown() const { return messagesShown_; }
+    void watchForLostPort(bool) override {}
 
 private:
     std::ostream& err_;
-    std::size_t messagesShown_ = 0;
 };
 
 // The window's session without the window, loaded from the settings file.
@@ -71,18 +72,18 @@ public:
     // its path, or for a file written before paths were kept, its place in
     // the list of the ports present.
     std::string portName(const std::optional<std::string>& option, const PortLister& listPorts) const;
-    // Opens the port for the board; what went wrong is told on the error
-    // stream, followed by `consequence` when there is one.
-    PortOpening openPort(const std::string& portName, std::string_view consequence = {});
+    // Opens the port for the board; what went wrong is told on the error stream.
+    PortOpening openPort(const std::string& portName);
     Session& session() { return session_; }
     DisplayChoices displayChoices() const { return saved_.displayChoices(); }
     const std::optional<std::string>& rigctlSetting() const { return settings_.rigctlSetting(); }
-    std::size_t messagesShown() const { return portView_.messagesShown(); }
+    bool portLost() const { return link_.portLost(); }
+    // Opens the lost port again and sends it the word on show; true when back.
+    bool bringBackLostPort();
     // False, and the reason told, when the file could not be written.
     bool save();
 
 private:
-    SerialPort& port_;
     std::ostream& err_;
     posix::PosixSettingsStore store_;
     SavedChoices saved_;

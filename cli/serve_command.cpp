@@ -1,5 +1,7 @@
 #include "cli/serve_command.h"
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "cli/headless_session.h"
@@ -12,6 +14,8 @@
 #include "rigctl/service_setting.h"
 
 namespace tovirel::cli {
+
+using namespace std::chrono_literals;
 
 const std::string_view kServeHelp =
     "  tovirel serve [--rigctl[=ПОРТ]] [--port ПУТЬ]\n"
@@ -72,7 +76,9 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         return kServeCannotListen;
     }
     const std::string portName = tuner.portName(line->port, [] { return posix::serialPortNames(); });
-    tuner.openPort(portName, "Служба работает без синтезатора.");
+    if (tuner.openPort(portName).result != PortOpening::Result::Ready) {
+        err << "Служба работает без синтезатора." << std::endl;
+    }
     // The saved channel on show and on the lines, as the window starts.
     tuner.session().refresh(tuner.displayChoices());
     out << "rigctld: " << setting.address << ':' << listener.port() << " (Hamlib NET rigctl), порт "
@@ -83,8 +89,18 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         endSignals.take();
         ending = true;
     });
+    // A lost port is looked for again once a second, between the clients' commands.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kRetryEvery = std::chrono::seconds(1);
+    std::optional<Clock::time_point> nextRetry;
     while (!ending) {
-        if (!loop.runOnce(-1)) break;
+        if (tuner.portLost() && !nextRetry) nextRetry = Clock::now() + kRetryEvery;
+        int waitMs = -1;
+        if (nextRetry) waitMs = static_cast<int>(std::max(0ms, std::chrono::ceil<std::chrono::milliseconds>(*nextRetry - Clock::now())).count());
+        if (!loop.runOnce(waitMs)) break;
+        if (!nextRetry || Clock::now() < *nextRetry) continue;
+        nextRetry.reset();
+        if (tuner.bringBackLostPort()) out << "Порт " << portName << " снова открыт." << std::endl;
     }
     loop.unwatch(endSignals.fd());
     return tuner.save() ? kServeEnded : kServeSettingsNotSaved;

@@ -87,8 +87,9 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
     if (const int status = statusOf(tuner.openPort(portName)); status != kTuneSent) return status;
     // As the band's and then the channel's button would, with one word.
     tuner.session().state().Band = choice->band;
-    tuner.session().selectChannel(choice->channel, tuner.displayChoices());
-    if (tuner.messagesShown() > 0) return kTuneBreakRefused;
+    if (!tuner.session().selectChannel(choice->channel, tuner.displayChoices())) {
+        return tuner.portLost() ? kTunePortNotOpened : kTuneBreakRefused;
+    }
     out << trimmed(tuner.session().displayText()) << " МГц: порт " << portName << ", слово "
         << tuner.session().state().CurWord << '\n';
     return tuner.save() ? kTuneSent : kTuneSettingsNotSaved;

@@ -27,6 +27,18 @@ constexpr const char* kWindowClass = "tovirel";
 
 void activatedCallback(Fl_Widget* widget, void* events) { static_cast<FormEvents*>(events)->activated(widget); }
 
+void chosenCallback(Fl_Widget* menu, void* events) { static_cast<FormEvents*>(events)->itemChosen(menu->parent()); }
+
+// Cleared before the form hears of it: a message box the text leads to
+// takes the focus, and the box's text must not count as left twice.
+void enteredCallback(Fl_Widget* input, void* events) {
+    const bool edited = input->changed() != 0;
+    input->clear_changed();
+    static_cast<FormEvents*>(events)->textEntered(input->parent(), edited);
+}
+
+constexpr double kTickSeconds = 1.0;
+
 // Panels and the window: keys the focused control leaves go to the form,
 // and a press on no child may be a double click on the background.
 template <class Base>
@@ -113,7 +125,7 @@ Form::Form(ScreenScale scale, std::vector<std::string> portNames)
     createChildren(ControlId::MainForm);
 }
 
-Form::~Form() = default;
+Form::~Form() { Fl::remove_timeout(tick, this); }
 
 // FLTK draws later children over earlier ones: the bottom one goes first.
 void Form::createChildren(ControlId parent) {
@@ -191,8 +203,11 @@ Fl_Widget* Form::createControl(const ui::ControlLayout& entry) {
             box->textcolor(textColour);
             box->menubutton()->textfont(font.face);
             box->menubutton()->textsize(font.size);
-            box->when(FL_WHEN_CHANGED);
-            box->callback(activatedCallback, &events);
+            // A typed name is taken on Enter or when the box is left; a
+            // choice from the menu at once.
+            box->menubutton()->callback(chosenCallback, &events);
+            box->input()->when(FL_WHEN_ENTER_KEY_ALWAYS | FL_WHEN_RELEASE);
+            box->input()->callback(enteredCallback, &events);
             widget = box;
             break;
         }
@@ -436,7 +451,33 @@ void Form::activated(Fl_Widget* widget) {
     if (!id || behaviour_ == nullptr) return;
     const ControlKind kind = ui::layoutOf(*id).kind;
     if (kind == ControlKind::Button) behaviour_->clicked(*id);
-    if (kind == ControlKind::EditableList) behaviour_->textChanged(*id);
+}
+
+void Form::itemChosen(Fl_Widget* box) {
+    const auto id = idOf(box);
+    auto* list = static_cast<Fl_Input_Choice*>(box);
+    const Fl_Menu_Item* item = list->menubutton()->mvalue();
+    if (!id || item == nullptr || behaviour_ == nullptr) return;
+    list->value(item->label());
+    behaviour_->itemChosen(*id);
+}
+
+void Form::textEntered(Fl_Widget* box, bool edited) {
+    const auto id = idOf(box);
+    if (!id || behaviour_ == nullptr) return;
+    if (edited) behaviour_->textEdited(*id);
+    behaviour_->textEntered(*id);
+}
+
+void Form::setTicking(bool on) {
+    Fl::remove_timeout(tick, this);
+    if (on) Fl::add_timeout(kTickSeconds, tick, this);
+}
+
+void Form::tick(void* form) {
+    Fl::repeat_timeout(kTickSeconds, tick, form);
+    auto* self = static_cast<Form*>(form);
+    if (self->behaviour_ != nullptr) self->behaviour_->timerTicked();
 }
 
 Fl_Widget* Form::focusTarget(ControlId id) const {

@@ -25,6 +25,10 @@ public:
     virtual bool keyPressed() = 0;
     virtual void backgroundDoubleClicked(ui::ControlId id) = 0;
     virtual void activated(Fl_Widget* widget) = 0;
+    // A list box's entry chosen from its menu.
+    virtual void itemChosen(Fl_Widget* box) = 0;
+    // Enter pressed in a list box's text, or the text left; `edited` when typed into since.
+    virtual void textEntered(Fl_Widget* box, bool edited) = 0;
 
 protected:
     ~FormEvents() = default;
@@ -57,11 +61,15 @@ public:
     int selectedIndex(ui::ControlId id) const override;
     void setSelectedIndex(ui::ControlId id, int index) override;
     void placeWindow(int left, int top) override;
+    void setTicking(bool on) override;
 
 private:
     bool keyPressed() override;
     void backgroundDoubleClicked(ui::ControlId id) override;
     void activated(Fl_Widget* widget) override;
+    void itemChosen(Fl_Widget* box) override;
+    void textEntered(Fl_Widget* box, bool edited) override;
+    static void tick(void* form);
 
     void createChildren(ui::ControlId parent);
     Fl_Widget* createControl(const ui::ControlLayout& entry);

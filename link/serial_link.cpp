@@ -9,6 +9,10 @@ std::string missingPortMessage(std::string_view portBoxText) {
     return message;
 }
 
+std::string lostPortMessage(std::string_view portName) {
+    return "Порт " + std::string(portName) + " отключён или не отвечает.";
+}
+
 void holdLineState() {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + kLineHoldTime;
@@ -16,22 +20,25 @@ void holdLineState() {
     }
 }
 
-void SerialLink::openPort() {
+PortOpening SerialLink::openPort() {
     const std::string boxText = view_.portBoxText();
+    if (lost_) view_.watchForLostPort(false);
+    lost_ = false;
     const PortOpening opening = port_.open(boxText);
     switch (opening.result) {
         case PortOpening::Result::NotOpened:
             view_.showMessage(opening.message.empty() ? missingPortMessage(boxText) : opening.message);
-            view_.setPortLabel(kPortLabelFailed, true);
-            view_.setPortNotOpenVisible(true);
-            return;
+            showPortState(false);
+            return opening;
         case PortOpening::Result::NotConfigured:
+            openedName_ = boxText;
             view_.showMessage(opening.message);
-            return;
+            return opening;
         case PortOpening::Result::Ready: break;
     }
-    view_.setPortLabel(kPortLabel, false);
-    view_.setPortNotOpenVisible(false);
+    openedName_ = boxText;
+    showPortState(true);
+    return opening;
 }
 
 void SerialLink::reopenPort() {
@@ -39,7 +46,13 @@ void SerialLink::reopenPort() {
     openPort();
 }
 
-void SerialLink::sendWord(std::string_view word) {
+void SerialLink::showPortState(bool open) {
+    view_.setPortLabel(open ? kPortLabel : kPortLabelFailed, !open);
+    view_.setPortNotOpenVisible(!open);
+}
+
+bool SerialLink::sendWord(std::string_view word) {
+    const bool open = port_.isOpen();
     port_.setRts(true);
     pause_();
     for (char bit : word) {
@@ -52,12 +65,37 @@ void SerialLink::sendWord(std::string_view word) {
     }
     port_.setDtr(false);
     port_.setRts(false);
-    reportLineProblem();
+    return checkLines() && open;
 }
 
-void SerialLink::reportLineProblem() {
-    const std::string problem = port_.takeLineProblem();
-    if (!problem.empty()) view_.showMessage(problem);
+bool SerialLink::checkLines() {
+    const LineProblem problem = port_.takeLineProblem();
+    switch (problem.kind) {
+        case LineProblem::Kind::None: return true;
+        case LineProblem::Kind::BreakRefused:
+            if (!problem.message.empty()) view_.showMessage(problem.message);
+            return false;
+        case LineProblem::Kind::DeviceGone: loseLostPort(); return false;
+    }
+    return false;
+}
+
+// Told once: the port then waits, closed, for the device to come back.
+void SerialLink::loseLostPort() {
+    port_.close();
+    lost_ = true;
+    showPortState(false);
+    view_.showMessage(lostPortMessage(openedName_));
+    view_.watchForLostPort(true);
+}
+
+bool SerialLink::retryLostPort() {
+    if (!lost_) return false;
+    if (port_.open(openedName_).result == PortOpening::Result::NotOpened) return false;
+    lost_ = false;
+    view_.watchForLostPort(false);
+    showPortState(true);
+    return true;
 }
 
 }  // namespace tovirel

@@ -56,6 +56,21 @@ struct PortOpening {
     std::string message;
 };
 
+// What the line calls met since the last look.
+struct LineProblem {
+    enum class Kind {
+        None,
+        // The adapter cannot hold a break, so the board gets no clock.
+        BreakRefused,
+        // The device went away: unplugged, or it stopped answering.
+        DeviceGone,
+    };
+    Kind kind = Kind::None;
+    // The platform's words for the user, told once per opened port; empty
+    // when there is nothing new to tell.
+    std::string message;
+};
+
 // A serial port of the platform, opened by the name the user chose or typed
 // in the port box; each platform has its own rules for which names are ports.
 class SerialPort : public ControlLines {
@@ -64,9 +79,9 @@ public:
     // lines idle).
     virtual PortOpening open(std::string_view portName) = 0;
     virtual void close() = 0;
-    // A fault the lines met that the user must hear of once, such as an
-    // adapter that cannot hold a break; empty when there is none new.
-    virtual std::string takeLineProblem() = 0;
+    virtual bool isOpen() const = 0;
+    // Clears what it returns.
+    virtual LineProblem takeLineProblem() = 0;
 };
 
 // The controls that show the port's state, and the simple message box.
@@ -77,12 +92,16 @@ public:
     virtual void setPortLabel(std::string_view caption, bool alarm) = 0;
     virtual void setPortNotOpenVisible(bool visible) = 0;
     virtual void showMessage(std::string_view text) = 0;
+    // While the port is lost, the front-end calls SerialLink::retryLostPort
+    // about once a second.
+    virtual void watchForLostPort(bool watch) = 0;
 };
 
 inline constexpr std::string_view kPortLabel = "Порт";
 inline constexpr std::string_view kPortLabelFailed = "Порт ?!!!";
 
 std::string missingPortMessage(std::string_view portBoxText);
+std::string lostPortMessage(std::string_view portName);
 
 // Busy-waits: sleeping rounds up to whole milliseconds and freezes the window.
 void holdLineState();
@@ -94,16 +113,24 @@ public:
     SerialLink(SerialPort& port, PortView& view, Pause pause = holdLineState)
         : port_(port), view_(view), pause_(std::move(pause)) {}
 
-    void openPort();
+    PortOpening openPort();
     void reopenPort();
-    void sendWord(std::string_view word) override;
+    bool sendWord(std::string_view word) override;
+    bool portLost() const { return lost_; }
+    // Opens the lost port again; true when it is back, and quietly.
+    bool retryLostPort();
 
 private:
-    void reportLineProblem();
+    // False when the word did not reach the board.
+    bool checkLines();
+    void loseLostPort();
+    void showPortState(bool open);
 
     SerialPort& port_;
     PortView& view_;
     Pause pause_;
+    std::string openedName_;
+    bool lost_ = false;
 };
 
 }  // namespace tovirel

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace tovirel::posix {
 namespace {
@@ -132,6 +133,7 @@ PortOpening PosixSerialPort::open(std::string_view portName) {
     devicePath_ = *path;
     breakRefused_ = false;
     breakRefusalTold_ = false;
+    deviceGone_ = false;
     // The kernel raised both lines on open; the board must see them idle.
     setDtr(false);
     setRts(false);
@@ -188,10 +190,12 @@ void PosixSerialPort::close() {
     fd_ = -1;
 }
 
-std::string PosixSerialPort::takeLineProblem() {
-    if (!breakRefused_ || breakRefusalTold_) return {};
-    breakRefusalTold_ = true;
-    return breakRefusedMessage(devicePath_);
+LineProblem PosixSerialPort::takeLineProblem() {
+    if (deviceGone_) return {LineProblem::Kind::DeviceGone, {}};
+    if (!breakRefused_) return {};
+    breakRefused_ = false;
+    if (std::exchange(breakRefusalTold_, true)) return {LineProblem::Kind::BreakRefused, {}};
+    return {LineProblem::Kind::BreakRefused, breakRefusedMessage(devicePath_)};
 }
 
 void PosixSerialPort::setRts(bool on) { setModemLine(TIOCM_RTS, on); }
@@ -200,14 +204,23 @@ void PosixSerialPort::setDtr(bool on) { setModemLine(TIOCM_DTR, on); }
 
 void PosixSerialPort::setModemLine(int line, bool on) {
     if (fd_ < 0) return;
-    calls_.ioctlBits(fd_, on ? TIOCMBIS : TIOCMBIC, line);
+    if (calls_.ioctlBits(fd_, on ? TIOCMBIS : TIOCMBIC, line) != 0) lineCallFailed(calls_.error(), false);
 }
 
-// Some USB adapters cannot hold a break; the word goes on regardless, as
-// on every line fault, and the user hears of it once per opened port.
 void PosixSerialPort::setBreak(bool on) {
     if (fd_ < 0) return;
-    if (calls_.ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) != 0) breakRefused_ = true;
+    if (calls_.ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) != 0) lineCallFailed(calls_.error(), true);
+}
+
+// An unplugged adapter, or a terminal whose other end hung up, fails every
+// call with one of these. Some USB adapters cannot hold a break; the word
+// goes on regardless, and the user hears of it once per opened port.
+void PosixSerialPort::lineCallFailed(int error, bool breakCall) {
+    if (error == EIO || error == ENXIO || error == ENODEV) {
+        deviceGone_ = true;
+        return;
+    }
+    if (breakCall) breakRefused_ = true;
 }
 
 }  // namespace tovirel::posix

@@ -30,7 +30,8 @@ public:
 
     PortOpening open(std::string_view portName) override;
     void close() override;
-    std::string takeLineProblem() override;
+    bool isOpen() const override { return fd_ >= 0; }
+    LineProblem takeLineProblem() override;
 
     void setRts(bool on) override;
     void setDtr(bool on) override;
@@ -43,6 +44,9 @@ private:
     PortOpening lockAndConfigure();
     PortOpening configure();
     void setModemLine(int line, bool on);
+    // A failed line call: the device gone, or (for the break) an adapter
+    // that cannot hold one.
+    void lineCallFailed(int error, bool breakCall);
 
     std::unique_ptr<TtyCalls> ownCalls_;
     TtyCalls& calls_;
@@ -50,6 +54,7 @@ private:
     std::string devicePath_;
     bool breakRefused_ = false;
     bool breakRefusalTold_ = false;
+    bool deviceGone_ = false;
 };
 
 }  // namespace tovirel::posix

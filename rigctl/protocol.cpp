@@ -110,7 +110,12 @@ Outcome getFrequency(Rig& rig, Arguments) {
 Outcome setFrequency(Rig& rig, Arguments arguments) {
     const auto hz = parseHertz(arguments[0]);
     if (!hz) return withStatus(kInvalidArgument);
-    return withStatus(rig.tuneTo(*hz) ? kOk : kInvalidArgument);
+    switch (rig.tuneTo(*hz)) {
+        case Session::Tuning::Sent: return {};
+        case Session::Tuning::NotAChannel: return withStatus(kInvalidArgument);
+        case Session::Tuning::NotSent: break;
+    }
+    return withStatus(kIoError);
 }
 
 Outcome getMode(Rig& rig, Arguments) {
@@ -174,8 +179,7 @@ Outcome getPower(Rig& rig, Arguments) { return {kOk, {{"Power Status", rig.power
 Outcome setPower(Rig& rig, Arguments arguments) {
     const auto state = parseNumber<int>(arguments[0]);
     if (!state || (*state != 0 && *state != 1)) return withStatus(kInvalidArgument);
-    rig.setPower(*state == 1);
-    return {};
+    return withStatus(rig.setPower(*state == 1) ? kOk : kIoError);
 }
 
 Outcome checkVfoMode(Rig&, Arguments) { return {kOk, {{"ChkVFO", "0"}}}; }

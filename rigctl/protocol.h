@@ -20,6 +20,7 @@ inline constexpr std::size_t kMaxClients = 16;
 enum Status : int {
     kOk = 0,
     kInvalidArgument = -1,
+    kIoError = -6,
     kProtocolError = -8,
     kNotAvailable = -11,
 };
@@ -30,12 +31,13 @@ public:
     virtual ~Rig() = default;
     // None while no channel is on show.
     virtual std::optional<std::int64_t> frequencyHz() const = 0;
-    // False, and the radio untouched, for a frequency it cannot tune.
-    virtual bool tuneTo(std::int64_t hz) = 0;
+    // A frequency it cannot tune leaves the radio untouched.
+    virtual Session::Tuning tuneTo(std::int64_t hz) = 0;
     virtual OperatingMode mode() const = 0;
     virtual void setMode(std::string_view name, int passbandHz) = 0;
     virtual bool poweredOn() const = 0;
-    virtual void setPower(bool on) = 0;
+    // False when the word did not reach the board.
+    virtual bool setPower(bool on) = 0;
     virtual std::vector<FrequencyRange> receiveRanges() const = 0;
 };
 
@@ -58,11 +60,11 @@ public:
     explicit SessionRig(Session& session) : session_(session) {}
 
     std::optional<std::int64_t> frequencyHz() const override { return session_.dialFrequencyHz(); }
-    bool tuneTo(std::int64_t hz) override { return session_.tuneTo(hz); }
+    Session::Tuning tuneTo(std::int64_t hz) override { return session_.tuneTo(hz); }
     OperatingMode mode() const override { return session_.mode(); }
     void setMode(std::string_view name, int passbandHz) override { session_.setMode(name, passbandHz); }
     bool poweredOn() const override { return session_.poweredOn(); }
-    void setPower(bool on) override { session_.setPower(on); }
+    bool setPower(bool on) override { return session_.setPower(on); }
     std::vector<FrequencyRange> receiveRanges() const override;
 
 private:

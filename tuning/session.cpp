@@ -47,24 +47,24 @@ void Session::addObserver(SessionObserver& observer) { observers_.push_back(&obs
 
 void Session::removeObserver(SessionObserver& observer) { std::erase(observers_, &observer); }
 
-void Session::refresh(const DisplayChoices& choices) {
+bool Session::refresh(const DisplayChoices& choices) {
     choices_ = choices;
-    refreshWithLastChoices();
+    return refreshWithLastChoices();
 }
 
-void Session::selectBand(BandNumber band, const DisplayChoices& choices) {
+bool Session::selectBand(BandNumber band, const DisplayChoices& choices) {
     state_.Band = band;
     tunedHz_.reset();
-    refresh(choices);
+    return refresh(choices);
 }
 
-void Session::selectChannel(int channel, const DisplayChoices& choices) {
+bool Session::selectChannel(int channel, const DisplayChoices& choices) {
     if (const auto code = channelCodeFor(state_.Band, channel)) fieldsOf(state_, state_.Band).code = *code;
     tunedHz_.reset();
-    refresh(choices);
+    return refresh(choices);
 }
 
-void Session::refreshWithLastChoices() {
+bool Session::refreshWithLastChoices() {
     SessionChange change;
     lookUpBands(state_);
     if (showBand(state_)) {
@@ -75,29 +75,30 @@ void Session::refreshWithLastChoices() {
     displayText_ = displayRule(state_.CurFreq, choices_.separatorIndex);
     change.displayText = true;
     notify(change);
-    sender_.sendWord(state_.CurWord);
+    return sender_.sendWord(state_.CurWord);
 }
 
-void Session::pressPower() { sendPower(!powerCaptionSaysOn_); }
+bool Session::pressPower() { return sendPower(!powerCaptionSaysOn_); }
 
-void Session::setPower(bool on) { sendPower(on); }
+bool Session::setPower(bool on) { return sendPower(on); }
 
-void Session::sendPower(bool on) {
+bool Session::sendPower(bool on) {
     powerCaptionSaysOn_ = on;
     state_.CurWord = powerRule(state_.CurWord, on);
     notify({.powerCaption = true});
-    sender_.sendWord(state_.CurWord);
+    return sender_.sendWord(state_.CurWord);
 }
 
-bool Session::tuneTo(std::int64_t hz) {
+Session::Tuning Session::tuneTo(std::int64_t hz) {
     const auto choice = channelForFrequency(hz);
-    if (!choice) return false;
+    if (!choice) return Tuning::NotAChannel;
     state_.Band = choice->band;
     fieldsOf(state_, choice->band).code = *channelCodeFor(choice->band, choice->channel);
     tunedHz_ = hz;
-    refreshWithLastChoices();
-    return true;
+    return refreshWithLastChoices() ? Tuning::Sent : Tuning::NotSent;
 }
+
+bool Session::sendAgain() { return sender_.sendWord(state_.CurWord); }
 
 void Session::setMode(std::string_view name, int passbandHz) { chosenMode_ = OperatingMode{std::string(name), passbandHz}; }
 

@@ -60,17 +60,22 @@ public:
     void addObserver(SessionObserver& observer);
     void removeObserver(SessionObserver& observer);
 
-    // refresh with the setup panel's choices of the moment; they stay
-    // the choices for refreshes the window does not start.
-    void refresh(const DisplayChoices& choices);
-    void selectBand(BandNumber band, const DisplayChoices& choices);
-    void selectChannel(int channel, const DisplayChoices& choices);
+    // Each action that sends a word says whether it reached the board.
+
+    // The window's refresh with the setup panel's choices of the moment;
+    // they stay the choices for refreshes the window does not start.
+    bool refresh(const DisplayChoices& choices);
+    bool selectBand(BandNumber band, const DisplayChoices& choices);
+    bool selectChannel(int channel, const DisplayChoices& choices);
     // The power button: the caption decides, not the word's bit.
-    void pressPower();
-    void setPower(bool on);
+    bool pressPower();
+    bool setPower(bool on);
+    enum class Tuning { Sent, NotAChannel, NotSent };
     // Selects the channel whose segment holds the frequency and keeps the
-    // frequency as the dial's; false, and nothing sent, outside every segment.
-    bool tuneTo(std::int64_t hz);
+    // frequency as the dial's; outside every segment nothing changes.
+    Tuning tuneTo(std::int64_t hz);
+    // The word on show once more, for a board that missed it.
+    bool sendAgain();
     void setMode(std::string_view name, int passbandHz);
 
     // The captions of the band on show; none while no band is on show.
@@ -89,8 +94,8 @@ public:
     OperatingMode mode() const;
 
 private:
-    void refreshWithLastChoices();
-    void sendPower(bool on);
+    bool refreshWithLastChoices();
+    bool sendPower(bool on);
     void notify(const SessionChange& change);
 
     WordSender& sender_;

@@ -8,7 +8,8 @@ namespace tovirel {
 class WordSender {
 public:
     virtual ~WordSender() = default;
-    virtual void sendWord(std::string_view word) = 0;
+    // False when the word reached no board: no port open, or the lines failed.
+    virtual bool sendWord(std::string_view word) = 0;
 };
 
 }  // namespace tovirel

@@ -27,6 +27,8 @@ public:
     virtual void setSelectedIndex(ControlId id, int index) = 0;
     // Moves the window's frame to this screen position, sized to its client area.
     virtual void placeWindow(int left, int top) = 0;
+    // While on, MainWindow::timerTicked runs about once a second.
+    virtual void setTicking(bool on) = 0;
 };
 
 // Modal boxes, captioned with the application title.

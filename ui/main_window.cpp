@@ -81,12 +81,20 @@ void MainWindow::leaveSetup() {
         controls_.setText(PowerLabel, typed.empty() ? std::string(kDefaultLabel) : firstCharacters(typed, kLabelLength));
         controls_.setVisible(SetupPanel, false);
         for (ControlId id : {PowerLabel, PowerButton, CentreFrequencyLabel, MegahertzLabel, FrequencyDisplay, SetupButton}) controls_.setVisible(id, true);
+        if (portTyped_) reopenPort();
         tuner_.refresh();
     });
 }
 
-void MainWindow::portBoxChanged() {
+void MainWindow::reopenPort() {
+    portTyped_ = false;
     guarded([this] { link_.reopenPort(); });
+}
+
+void MainWindow::timerTicked() {
+    guarded([this] {
+        if (link_.retryLostPort()) session_.sendAgain();
+    });
 }
 
 void MainWindow::clicked(ControlId id) {
@@ -110,8 +118,17 @@ void MainWindow::doubleClicked(ControlId id) {
     if (id == FrequencyPanel) enterSetup();
 }
 
-void MainWindow::textChanged(ControlId id) {
-    if (id == PortBox) portBoxChanged();
+void MainWindow::itemChosen(ControlId id) {
+    if (id == PortBox) reopenPort();
+}
+
+// A name being typed is no port yet: it is tried once the user has done.
+void MainWindow::textEdited(ControlId id) {
+    if (id == PortBox) portTyped_ = true;
+}
+
+void MainWindow::textEntered(ControlId id) {
+    if (id == PortBox && portTyped_) reopenPort();
 }
 
 void MainWindow::escapePressed() {
@@ -136,6 +153,7 @@ void MainWindow::setPortLabel(std::string_view caption, bool alarm) {
 }
 void MainWindow::setPortNotOpenVisible(bool visible) { controls_.setVisible(PortNotOpenLabel, visible); }
 void MainWindow::showMessage(std::string_view text) { dialogs_.showMessage(text); }
+void MainWindow::watchForLostPort(bool watch) { controls_.setTicking(watch); }
 
 std::size_t MainWindow::portListLength() const { return kPortNames.size(); }
 int MainWindow::portIndex() const { return controls_.selectedIndex(PortBox); }

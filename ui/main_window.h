@@ -36,17 +36,24 @@ public:
     void windowClosed();
     void enterSetup();
     void leaveSetup();
-    void portBoxChanged();
 
     // Events as the front-end reports them.
     void clicked(ControlId id);
     void doubleClicked(ControlId id);
-    void textChanged(ControlId id);
+    // A list box's entry chosen from its list.
+    void itemChosen(ControlId id);
+    // Each change the user types into a box.
+    void textEdited(ControlId id);
+    // Enter in a box, or the box left, after typing.
+    void textEntered(ControlId id);
+    // Once a second while Controls::setTicking asks for it.
+    void timerTicked();
     // Esc with no Shift, Ctrl or Alt.
     void escapePressed();
 
 private:
     void guarded(const std::function<void()>& handler);
+    void reopenPort();
 
     // TunerView
     std::string crystalText() const override;
@@ -62,6 +69,7 @@ private:
     void setPortLabel(std::string_view caption, bool alarm) override;
     void setPortNotOpenVisible(bool visible) override;
     void showMessage(std::string_view text) override;
+    void watchForLostPort(bool watch) override;
     // SettingsView
     std::size_t portListLength() const override;
     int portIndex() const override;
@@ -80,6 +88,7 @@ private:
     Session session_;
     Tuner tuner_;
     SettingsFile settings_;
+    bool portTyped_ = false;
 };
 
 }  // namespace tovirel::ui

@@ -30,6 +30,7 @@ BYTE stopBitsCode(StopBits stopBits) {
 // The device namespace lets COM10 and above reach their own ports.
 PortOpening Win32SerialPort::open(std::string_view portName) {
     dtrOn_ = false;
+    deviceGone_ = false;
     const auto deviceName = deviceNameFor(portName, listed_);
     if (!deviceName) return {PortOpening::Result::NotOpened, {}};
     const std::wstring path = L"\\\\.\\" + widen(*deviceName);
@@ -73,7 +74,7 @@ bool Win32SerialPort::readState() {
 // the next DTR write, which would hold the frame's closing edge until the
 // next word; writing DTR's state again changes no line on a plain UART.
 void Win32SerialPort::setRts(bool on) {
-    calls_.escapeCommFunction(handle_, on ? SETRTS : CLRRTS);
+    check(calls_.escapeCommFunction(handle_, on ? SETRTS : CLRRTS));
     writeDtr();
 }
 
@@ -82,14 +83,27 @@ void Win32SerialPort::setDtr(bool on) {
     writeDtr();
 }
 
-void Win32SerialPort::writeDtr() { calls_.escapeCommFunction(handle_, dtrOn_ ? SETDTR : CLRDTR); }
+void Win32SerialPort::writeDtr() { check(calls_.escapeCommFunction(handle_, dtrOn_ ? SETDTR : CLRDTR)); }
 
-void Win32SerialPort::setBreak(bool on) {
-    if (on) {
-        calls_.setCommBreak(handle_);
-    } else {
-        calls_.clearCommBreak(handle_);
+void Win32SerialPort::setBreak(bool on) { check(on ? calls_.setCommBreak(handle_) : calls_.clearCommBreak(handle_)); }
+
+// What a USB adapter pulled out, or a driver that stopped answering, fails
+// the calls with once the port had opened.
+void Win32SerialPort::check(BOOL succeeded) {
+    if (succeeded || !isOpen()) return;
+    switch (calls_.lastError()) {
+        case ERROR_BAD_COMMAND:
+        case ERROR_DEVICE_REMOVED:
+        case ERROR_GEN_FAILURE:
+        case ERROR_ACCESS_DENIED:
+        case ERROR_OPERATION_ABORTED: deviceGone_ = true; break;
+        default: break;
     }
+}
+
+LineProblem Win32SerialPort::takeLineProblem() {
+    if (deviceGone_) return {LineProblem::Kind::DeviceGone, {}};
+    return {};
 }
 
 }  // namespace tovirel::win32

@@ -24,7 +24,8 @@ public:
 
     PortOpening open(std::string_view portName) override;
     void close() override;
-    std::string takeLineProblem() override { return {}; }
+    bool isOpen() const override { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+    LineProblem takeLineProblem() override;
 
     void setRts(bool on) override;
     void setDtr(bool on) override;
@@ -37,6 +38,8 @@ private:
     PortOpening configure();
     PortOpening stateCallFailed(std::string_view call);
     void writeDtr();
+    // Notes a device gone by the error of a line call that failed.
+    void check(BOOL succeeded);
 
     CommCalls& calls_;
     const ListedSerialPorts& listed_;
@@ -46,6 +49,7 @@ private:
     COMMTIMEOUTS timeouts_{};
     // Windows cannot read back the line we drive, so we remember it.
     bool dtrOn_ = false;
+    bool deviceGone_ = false;
 };
 
 }  // namespace tovirel::win32

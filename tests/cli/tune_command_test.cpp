@@ -126,7 +126,7 @@ TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWith
         Args args;
         PortOpening::Result result;
         const char* portMessage;
-        const char* lineProblem;
+        LineProblem lineProblem;
         int status;
         const char* errorText;
         bool opensPort;
@@ -134,15 +134,15 @@ TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWith
     using enum PortOpening::Result;
     const char* usage = "Использование: tovirel tune ЧАСТОТА [--port ПУТЬ]\n";
     const Case cases[] = {
-        {"no frequency", {}, Ready, "", "", kTuneBadCommandLine, usage, false},
-        {"port without path", {"7.16", "--port"}, Ready, "", "", kTuneBadCommandLine, usage, false},
-        {"two frequencies", {"7.16", "7.20"}, Ready, "", "", kTuneBadCommandLine, usage, false},
-        {"unknown option", {"--fast", "7.16"}, Ready, "", "", kTuneBadCommandLine, usage, false},
+        {"no frequency", {}, Ready, "", {}, kTuneBadCommandLine, usage, false},
+        {"port without path", {"7.16", "--port"}, Ready, "", {}, kTuneBadCommandLine, usage, false},
+        {"two frequencies", {"7.16", "7.20"}, Ready, "", {}, kTuneBadCommandLine, usage, false},
+        {"unknown option", {"--fast", "7.16"}, Ready, "", {}, kTuneBadCommandLine, usage, false},
         {"no such channel",
          {"9.99", "--port", "/dev/ttyUSB0"},
          Ready,
          "",
-         "",
+         {},
          kTuneNoSuchChannel,
          "9.99: такого канала нет. Каналы (МГц): 3.44…3.80, 7.00…7.36, 14.02…14.38, через 0.04.\n",
          false},
@@ -150,7 +150,7 @@ TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWith
          {"7.16", "--port=/dev/ttyUSB9"},
          NotOpened,
          "",
-         "",
+         {},
          kTunePortNotOpened,
          "Порт /dev/ttyUSB9 отсутствует, или занят!\n",
          true},
@@ -158,7 +158,7 @@ TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWith
          {"7.16", "--port", "/dev/ttyUSB0"},
          NotOpened,
          "no access",
-         "",
+         {},
          kTunePortNotOpened,
          "no access\n",
          true},
@@ -166,7 +166,7 @@ TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWith
          {"7.16", "--port", "/dev/ttyUSB0"},
          NotConfigured,
          "tcsetattr failed",
-         "",
+         {},
          kTunePortNotConfigured,
          "tcsetattr failed\n",
          true},
@@ -174,9 +174,17 @@ TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWith
          {"7.16", "--port", "/dev/ttyUSB0"},
          Ready,
          "",
-         "cannot clock",
+         {LineProblem::Kind::BreakRefused, "cannot clock"},
          kTuneBreakRefused,
          "cannot clock\n",
+         true},
+        {"port gone during the word",
+         {"7.16", "--port", "/dev/ttyUSB0"},
+         Ready,
+         "",
+         {LineProblem::Kind::DeviceGone, ""},
+         kTunePortNotOpened,
+         "Порт /dev/ttyUSB0 отключён или не отвечает.\n",
          true},
     };
     const std::string before = "[setting]\niP=3\nsB40=33\n";
@@ -192,7 +200,7 @@ TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWith
         EXPECT_EQ(err.str(), c.errorText);
         EXPECT_EQ(out.str(), "");
         EXPECT_EQ(!log.empty(), c.opensPort);
-        if (c.status != kTuneBreakRefused) {
+        if (c.lineProblem.kind == LineProblem::Kind::None) {
             EXPECT_EQ(wordsOn(log), "") << "nothing reaches the lines";
         }
         EXPECT_EQ(settingsText(), before);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+
+#include <algorithm>
 
 #include "tests/support/fake_controls.h"
 #include "tests/support/fake_settings.h"
@@ -161,13 +164,14 @@ TEST_F(MainWindowTest, CrystalAndSeparatorTakeEffectAtTheNextRefresh) {
 TEST_F(MainWindowTest, PortBoxChangesReopenAtOnceWithoutSending) {
     show();
     controls.setSelectedIndex(PortBox, 11);
-    window.textChanged(PortBox);
+    window.itemChosen(PortBox);
     EXPECT_EQ(log, (std::vector<std::string>{"close", "open COM12"}));
 
     log.clear();
     port.opening = {PortOpening::Result::NotOpened, {}};
     controls.type(PortBox, "C");
-    window.textChanged(PortBox);
+    window.textEdited(PortBox);
+    window.textEntered(PortBox);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт C отсутствует, или занят!"});
     EXPECT_EQ(controls[PortLabel].text, "Порт ?!!!");
     EXPECT_EQ(controls[PortLabel].textColour, SystemColour::Red);
@@ -178,10 +182,73 @@ TEST_F(MainWindowTest, PortBoxChangesReopenAtOnceWithoutSending) {
     window.clicked(ChannelButton3);
     EXPECT_EQ(sentWords().size(), 1u);
     controls.type(PortBox, "COM3:");
-    window.textChanged(PortBox);
+    window.textEdited(PortBox);
+    window.textEntered(PortBox);
     EXPECT_EQ(controls[PortLabel].text, "Порт");
     EXPECT_EQ(controls[PortLabel].textColour, SystemColour::WindowText);
     EXPECT_FALSE(controls[PortNotOpenLabel].visible);
+}
+
+TEST_F(MainWindowTest, ATypedPortIsTriedOnceTheUserHasDoneTyping) {
+    show();
+    window.clicked(SetupButton);
+    port.opening = {PortOpening::Result::NotOpened, {}};
+    struct Case {
+        const char* name;
+        std::function<void()> finish;
+    };
+    const Case cases[] = {
+        {"Enter", [&] { window.textEntered(PortBox); }},
+        {"OK", [&] { window.clicked(OkButton); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        dialogs.messages.clear();
+        std::string typed;
+        for (char key : std::string("ttyUSB7")) {
+            typed += key;
+            controls.type(PortBox, typed);
+            window.textEdited(PortBox);
+        }
+        EXPECT_TRUE(log.empty()) << "no port is tried while typing";
+        EXPECT_TRUE(dialogs.messages.empty());
+        c.finish();
+        EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт ttyUSB7 отсутствует, или занят!"});
+        EXPECT_EQ(std::count(log.begin(), log.end(), "open ttyUSB7"), 1);
+        window.textEntered(PortBox);
+        EXPECT_EQ(dialogs.messages.size(), 1u) << "one attempt, one message";
+        window.clicked(SetupButton);
+    }
+}
+
+TEST_F(MainWindowTest, ALostPortIsToldOnceThenReopenedWithTheWordOnShow) {
+    show();
+    window.clicked(ChannelButton5);
+    log.clear();
+    port.lineProblem = {LineProblem::Kind::DeviceGone, {}};
+    window.clicked(ChannelButton6);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт COM1 отключён или не отвечает."});
+    EXPECT_EQ(controls[PortLabel].text, "Порт ?!!!");
+    EXPECT_TRUE(controls[PortNotOpenLabel].visible);
+    EXPECT_TRUE(controls.ticking);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "close"), 1);
+
+    port.opening = {PortOpening::Result::NotOpened, {}};
+    window.clicked(ChannelButton7);
+    window.timerTicked();
+    EXPECT_EQ(dialogs.messages.size(), 1u) << "told once, not at every try";
+    EXPECT_TRUE(controls.ticking);
+
+    log.clear();
+    port.opening = {};
+    window.timerTicked();
+    EXPECT_EQ(log.front(), "open COM1");
+    EXPECT_EQ(sentWords(), std::vector<std::string>{"000001010110100011001001"}) << "channel 7.24, as on show";
+    EXPECT_FALSE(controls.ticking);
+    EXPECT_EQ(controls[PortLabel].text, "Порт");
+    EXPECT_FALSE(controls[PortNotOpenLabel].visible);
+    EXPECT_EQ(dialogs.messages.size(), 1u) << "no box for the return";
 }
 
 TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {

@@ -105,7 +105,7 @@ TEST_F(SerialLinkTest, SetupRefusedIsReportedAndLeavesTheLabels) {
 }
 
 TEST_F(SerialLinkTest, ALineProblemIsToldAfterTheWordIsOut) {
-    port.lineProblem = "cannot clock";
+    port.lineProblem = {LineProblem::Kind::BreakRefused, "cannot clock"};
     link.sendWord("1");
     EXPECT_EQ(log.back(), "RTS-");
     EXPECT_EQ(view.messages, std::vector<std::string>{"cannot clock"});

@@ -68,7 +68,7 @@ TEST_F(SessionTest, AFrequencySelectsTheChannelWhoseSegmentHoldsIt) {
         session.selectChannel(5, {});
         const std::size_t sentBefore = sender.words.size();
 
-        const bool accepted = session.tuneTo(c.hz);
+        const bool accepted = session.tuneTo(c.hz) != Session::Tuning::NotAChannel;
 
         ASSERT_EQ(accepted, c.display != nullptr);
         if (!accepted) {
@@ -213,7 +213,7 @@ TEST_F(WindowAndNetworkTest, ATuneElsewhereRedrawsTheWindowButNotTheClipboard) {
     using enum ui::ControlId;
     clipboard.text = "the user's own text";
 
-    ASSERT_TRUE(window.session().tuneTo(14'100'000));
+    ASSERT_EQ(window.session().tuneTo(14'100'000), Session::Tuning::Sent);
 
     EXPECT_EQ(controls[FrequencyDisplay].text, "14.100000");
     EXPECT_EQ(controls[ChannelButton1].text, "14.02");

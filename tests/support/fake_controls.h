@@ -58,6 +58,8 @@ struct FakeControls : ui::Controls {
         if (isList(id)) state.text = state.selectedIndex < 0 ? "" : std::string(items[state.selectedIndex]);
     }
     void placeWindow(int left, int top) override { placedAt = {left, top}; }
+    bool ticking = false;
+    void setTicking(bool on) override { ticking = on; }
 };
 
 struct FakeDialogs : ui::Dialogs {

@@ -21,6 +21,8 @@ struct FakePortView : PortView {
     }
     void setPortNotOpenVisible(bool visible) override { notOpenVisible = visible; }
     void showMessage(std::string_view text) override { messages.emplace_back(text); }
+    bool watchingForLostPort = false;
+    void watchForLostPort(bool watch) override { watchingForLostPort = watch; }
 };
 
 }  // namespace tovirel::testing_support

@@ -58,7 +58,11 @@ struct FakeClipboard : ui::Clipboard {
 
 struct RecordingSender : WordSender {
     std::vector<std::string> words;
-    void sendWord(std::string_view word) override { words.emplace_back(word); }
+    bool reachesBoard = true;
+    bool sendWord(std::string_view word) override {
+        words.emplace_back(word);
+        return reachesBoard;
+    }
 };
 
 }  // namespace tovirel::testing_support

@@ -12,7 +12,8 @@ namespace tovirel::testing_support {
 struct RecordingPort : SerialPort {
     std::vector<std::string>& log;
     PortOpening opening;
-    std::string lineProblem;
+    bool opened = true;
+    LineProblem lineProblem;
 
     explicit RecordingPort(std::vector<std::string>& sharedLog) : log(sharedLog) {}
 
@@ -21,10 +22,15 @@ struct RecordingPort : SerialPort {
     void setBreak(bool on) override { log.push_back(on ? "BRK+" : "BRK-"); }
     PortOpening open(std::string_view portName) override {
         log.push_back("open " + std::string(portName));
+        opened = opening.result != PortOpening::Result::NotOpened;
         return opening;
     }
-    void close() override { log.push_back("close"); }
-    std::string takeLineProblem() override { return std::exchange(lineProblem, {}); }
+    void close() override {
+        log.push_back("close");
+        opened = false;
+    }
+    bool isOpen() const override { return opened; }
+    LineProblem takeLineProblem() override { return std::exchange(lineProblem, {}); }
 };
 
 }  // namespace tovirel::testing_support

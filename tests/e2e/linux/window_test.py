@@ -99,10 +99,26 @@ def main():
         window.click("EditF")
         window.keys("ctrl+a", "Q", "R", "P", "7", "8", "9", "0")
         window.click("RadioGroup1", dx=20, dy=42)
+        # A name typed key by key is tried only on Enter, once.
+        window.click("ComBox", dx=10)
+        window.keys("ctrl+a", "BackSpace", *"ttyUSB77")
+        time.sleep(0.5)
+        assert not windows(BOX_TITLE), "no box while typing"
+        assert output("xdotool", "getwindowname", window.id).startswith("Tovirel"), "typing goes on in the window"
+        window.keys("Return")
+        box = wait_for("the missing-port message", lambda: windows(BOX_TITLE))
+        time.sleep(0.5)
+        assert len(windows(BOX_TITLE)) == 1, "one attempt, one box"
+        output("xdotool", "windowfocus", "--sync", box[0], "key", "Return")
+        wait_for("the message to close", lambda: not windows(BOX_TITLE))
+
         subprocess.run(["xclip", "-selection", "clipboard"], input=port, text=True, check=True)
         wait_for("the port path to paste", lambda: selection("clipboard") == port)
         window.click("ComBox", dx=10)
         window.keys("ctrl+a", "ctrl+v")
+        time.sleep(0.3)
+        assert not port_held(port), "a pasted name waits for Enter"
+        window.keys("Return")
         wait_for("the typed port to open", lambda: port_held(port))
         window.click("OkSet")
         expect_copied("14,020000")

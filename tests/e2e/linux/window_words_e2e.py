@@ -53,7 +53,7 @@ def main():
         subprocess.run(["xclip", "-selection", "clipboard"], input=port, text=True, check=True)
         wait_for("the port path to paste", lambda: selection("clipboard") == port)
         window.click("ComBox", dx=10)
-        window.keys("ctrl+a", "ctrl+v")
+        window.keys("ctrl+a", "ctrl+v", "Return")
         wait_for("the typed port to open", lambda: port_held(port))
         before = len(decode_lines.read_record(record))
 
