@@ -21,8 +21,21 @@ def main():
         (["-h"], 0, f"{config}/tovirel/tovirel.ini", None),
         (["--colour"], 2, "", "«--colour»"),
         (["tune"], 2, "", None),
-        (["tune", "9.99"], 3, "", "9.99"),
+        (["tune", "9.99"], 3, "", "9.99: такого канала нет."),
+        (["tune", "7.38"], 3, "", "6.98…7.38"),
+        # Past the frequency, to the port: the segment rule, not the centres.
+        (["tune", "7.074", "--port", "/nonexistent/ttyUSB0"], 4, "", "/nonexistent/ttyUSB0 отсутствует"),
+        (["tune", "7,17", "--port=/nonexistent/ttyUSB0"], 4, "", "/nonexistent/ttyUSB0 отсутствует"),
         ([], 1, "", "DISPLAY="),
+        (["--rigctl", "45557"], 1, "", "DISPLAY="),
+        (["--rigctl=45557"], 1, "", "DISPLAY="),
+        (["--rigctl"], 1, "", "DISPLAY="),
+        (["--rigctl", "45557", "extra"], 2, "", "«extra»"),
+        (["--rigctl", "--colour"], 2, "", "«--colour»"),
+        (["serve", "--rigctl=abc"], 2, "", "--rigctl=abc: expected a port number"),
+        (["serve", "--rigctl", "abc"], 2, "", "--rigctl abc: expected a port number"),
+        (["serve", "--port", "/nonexistent/ttyUSB0", "--rigctl", "1.2.3:4"], 2, "", "--rigctl 1.2.3:4: expected"),
+        (["serve", "--rigctl", "--colour"], 2, "", "Использование: tovirel serve"),
     ]
     failures = []
     for args, status, out, err in cases:
