@@ -12,6 +12,7 @@
 #include "fltk/form.h"
 #include "fltk/quit_signals.h"
 #include "fltk/screen_scale.h"
+#include "fltk/toolkit_options.h"
 #include "fltk/x_display.h"
 #include "linux/port_catalog.h"
 #include "linux/rigctl_listener.h"
@@ -72,6 +73,7 @@ private:
 }  // namespace
 
 int runWindowProgram(const std::string& title, const std::optional<rigctl::RigctlOption>& rigctlOption) {
+    useDefaultToolkitOptions();
     if (!openXDisplay()) {
         const char* name = std::getenv("DISPLAY");
         std::cerr << title << ": нет X-дисплея для окна (DISPLAY=" << (name == nullptr ? "" : name)
