@@ -3,8 +3,8 @@
 it is given, clicking at the layout table's places scaled like the window:
 start with no port, tuning with the clipboard and the primary selection,
 Esc, double clicks, setup mode, typing a port, and the settings written at
-close (by the window's close button or by SIGTERM). FLTK's ~/.fltk
-preferences folder is never made.
+close (by the window's close button, or by SIGTERM with the port list
+dropped down). FLTK's ~/.fltk preferences folder is never made.
 
 usage: window_test.py TOVIREL LAYOUT_POINTS CLOSE_WINDOW --dpi N --close button|sigterm"""
 import argparse
@@ -17,7 +17,8 @@ import sys
 import tempfile
 import time
 
-from x_window import BOX_TITLE, TITLE, Window, expect_copied, layout_points, output, port_held, selection, wait_for, windows
+from x_window import (BOX_TITLE, TITLE, Window, expect_copied, layout_points, menus, output, port_held, selection,
+                      wait_for, windows)
 
 
 def settings_values(path):
@@ -114,8 +115,14 @@ def main():
         if args.close == "button":
             output(args.close_window, window.id)
         else:
+            # The list's menu runs a loop of its own, which must end too.
+            window.click("Panel5", dx=8, dy=62, times=2)
+            window.click("ComBox", dx=60)
+            wait_for("the port list to drop down", menus)
             program.send_signal(signal.SIGTERM)
+        asked = time.monotonic()
         assert program.wait(timeout=15) == 0
+        print(f"ended {time.monotonic() - asked:.3f} s after the close was asked for")
     finally:
         if program.poll() is None:
             program.kill()
