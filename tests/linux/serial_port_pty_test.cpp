@@ -147,5 +147,17 @@ TEST(PosixSerialPortOnFiles, WhatIsNoSerialTerminalIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), listingBefore);
 }
 
+TEST(PosixSerialPortOnFiles, TheWindowShowsATypedPathThatIsNoPortInTheSameWords) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    PosixSerialPort port;
+    FakePortView view;
+    SerialLink link(port, view, [] {});
+    view.boxText = folder.path().string();
+    link.OpenCOMPort();
+    EXPECT_EQ(view.messages, std::vector<std::string>{notSerialPortMessage(folder.path().string())});
+    EXPECT_TRUE(view.notOpenVisible);
+}
+
 }  // namespace
 }  // namespace tovirel::posix
