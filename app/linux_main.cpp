@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,9 @@ void printHelp(std::ostream& out) {
     out << "Использование:\n"
            "  tovirel [--rigctl[=ПОРТ]]\n"
            "      Открыть окно настройки синтезатора. С --rigctl рядом с окном работает служба\n"
-           "      частоты rigctld (ПОРТ - номер на 127.0.0.1 или АДРЕС:ПОРТ, без него 4532);\n"
-           "      параметр действует на этот запуск, ключ Rigctl в настройках - всегда.\n"
+           "      частоты rigctld (ПОРТ - номер на 127.0.0.1 или АДРЕС:ПОРТ, без него 4532;\n"
+           "      можно и --rigctl ПОРТ); параметр действует на этот запуск, ключ Rigctl\n"
+           "      в настройках - всегда.\n"
         << cli::kTuneHelp << cli::kServeHelp
         << "  tovirel --help\n"
            "      Эта справка.\n"
@@ -40,15 +42,22 @@ void printHelp(std::ostream& out) {
         << posix::settingsLocation() << "\n";
 }
 
+int unknownOption(const std::string& option) {
+    std::cerr << "tovirel: неизвестный параметр «" << option << "»\nСправка: tovirel --help\n";
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])));
-    const std::string& command = args.front();
-    if (const auto rigctl = rigctl::rigctlOptionText(command); rigctl && args.size() == 1) {
-        return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), rigctl);
+    std::size_t last = 0;
+    if (std::optional<rigctl::RigctlOption> rigctl; rigctl::takeRigctlOption(args, last, rigctl)) {
+        if (last + 1 == args.size()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), rigctl);
+        return unknownOption(args[last + 1]);
     }
+    const std::string& command = args.front();
     if (command == "--help" || command == "-h") {
         printHelp(std::cout);
         return 0;
@@ -63,6 +72,5 @@ int main(int argc, char** argv) {
     if (command == "serve") {
         return cli::runServeCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
     }
-    std::cerr << "tovirel: неизвестный параметр «" << command << "»\nСправка: tovirel --help\n";
-    return 2;
+    return unknownOption(command);
 }

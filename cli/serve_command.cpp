@@ -21,9 +21,10 @@ const std::string_view kServeHelp =
     "  tovirel serve [--rigctl[=ПОРТ]] [--port ПУТЬ]\n"
     "      Служба частоты без окна (протокол rigctld, в Hamlib - модель 2 «NET rigctl»):\n"
     "      программы журнала и цифровых видов связи читают частоту и выбирают канал.\n"
-    "      ПОРТ - номер TCP-порта на 127.0.0.1 или АДРЕС:ПОРТ; иначе ключ Rigctl из\n"
-    "      настроек, иначе 4532. Синтезатор - на порту ПУТЬ или сохранённом; без порта\n"
-    "      служба всё равно отвечает. Ctrl+C или SIGTERM - выход с сохранением канала.\n"
+    "      ПОРТ (можно и --rigctl ПОРТ) - номер TCP-порта на 127.0.0.1 или АДРЕС:ПОРТ;\n"
+    "      иначе ключ Rigctl из настроек, иначе 4532. Синтезатор - на порту ПУТЬ или\n"
+    "      сохранённом; без порта служба всё равно отвечает. Ctrl+C или SIGTERM - выход\n"
+    "      с сохранением канала.\n"
     "      Коды выхода: 0 - завершена сигналом; 2 - неверная командная строка или адрес;\n"
     "      7 - настройки не записаны; 8 - адрес занят или недоступен.\n";
 
@@ -32,17 +33,16 @@ namespace {
 constexpr std::string_view kUsage = "Использование: tovirel serve [--rigctl[=ПОРТ]] [--port ПУТЬ]";
 
 struct CommandLine {
-    std::optional<std::string> rigctl;
+    std::optional<rigctl::RigctlOption> rigctl;
     std::optional<std::string> port;
 };
 
 std::optional<CommandLine> parse(const std::vector<std::string>& args) {
     CommandLine line;
     for (std::size_t k = 0; k < args.size(); ++k) {
-        if (takePortOption(args, k, line.port)) continue;
-        auto rigctl = rigctl::rigctlOptionText(args[k]);
-        if (!rigctl) return std::nullopt;
-        line.rigctl = std::move(rigctl);
+        if (!takePortOption(args, k, line.port) && !rigctl::takeRigctlOption(args, k, line.rigctl)) {
+            return std::nullopt;
+        }
     }
     return line;
 }

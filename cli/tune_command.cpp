@@ -8,13 +8,14 @@ namespace tovirel::cli {
 
 const std::string_view kTuneHelp =
     "  tovirel tune ЧАСТОТА [--port ПУТЬ]\n"
-    "      Настроить синтезатор на канал без окна: ЧАСТОТА в МГц, как на кнопке канала\n"
-    "      (7.16, 14.02, 3.80; можно 7,16 или 7.160). Порт - ПУТЬ (/dev/ttyUSB0 или ttyUSB0),\n"
-    "      иначе сохранённый в настройках. Диапазон и канал сохраняются для окна.\n"
+    "      Настроить синтезатор на канал без окна: ЧАСТОТА в МГц (7.16, 7.074, 14,1) выбирает\n"
+    "      канал, в полосе которого лежит: от 20 кГц ниже середины канала до 20 кГц выше,\n"
+    "      как у службы частоты. Порт - ПУТЬ (/dev/ttyUSB0 или ttyUSB0), иначе сохранённый\n"
+    "      в настройках. Диапазон и канал сохраняются для окна.\n"
     "      Коды выхода: 0 - слово отправлено; 2 - неверная командная строка;\n"
-    "      3 - такого канала нет; 4 - порт отсутствует, занят или нет доступа;\n"
-    "      5 - порт не настраивается; 6 - адаптер не может тактировать синтезатор;\n"
-    "      7 - настройки не записаны (слово отправлено).\n";
+    "      3 - частота вне полос каналов; 4 - порт отсутствует, занят, не последовательный\n"
+    "      или нет доступа; 5 - порт не настраивается; 6 - адаптер не может тактировать\n"
+    "      синтезатор; 7 - настройки не записаны (слово отправлено).\n";
 
 namespace {
 
@@ -25,12 +26,19 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-std::string channelRanges() {
+// MHz with at least two decimals, as the channel buttons write them.
+std::string megahertz(std::int64_t hz) {
+    std::string decimals = std::to_string(1'000'000 + hz % 1'000'000).substr(1);
+    while (decimals.size() > 2 && decimals.back() == '0') decimals.pop_back();
+    return std::to_string(hz / 1'000'000) + "." + decimals;
+}
+
+std::string segmentRanges() {
     std::string ranges;
     for (BandNumber band : kBandsLowToHigh) {
-        const auto captions = bandCaptions(band);
+        const auto range = bandRange(band);
         if (!ranges.empty()) ranges += ", ";
-        ranges += std::string(captions->front()) + "…" + std::string(captions->back());
+        ranges += megahertz(range->lowHz) + "…" + megahertz(range->highHz);
     }
     return ranges;
 }
@@ -77,9 +85,13 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
         err << kUsage << '\n';
         return kTuneBadCommandLine;
     }
-    const auto choice = channelCentredAt(line->frequency);
+    const auto hz = megahertzTextHz(line->frequency);
+    const auto choice = hz ? channelForFrequency(*hz) : std::nullopt;
     if (!choice) {
-        err << line->frequency << ": такого канала нет. Каналы (МГц): " << channelRanges() << ", через 0.04.\n";
+        err << line->frequency
+            << ": такого канала нет. Частота в МГц выбирает канал, в полосе которого лежит: от 20 кГц ниже"
+               " середины канала до 20 кГц выше, не включая. Полосы: "
+            << segmentRanges() << ".\n";
         return kTuneNoSuchChannel;
     }
     HeadlessSession tuner(settingsPath, port, err);
@@ -90,6 +102,8 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
     if (!tuner.session().selectChannel(choice->channel, tuner.displayChoices())) {
         return tuner.portLost() ? kTunePortNotOpened : kTuneBreakRefused;
     }
+    const auto centre = tuner.session().dialFrequencyHz();
+    if (centre != hz) out << line->frequency << " МГц → канал ";
     out << trimmed(tuner.session().displayText()) << " МГц: порт " << portName << ", слово "
         << tuner.session().state().CurWord << '\n';
     return tuner.save() ? kTuneSent : kTuneSettingsNotSaved;

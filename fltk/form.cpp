@@ -288,6 +288,12 @@ void Form::runWindowShown() {
 }
 
 void Form::close() {
+    // An open drop-down list runs a loop of its own that shows its menu
+    // again until a key or a click ends it; Esc is that key.
+    if (Fl_Window* menu = Fl::grab(); menu != nullptr && menu->menu_window()) {
+        Fl::e_keysym = FL_Escape;
+        menu->handle(FL_KEYBOARD);
+    }
     while (Fl_Window* open = Fl::first_window()) open->hide();
 }
 

@@ -12,6 +12,7 @@
 #include "fltk/form.h"
 #include "fltk/quit_signals.h"
 #include "fltk/screen_scale.h"
+#include "fltk/toolkit_options.h"
 #include "fltk/x_display.h"
 #include "linux/port_catalog.h"
 #include "linux/rigctl_listener.h"
@@ -33,7 +34,7 @@ constexpr double kServiceRetrySeconds = 0.05;
 // message box it opened; a problem is told once and the window works on.
 class WindowService {
 public:
-    WindowService(ui::MainWindow& window, ui::Dialogs& dialogs, std::optional<std::string> option)
+    WindowService(ui::MainWindow& window, ui::Dialogs& dialogs, std::optional<rigctl::RigctlOption> option)
         : window_(window), dialogs_(dialogs), option_(std::move(option)), rig_(window.session()),
           listener_(rig_, watcher_) {
         Fl::add_timeout(0.0, startLater, this);
@@ -63,7 +64,7 @@ private:
 
     ui::MainWindow& window_;
     ui::Dialogs& dialogs_;
-    std::optional<std::string> option_;
+    std::optional<rigctl::RigctlOption> option_;
     rigctl::SessionRig rig_;
     DescriptorWatcher watcher_;
     posix::RigctlListener listener_;
@@ -71,7 +72,8 @@ private:
 
 }  // namespace
 
-int runWindowProgram(const std::string& title, const std::optional<std::string>& rigctlOption) {
+int runWindowProgram(const std::string& title, const std::optional<rigctl::RigctlOption>& rigctlOption) {
+    useDefaultToolkitOptions();
     if (!openXDisplay()) {
         const char* name = std::getenv("DISPLAY");
         std::cerr << title << ": нет X-дисплея для окна (DISPLAY=" << (name == nullptr ? "" : name)

@@ -3,12 +3,15 @@
 #include <optional>
 #include <string>
 
+#include "rigctl/service_setting.h"
+
 namespace tovirel::fltk {
 
 // Opens the X display, shows the main window and runs it until closed, then saves.
 // The frequency service runs beside it when the settings' Rigctl key or
 // rigctlOption (the command line's, for this run only) enables it.
 // 0 as the Windows program; 1 when there is no display to show it on.
-int runWindowProgram(const std::string& title, const std::optional<std::string>& rigctlOption = std::nullopt);
+int runWindowProgram(const std::string& title,
+                     const std::optional<rigctl::RigctlOption>& rigctlOption = std::nullopt);
 
 }  // namespace tovirel::fltk

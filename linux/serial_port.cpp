@@ -94,6 +94,10 @@ std::string permissionMessage(std::string_view devicePath) {
            "Затем выйдите из системы и войдите снова.";
 }
 
+std::string notSerialPortMessage(std::string_view devicePath) {
+    return std::string(devicePath) + " - не последовательный порт!\nУкажите порт адаптера, например /dev/ttyUSB0.";
+}
+
 std::string breakRefusedMessage(std::string_view devicePath) {
     return "Адаптер порта " + std::string(devicePath) +
            " не может удерживать сигнал break:\nтактировать синтезатор через него нельзя.";
@@ -121,11 +125,16 @@ PortOpening PosixSerialPort::open(std::string_view portName) {
     close();
     const auto path = devicePathFor(portName);
     if (!path) return missingOrBusy();
-    const auto device = serialTerminalAt(*path);
-    if (!device) return missingOrBusy();
+    struct stat named {};
+    if (calls_.stat(*path, named) != 0) return missingOrBusy();
+    // Something is there, so "missing or busy" would send the user looking
+    // in the wrong place.
+    if (!S_ISCHR(named.st_mode) || !isSerialTerminal(named.st_rdev)) {
+        return {PortOpening::Result::NotOpened, notSerialPortMessage(*path)};
+    }
     const int fd = calls_.open(*path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return openRefused(calls_.error(), *path);
-    if (!isTerminal(fd, *device)) {
+    if (!isTerminal(fd, named.st_rdev)) {
         calls_.close(fd);
         return missingOrBusy();
     }
@@ -138,14 +147,6 @@ PortOpening PosixSerialPort::open(std::string_view portName) {
     setDtr(false);
     setRts(false);
     return lockAndConfigure();
-}
-
-std::optional<dev_t> PosixSerialPort::serialTerminalAt(const std::string& path) {
-    struct stat named {};
-    if (calls_.stat(path, named) != 0 || !S_ISCHR(named.st_mode) || !isSerialTerminal(named.st_rdev)) {
-        return std::nullopt;
-    }
-    return named.st_rdev;
 }
 
 bool PosixSerialPort::isTerminal(int fd, dev_t device) {

@@ -18,6 +18,9 @@ namespace tovirel::posix {
 std::optional<std::string> devicePathFor(std::string_view portBoxText);
 
 std::string permissionMessage(std::string_view devicePath);
+// For a path that exists but is no serial port: a file, a folder, a FIFO,
+// a device that is no terminal, or a console.
+std::string notSerialPortMessage(std::string_view devicePath);
 std::string breakRefusedMessage(std::string_view devicePath);
 
 class PosixSerialPort : public SerialPort {
@@ -38,7 +41,6 @@ public:
     void setBreak(bool on) override;
 
 private:
-    std::optional<dev_t> serialTerminalAt(const std::string& path);
     bool isSerialTerminal(dev_t device);
     bool isTerminal(int fd, dev_t device);
     PortOpening lockAndConfigure();

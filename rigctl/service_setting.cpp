@@ -28,22 +28,20 @@ bool isIpv4Address(std::string_view text) {
     return parts == 4;
 }
 
-ServiceSetting notUnderstood(std::string_view text) {
+ServiceSetting notUnderstood(std::string_view typed) {
     ServiceSetting setting;
-    setting.problem = "Rigctl=" + std::string(text) +
-                      ": expected a port number (4532) or an address and port (192.168.1.10:4532)";
+    setting.problem =
+        std::string(typed) + ": expected a port number (4532) or an address and port (192.168.1.10:4532)";
     return setting;
 }
 
-}  // namespace
-
-ServiceSetting serviceSettingFrom(std::optional<std::string_view> text) {
-    if (!text || text->empty()) return {};
-    const auto colon = text->rfind(':');
-    const std::string_view address = colon == std::string_view::npos ? kLoopbackAddress : text->substr(0, colon);
-    const std::string_view portText = colon == std::string_view::npos ? *text : text->substr(colon + 1);
+ServiceSetting settingFrom(std::string_view text, std::string_view typed) {
+    if (text.empty()) return {};
+    const auto colon = text.rfind(':');
+    const std::string_view address = colon == std::string_view::npos ? kLoopbackAddress : text.substr(0, colon);
+    const std::string_view portText = colon == std::string_view::npos ? text : text.substr(colon + 1);
     const auto port = decimal(portText, 65535);
-    if (!port || !isIpv4Address(address)) return notUnderstood(*text);
+    if (!port || !isIpv4Address(address)) return notUnderstood(typed);
     ServiceSetting setting;
     setting.enabled = *port != 0;
     setting.address = address;
@@ -51,15 +49,33 @@ ServiceSetting serviceSettingFrom(std::optional<std::string_view> text) {
     return setting;
 }
 
-std::optional<std::string> rigctlOptionText(std::string_view argument) {
-    if (argument == "--rigctl") return std::to_string(kDefaultPort);
-    constexpr std::string_view kWithValue = "--rigctl=";
-    if (!argument.starts_with(kWithValue)) return std::nullopt;
-    return std::string(argument.substr(kWithValue.size()));
+}  // namespace
+
+ServiceSetting serviceSettingFrom(std::optional<std::string_view> text) {
+    if (!text) return {};
+    return settingFrom(*text, "Rigctl=" + std::string(*text));
 }
 
-ServiceSetting chosenServiceSetting(const std::optional<std::string>& option, const std::optional<std::string>& key) {
-    if (option) return serviceSettingFrom(*option);
+bool takeRigctlOption(const std::vector<std::string>& args, std::size_t& at, std::optional<RigctlOption>& option) {
+    constexpr std::string_view kName = "--rigctl";
+    constexpr std::string_view kWithValue = "--rigctl=";
+    const std::string& arg = args[at];
+    if (arg.starts_with(kWithValue)) {
+        option = RigctlOption{arg.substr(kWithValue.size()), arg};
+        return true;
+    }
+    if (arg != kName) return false;
+    if (at + 1 < args.size() && !args[at + 1].starts_with("-")) {
+        ++at;
+        option = RigctlOption{args[at], arg + " " + args[at]};
+        return true;
+    }
+    option = RigctlOption{std::to_string(kDefaultPort), arg};
+    return true;
+}
+
+ServiceSetting chosenServiceSetting(const std::optional<RigctlOption>& option, const std::optional<std::string>& key) {
+    if (option) return settingFrom(option->text, option->typed);
     return serviceSettingFrom(key);
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovirel::rigctl {
 
@@ -22,13 +23,24 @@ struct ServiceSetting {
     std::string problem;
 };
 
+// The settings key's text; a problem names the key.
 ServiceSetting serviceSettingFrom(std::optional<std::string_view> text);
 
-// The command line's `--rigctl[=PORT]` as a setting's text: the option
-// alone names the default port. None for any other argument.
-std::optional<std::string> rigctlOptionText(std::string_view argument);
+// The command line's --rigctl: the setting's text, and the words the user
+// typed, which a problem names instead of the key.
+struct RigctlOption {
+    std::string text;
+    std::string typed;
+    bool operator==(const RigctlOption&) const = default;
+};
+
+// Takes `--rigctl`, `--rigctl=PORT` or `--rigctl PORT` at args[at], moving
+// `at` onto its last word; false for any other argument. The option alone
+// names the default port, and a next word starting with "-" is an option
+// of its own, never the value.
+bool takeRigctlOption(const std::vector<std::string>& args, std::size_t& at, std::optional<RigctlOption>& option);
 
 // Where the service listens: the option, for this run, wins over the key.
-ServiceSetting chosenServiceSetting(const std::optional<std::string>& option, const std::optional<std::string>& key);
+ServiceSetting chosenServiceSetting(const std::optional<RigctlOption>& option, const std::optional<std::string>& key);
 
 }  // namespace tovirel::rigctl

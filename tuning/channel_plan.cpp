@@ -124,7 +124,7 @@ std::optional<ChannelChoice> channelForFrequency(std::int64_t hz) {
 
 std::optional<std::int64_t> megahertzTextHz(std::string_view text) {
     constexpr std::size_t kMostWholeDigits = 3;
-    constexpr int kHertzDigits = 6;
+    constexpr std::size_t kHertzDigits = 6;
     const auto separator = text.find_first_of(".,");
     const std::string_view whole = text.substr(0, separator);
     const std::string_view decimals = separator == std::string_view::npos ? "" : text.substr(separator + 1);
@@ -135,23 +135,10 @@ std::optional<std::int64_t> megahertzTextHz(std::string_view text) {
     if (separator != std::string_view::npos && decimals.empty()) return std::nullopt;
     std::int64_t hz = 0;
     for (char digit : whole) hz = hz * 10 + (digit - '0');
-    for (int k = 0; k < kHertzDigits; ++k) {
-        const std::size_t at = static_cast<std::size_t>(k);
-        hz = hz * 10 + (at < decimals.size() ? decimals[at] - '0' : 0);
-    }
-    const std::string_view beyondHertz = decimals.substr(std::min<std::size_t>(decimals.size(), kHertzDigits));
-    if (beyondHertz.find_first_not_of('0') != std::string_view::npos) return std::nullopt;
+    for (std::size_t k = 0; k < kHertzDigits; ++k) hz = hz * 10 + (k < decimals.size() ? decimals[k] - '0' : 0);
+    // As the frequency service rounds: the first dropped digit alone decides.
+    if (decimals.size() > kHertzDigits && decimals[kHertzDigits] >= '5') ++hz;
     return hz;
-}
-
-std::optional<ChannelChoice> channelCentredAt(std::string_view megahertzText) {
-    const auto hz = megahertzTextHz(megahertzText);
-    if (!hz) return std::nullopt;
-    const auto choice = channelForFrequency(*hz);
-    if (!choice) return std::nullopt;
-    const auto entry = planLookup(choice->band, *channelCodeFor(choice->band, choice->channel));
-    if (frequencyTextHz(entry->freqText) != hz) return std::nullopt;
-    return choice;
 }
 
 std::optional<FrequencyRange> bandRange(BandNumber band) {

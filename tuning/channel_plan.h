@@ -62,13 +62,9 @@ std::optional<std::int64_t> frequencyTextHz(std::string_view freqText);
 // The channel whose segment holds the frequency; none outside every band.
 std::optional<ChannelChoice> channelForFrequency(std::int64_t hz);
 
-// A frequency in MHz as a person writes it, with a point or a comma:
-// "7.16", "7,160", "14.1", "7"; none for other text or a fraction of a hertz.
+// A frequency in MHz as a person writes it, with a point or a comma
+// ("7.16", "7,074", "14.1", "7"), to the nearest hertz; none for other text.
 std::optional<std::int64_t> megahertzTextHz(std::string_view text);
-
-// The channel whose centre a text names in MHz ("7.16", "3.8"); none
-// between the centres.
-std::optional<ChannelChoice> channelCentredAt(std::string_view megahertzText);
 
 // The segments of a band's ten channels, end to end.
 std::optional<FrequencyRange> bandRange(BandNumber band);

@@ -87,6 +87,45 @@ TEST_F(TuneCommandTest, TunesTheChannelWithTheSavedCrystalAndPowerOnAndKeepsBand
     }
 }
 
+TEST_F(TuneCommandTest, AnyFrequencyInAChannelsSegmentTunesThatChannelAndSaysWhichItChose) {
+    struct Case {
+        const char* frequency;
+        const char* word;
+        const char* band;
+        const char* channelKey;
+        const char* channelCode;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"7.074", "000001000110100011001001", "7", "sB40", "35",
+         "7.074 МГц → канал 7.080000 МГц: порт /dev/ttyUSB0, слово 000001000110100011001001\n"},
+        {"7,17", "000001100110100011001001", "7", "sB40", "37",
+         "7,17 МГц → канал 7.160000 МГц: порт /dev/ttyUSB0, слово 000001100110100011001001\n"},
+        {"6.98", "000001111010100011001001", "7", "sB40", "33",
+         "6.98 МГц → канал 7.000000 МГц: порт /dev/ttyUSB0, слово 000001111010100011001001\n"},
+        {"14.399999", "000111100110100010101001", "14", "sB20", "58",
+         "14.399999 МГц → канал 14.380000 МГц: порт /dev/ttyUSB0, слово 000111100110100010101001\n"},
+        {"3.42", "000000011010100011101001", "3", "sB80", "17",
+         "3.42 МГц → канал 3.440000 МГц: порт /dev/ttyUSB0, слово 000000011010100011101001\n"},
+        {"7.0800004", "000001000110100011001001", "7", "sB40", "35",
+         "7.080000 МГц: порт /dev/ttyUSB0, слово 000001000110100011001001\n"},
+        {"3.8", "000000111110100011101001", "3", "sB80", "26",
+         "3.800000 МГц: порт /dev/ttyUSB0, слово 000000111110100011101001\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frequency);
+        log.clear();
+        out.str("");
+        writeSettings("[setting]\niP=14\n");
+        EXPECT_EQ(run({c.frequency, "--port", "/dev/ttyUSB0"}), kTuneSent) << err.str();
+        EXPECT_EQ(wordsOn(log), std::string(c.word) + " ");
+        EXPECT_EQ(out.str(), c.printed);
+        EXPECT_EQ(saved("iP"), c.band);
+        EXPECT_EQ(saved(c.channelKey), c.channelCode);
+    }
+    EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(TuneCommandTest, WithoutAPortOnTheCommandLineTheWindowsChoiceFromThePortsPresentIsOpened) {
     struct Case {
         const char* item;
@@ -144,7 +183,26 @@ TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWith
          "",
          {},
          kTuneNoSuchChannel,
-         "9.99: такого канала нет. Каналы (МГц): 3.44…3.80, 7.00…7.36, 14.02…14.38, через 0.04.\n",
+         "9.99: такого канала нет. Частота в МГц выбирает канал, в полосе которого лежит: от 20 кГц ниже"
+         " середины канала до 20 кГц выше, не включая. Полосы: 3.42…3.82, 6.98…7.38, 14.00…14.40.\n",
+         false},
+        {"just past a band's last segment",
+         {"7.38", "--port", "/dev/ttyUSB0"},
+         Ready,
+         "",
+         {},
+         kTuneNoSuchChannel,
+         "7.38: такого канала нет. Частота в МГц выбирает канал, в полосе которого лежит: от 20 кГц ниже"
+         " середины канала до 20 кГц выше, не включая. Полосы: 3.42…3.82, 6.98…7.38, 14.00…14.40.\n",
+         false},
+        {"no frequency at all",
+         {"7.1e1", "--port", "/dev/ttyUSB0"},
+         Ready,
+         "",
+         {},
+         kTuneNoSuchChannel,
+         "7.1e1: такого канала нет. Частота в МГц выбирает канал, в полосе которого лежит: от 20 кГц ниже"
+         " середины канала до 20 кГц выше, не включая. Полосы: 3.42…3.82, 6.98…7.38, 14.00…14.40.\n",
          false},
         {"missing or busy port",
          {"7.16", "--port=/dev/ttyUSB9"},

@@ -166,7 +166,7 @@ TEST(ChannelPlan, DisplayRuleSwapsOnlyTheSeparator) {
     }
 }
 
-TEST(TuneFrequency, ChannelCaptionsInAnyPlainSpellingNameTheirChannel) {
+TEST(TuneFrequency, AFrequencyInAnyPlainSpellingSelectsTheChannelWhoseSegmentHoldsIt) {
     struct Case {
         const char* text;
         std::optional<ChannelChoice> choice;
@@ -184,8 +184,26 @@ TEST(TuneFrequency, ChannelCaptionsInAnyPlainSpellingNameTheirChannel) {
         {"14.38", ChannelChoice{kBand20, 10}},
         {"3.44", ChannelChoice{kBand80, 1}},
         {"3.8", ChannelChoice{kBand80, 10}},
-        {"7.17", std::nullopt},
-        {"7.1600001", std::nullopt},
+        {"7.17", ChannelChoice{kBand40, 5}},
+        {"7.1600001", ChannelChoice{kBand40, 5}},
+        {"7.074", ChannelChoice{kBand40, 3}},
+        {"7,074", ChannelChoice{kBand40, 3}},
+        {"7.1", ChannelChoice{kBand40, 4}},
+        {"7.099999", ChannelChoice{kBand40, 3}},
+        {"7.0999994", ChannelChoice{kBand40, 3}},
+        {"7.0999995", ChannelChoice{kBand40, 4}},
+        {"6.98", ChannelChoice{kBand40, 1}},
+        {"6.979999", std::nullopt},
+        {"7.379999", ChannelChoice{kBand40, 10}},
+        {"7.3799995", std::nullopt},
+        {"7.38", std::nullopt},
+        {"3.42", ChannelChoice{kBand80, 1}},
+        {"3.819999", ChannelChoice{kBand80, 10}},
+        {"3.82", std::nullopt},
+        {"14", ChannelChoice{kBand20, 1}},
+        {"13.999999", std::nullopt},
+        {"14.399999", ChannelChoice{kBand20, 10}},
+        {"14.4", std::nullopt},
         {"7160", std::nullopt},
         {"3.40", std::nullopt},
         {"14.42", std::nullopt},
@@ -202,7 +220,34 @@ TEST(TuneFrequency, ChannelCaptionsInAnyPlainSpellingNameTheirChannel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(channelCentredAt(c.text), c.choice);
+        const auto hz = megahertzTextHz(c.text);
+        EXPECT_EQ(hz ? channelForFrequency(*hz) : std::nullopt, c.choice);
+    }
+}
+
+TEST(TuneFrequency, MegahertzTextIsRoundedToTheNearestHertzAsTheServiceRounds) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> hz;
+    };
+    const Case cases[] = {
+        {"7.074", 7'074'000},
+        {"7,074", 7'074'000},
+        {"7.0740004", 7'074'000},
+        {"7.0740005", 7'074'001},
+        {"7.07400049999", 7'074'000},
+        {"7.0740009", 7'074'001},
+        {"7.0749999999999999999999999", 7'075'000},
+        {"999.9999995", 1'000'000'000},
+        {"0", 0},
+        {"1000", std::nullopt},
+        {"7.074.0", std::nullopt},
+        {"7,074,0", std::nullopt},
+        {"7.0740005x", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(megahertzTextHz(c.text), c.hz);
     }
 }
 

@@ -124,12 +124,17 @@ TEST(PosixSerialPortOnFiles, WhatIsNoSerialTerminalIsRefusedAndLeftAsItWas) {
     ASSERT_EQ(::stat(file.c_str(), &fileBefore), 0);
     const auto listingBefore = std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator());
 
-    for (const fs::path& path : {file, fifo, directory, missing, link, fs::path("/dev/null"), fs::path("/dev/tty")}) {
+    // Only a path with nothing at it is missing; the rest name what is there.
+    const std::pair<fs::path, bool> cases[] = {
+        {file, true},  {fifo, true}, {directory, true}, {missing, false}, {link, true}, {"/dev/null", true},
+        {"/dev/tty", true},
+    };
+    for (const auto& [path, there] : cases) {
         SCOPED_TRACE(path.string());
         PosixSerialPort port;
         const PortOpening opening = port.open(path.string());
         EXPECT_EQ(opening.result, PortOpening::Result::NotOpened);
-        EXPECT_EQ(opening.message, "");
+        EXPECT_EQ(opening.message, there ? notSerialPortMessage(path.string()) : "");
     }
 
     struct stat fileAfter {};
@@ -140,6 +145,18 @@ TEST(PosixSerialPortOnFiles, WhatIsNoSerialTerminalIsRefusedAndLeftAsItWas) {
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_FALSE(fs::exists(missing)) << "nothing is created";
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), listingBefore);
+}
+
+TEST(PosixSerialPortOnFiles, TheWindowShowsATypedPathThatIsNoPortInTheSameWords) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    PosixSerialPort port;
+    FakePortView view;
+    SerialLink link(port, view, [] {});
+    view.boxText = folder.path().string();
+    link.openPort();
+    EXPECT_EQ(view.messages, std::vector<std::string>{notSerialPortMessage(folder.path().string())});
+    EXPECT_TRUE(view.notOpenVisible);
 }
 
 }  // namespace

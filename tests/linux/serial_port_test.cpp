@@ -116,10 +116,11 @@ TEST_F(PosixSerialPortTest, RefusalsOpenNothingTheyMustNotAndSayWhy) {
     };
     using F = RecordingTtyCalls::File;
     const Case cases[] = {
-        {"regular file", [](auto& c) { c.files["/tmp/port"] = F{S_IFREG, 0, 0}; }, "/tmp/port", "", false},
-        {"FIFO, which would open at once", [](auto& c) { c.files["/tmp/fifo"] = F{S_IFIFO, 0, 0}; }, "/tmp/fifo", "",
-         false},
-        {"directory", [](auto& c) { c.files["/dev"] = F{S_IFDIR, 0, 0}; }, "/dev", "", false},
+        {"regular file", [](auto& c) { c.files["/tmp/port"] = F{S_IFREG, 0, 0}; }, "/tmp/port",
+         notSerialPortMessage("/tmp/port"), false},
+        {"FIFO, which would open at once", [](auto& c) { c.files["/tmp/fifo"] = F{S_IFIFO, 0, 0}; }, "/tmp/fifo",
+         notSerialPortMessage("/tmp/fifo"), false},
+        {"directory", [](auto& c) { c.files["/dev"] = F{S_IFDIR, 0, 0}; }, "/dev", notSerialPortMessage("/dev"), false},
         {"missing", [](auto&) {}, "/dev/ttyUSB7", "", false},
         {"no port name", [](auto&) {}, "serial/ttyUSB0", "", false},
         {"device that is no terminal",
@@ -127,11 +128,11 @@ TEST_F(PosixSerialPortTest, RefusalsOpenNothingTheyMustNotAndSayWhy) {
              c.files["/dev/null"] = F{S_IFCHR, makedev(1, 3), 0};
              c.links["/sys/dev/char/1:3/subsystem"] = "../../../../class/mem";
          },
-         "/dev/null", "", false},
-        {"the controlling terminal", [](auto& c) { c.files["/dev/tty"] = F{S_IFCHR, makedev(5, 0), 0}; }, "/dev/tty", "",
-         false},
-        {"a virtual console", [](auto& c) { c.files["/dev/tty1"] = F{S_IFCHR, makedev(4, 1), 0}; }, "/dev/tty1", "",
-         false},
+         "/dev/null", notSerialPortMessage("/dev/null"), false},
+        {"the controlling terminal", [](auto& c) { c.files["/dev/tty"] = F{S_IFCHR, makedev(5, 0), 0}; }, "/dev/tty",
+         notSerialPortMessage("/dev/tty"), false},
+        {"a virtual console", [](auto& c) { c.files["/dev/tty1"] = F{S_IFCHR, makedev(4, 1), 0}; }, "tty1",
+         notSerialPortMessage("/dev/tty1"), false},
         {"held with TIOCEXCL", [](auto& c) { c.files["/dev/ttyUSB0"].openError = EBUSY; }, "/dev/ttyUSB0", "", true},
         {"held with flock", [](auto& c) { c.flockError = EWOULDBLOCK; }, "/dev/ttyUSB0", "", true},
         {"no hardware behind the node", [](auto& c) { c.files["/dev/ttyUSB0"].openError = EIO; }, "/dev/ttyUSB0", "",
@@ -165,6 +166,14 @@ TEST_F(PosixSerialPortTest, RefusalsOpenNothingTheyMustNotAndSayWhy) {
         refusing.setBreak(true);
         EXPECT_TRUE(calls.log.empty()) << "lines of a port not opened are left alone";
     }
+}
+
+TEST_F(PosixSerialPortTest, NotSerialPortMessageNamesThePathAndSaysWhatItIsNot) {
+    const std::string message = notSerialPortMessage("/etc/passwd");
+    for (const char* phrase : {"/etc/passwd", "не последовательный порт", "/dev/ttyUSB0"}) {
+        EXPECT_NE(message.find(phrase), std::string::npos) << phrase;
+    }
+    EXPECT_EQ(message.find("отсутствует"), std::string::npos);
 }
 
 TEST_F(PosixSerialPortTest, ABusyPortDoesNotSeeItsLinesMovedByTheWordAfter) {

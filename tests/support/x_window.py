@@ -31,6 +31,16 @@ def windows(name):
     return found.stdout.split()
 
 
+def menus():
+    """The drop-down menus on show: FLTK's menu windows have neither name nor class, only their type."""
+    found = []
+    for window in windows(""):
+        kind = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], capture_output=True, text=True)
+        if "_NET_WM_WINDOW_TYPE_MENU" in kind.stdout:
+            found.append(window)
+    return found
+
+
 def selection(which):
     read = subprocess.run(["xclip", "-o", "-selection", which], capture_output=True, text=True, timeout=5)
     return read.stdout if read.returncode == 0 else None

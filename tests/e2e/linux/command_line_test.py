@@ -4,6 +4,8 @@ with no X display at all, so an answer that tried to open one would fail.
 
 usage: command_line_test.py TOVIREL VERSION"""
 import os
+import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -14,6 +16,10 @@ def main():
     config = tempfile.mkdtemp(prefix="tovirel-command-line-")
     env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
     env["XDG_CONFIG_HOME"] = config
+    things = tempfile.mkdtemp(prefix="tovirel-not-ports-")
+    fifo = os.path.join(things, "fifo")
+    os.mkfifo(fifo)
+    not_serial = "- не последовательный порт!"
     # (arguments, exit status, text that must be on stdout, on stderr)
     cases = [
         (["--version"], 0, f"tovirel {version}\n", None),
@@ -21,8 +27,28 @@ def main():
         (["-h"], 0, f"{config}/tovirel/tovirel.ini", None),
         (["--colour"], 2, "", "«--colour»"),
         (["tune"], 2, "", None),
-        (["tune", "9.99"], 3, "", "9.99"),
+        (["tune", "9.99"], 3, "", "9.99: такого канала нет."),
+        (["tune", "7.38"], 3, "", "6.98…7.38"),
+        # Past the frequency, to the port: the segment rule, not the centres.
+        (["tune", "7.074", "--port", "/nonexistent/ttyUSB0"], 4, "", "/nonexistent/ttyUSB0 отсутствует"),
+        (["tune", "7,17", "--port=/nonexistent/ttyUSB0"], 4, "", "/nonexistent/ttyUSB0 отсутствует"),
+        # A path with something at it that is no serial port says so.
+        (["tune", "7.16", "--port", "/etc/passwd"], 4, "", f"/etc/passwd {not_serial}"),
+        (["tune", "7.16", "--port", things], 4, "", f"{things} {not_serial}"),
+        (["tune", "7.16", "--port", fifo], 4, "", f"{fifo} {not_serial}"),
+        (["tune", "7.16", "--port", "/dev/null"], 4, "", f"/dev/null {not_serial}"),
+        (["tune", "7.16", "--port", "null"], 4, "", f"/dev/null {not_serial}"),
+        (["tune", "7.16", "--port", os.path.join(things, "ttyUSB0")], 4, "", "ttyUSB0 отсутствует, или занят!"),
         ([], 1, "", "DISPLAY="),
+        (["--rigctl", "45557"], 1, "", "DISPLAY="),
+        (["--rigctl=45557"], 1, "", "DISPLAY="),
+        (["--rigctl"], 1, "", "DISPLAY="),
+        (["--rigctl", "45557", "extra"], 2, "", "«extra»"),
+        (["--rigctl", "--colour"], 2, "", "«--colour»"),
+        (["serve", "--rigctl=abc"], 2, "", "--rigctl=abc: expected a port number"),
+        (["serve", "--rigctl", "abc"], 2, "", "--rigctl abc: expected a port number"),
+        (["serve", "--port", "/nonexistent/ttyUSB0", "--rigctl", "1.2.3:4"], 2, "", "--rigctl 1.2.3:4: expected"),
+        (["serve", "--rigctl", "--colour"], 2, "", "Использование: tovirel serve"),
     ]
     failures = []
     for args, status, out, err in cases:
@@ -31,6 +57,9 @@ def main():
         wrong = wrong or (err is not None and err not in run.stderr)
         if wrong:
             failures.append(f"{args}: status {run.returncode}, stdout {run.stdout!r}, stderr {run.stderr!r}")
+    if os.listdir(things) != ["fifo"] or not stat.S_ISFIFO(os.stat(fifo).st_mode):
+        failures.append(f"a path that is no port was changed: {os.listdir(things)}")
+    shutil.rmtree(things)
     if os.listdir(config):
         failures.append(f"the command line wrote into the settings folder: {os.listdir(config)}")
     for failure in failures:

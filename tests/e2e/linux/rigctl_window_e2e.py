@@ -3,7 +3,8 @@
 on the X display it is given: a client tunes over loopback, the window's
 display follows, the user's clipboard stays as it was, and the window still
 answers a click, whose channel the client then reads. A taken address is
-told once in a message box and the window works on.
+told once in a message box and the window works on. `--rigctl PORT` with
+a space listens as `--rigctl=PORT` does.
 
 usage: window_e2e.py RECORDER_LIBRARY TOVIREL LAYOUT_POINTS CLOSE_WINDOW"""
 import os
@@ -97,6 +98,21 @@ def taken_address_is_told_once(tovirel, points, close_window, folder, recorder, 
                 program.kill()
 
 
+def option_value_after_a_space(tovirel, points, close_window, folder, recorder, port_path):
+    record = os.path.join(folder, "spaced.record")
+    service = free_port()
+    program = start(tovirel, folder, record, recorder, port_path, "--rigctl", str(service))
+    try:
+        window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
+        assert wait_for("the service", lambda: ask(service, "f") if port_open(service) else "") == "7000000\n"
+        assert not windows(BOX_TITLE), "no message about the option"
+        output(close_window, window.id)
+        assert program.wait(timeout=LIMIT) == 0
+    finally:
+        if program.poll() is None:
+            program.kill()
+
+
 def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
@@ -110,10 +126,11 @@ def main():
         with tempfile.TemporaryDirectory(prefix="tovirel-rigctl-window-") as folder:
             network_tunes_the_window(tovirel, points, close_window, folder, recorder, port_path)
             taken_address_is_told_once(tovirel, points, close_window, folder, recorder, port_path)
+            option_value_after_a_space(tovirel, points, close_window, folder, recorder, port_path)
     finally:
         watcher.kill()
         os.close(master)
-    print("network tuning followed by the window; clipboard kept; a taken address told once")
+    print("network tuning followed by the window; clipboard kept; a taken address told once; --rigctl PORT")
     return 0
 
 

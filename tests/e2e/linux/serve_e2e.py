@@ -89,12 +89,13 @@ class Serve(unittest.TestCase):
         with open(self.settings_path(), encoding="utf-8") as settings:
             return settings.read().split()
 
-    def start(self, *args):
+    def start(self, *args, spaced=False):
         env = dict(os.environ, LD_PRELOAD=RECORDER, TOVIREL_LINE_RECORD=self.record,
                    XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
         env.pop("DISPLAY", None)
         self.service_port = free_port()
-        self.program = subprocess.Popen([PROGRAM, "serve", f"--rigctl={self.service_port}", *args], env=env,
+        option = ["--rigctl", str(self.service_port)] if spaced else [f"--rigctl={self.service_port}"]
+        self.program = subprocess.Popen([PROGRAM, "serve", *option, *args], env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         first = self.program.stdout.readline()
         self.assertIn(f"127.0.0.1:{self.service_port}", first, self.program.stderr.read() if not first else first)
@@ -155,14 +156,29 @@ class Serve(unittest.TestCase):
 
     def test_bad_command_lines_and_settings_are_refused(self):
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
-        cases = [(["--rigctl=nonsense"], "Rigctl=nonsense"), (["--rigctl=localhost:4532"], "Rigctl=localhost"),
-                 (["--frequency"], "tovirel serve")]
-        for args, message in cases:
-            with self.subTest(args=args):
+        # (arguments, the settings' Rigctl key, what the message starts with)
+        cases = [(["--rigctl=nonsense"], None, "--rigctl=nonsense: "),
+                 (["--rigctl=localhost:4532"], "4532", "--rigctl=localhost:4532: "),
+                 (["--rigctl", "nonsense", "--port", self.port_path], None, "--rigctl nonsense: "),
+                 ([], "nonsense", "Rigctl=nonsense: "),
+                 (["--port", self.port_path], "localhost:4532", "Rigctl=localhost:4532: "),
+                 (["--frequency"], None, "Использование: tovirel serve"),
+                 (["--rigctl", "--frequency"], None, "Использование: tovirel serve")]
+        for args, key, message in cases:
+            with self.subTest(args=args, key=key):
+                rigctl = "" if key is None else f"Rigctl={key}\n"
+                self.write_settings(f"[setting]\niP=7\nsB40=37\nItem1=0\nPort={self.port_path}\n{rigctl}")
                 run = subprocess.run([PROGRAM, "serve", *args], env=env, capture_output=True, text=True,
                                      timeout=LIMIT)
                 self.assertEqual(run.returncode, 2)
-                self.assertIn(message, run.stderr)
+                self.assertTrue(run.stderr.startswith(message), run.stderr)
+
+    def test_the_option_takes_its_value_after_a_space(self):
+        first = self.start("--port", self.port_path, spaced=True)
+        self.assertIn(self.port_path, first)
+        self.assertEqual(self.rigctl("F", "7074000", "f"), "7074000\n")
+        self.stop()
+        self.assertEqual(self.words()[-1], WORD_708)
 
     def test_fifteen_pollers_while_a_sixteenth_client_changes_channels(self):
         self.start()

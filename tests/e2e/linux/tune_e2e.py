@@ -56,6 +56,7 @@ class TuneOnTheLines(unittest.TestCase):
             ("7.16", "000001100110100011001001", "iP=7", "sB40=37"),
             ("14,38", "000111100110100010101001", "iP=14", "sB20=58"),
             ("3.8", "000000111110100011101001", "iP=3", "sB80=26"),
+            ("7.074", "000001000110100011001001", "iP=7", "sB40=35"),
         ]
         for frequency, word, band, channel in cases:
             with self.subTest(frequency=frequency):

@@ -3,7 +3,8 @@
 it is given, clicking at the layout table's places scaled like the window:
 start with no port, tuning with the clipboard and the primary selection,
 Esc, double clicks, setup mode, typing a port, and the settings written at
-close (by the window's close button or by SIGTERM).
+close (by the window's close button, or by SIGTERM with the port list
+dropped down). FLTK's ~/.fltk preferences folder is never made.
 
 usage: window_test.py TOVIREL LAYOUT_POINTS CLOSE_WINDOW --dpi N --close button|sigterm"""
 import argparse
@@ -16,7 +17,8 @@ import sys
 import tempfile
 import time
 
-from x_window import BOX_TITLE, TITLE, Window, expect_copied, layout_points, output, port_held, selection, wait_for, windows
+from x_window import (BOX_TITLE, TITLE, Window, expect_copied, layout_points, menus, output, port_held, selection,
+                      wait_for, windows)
 
 
 def settings_values(path):
@@ -59,7 +61,8 @@ def main():
     master, slave = pty.openpty()
     port = os.ttyname(slave)
 
-    program = subprocess.Popen([args.tovirel], env=dict(os.environ, XDG_CONFIG_HOME=config))
+    home = tempfile.mkdtemp(prefix="tovirel-home-")
+    program = subprocess.Popen([args.tovirel], env=dict(os.environ, XDG_CONFIG_HOME=config, HOME=home))
     try:
         window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, args.dpi)
         assert (window.width, window.height) == (window.scaled(492), window.scaled(136)), (window.width, window.height)
@@ -128,8 +131,14 @@ def main():
         if args.close == "button":
             output(args.close_window, window.id)
         else:
+            # The list's menu runs a loop of its own, which must end too.
+            window.click("Panel5", dx=8, dy=62, times=2)
+            window.click("ComBox", dx=60)
+            wait_for("the port list to drop down", menus)
             program.send_signal(signal.SIGTERM)
+        asked = time.monotonic()
         assert program.wait(timeout=15) == 0
+        print(f"ended {time.monotonic() - asked:.3f} s after the close was asked for")
     finally:
         if program.poll() is None:
             program.kill()
@@ -143,6 +152,7 @@ def main():
     assert not wrong, f"settings file: {wrong} in {values}"
     with open(settings, "rb") as file:
         assert b"\r" not in file.read(), "a Linux settings file has LF line ends"
+    assert not os.path.exists(os.path.join(home, ".fltk")), "FLTK's preferences folder was made"
     print(f"window at {args.dpi} DPI, closed by {args.close}: all steps passed")
     return 0
 
