@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_tuner_view.h"
-#include "tuning/session.h"
+#include "tests/support/first_start_radio.h"
 
 namespace tovirel::rigctl {
 namespace {
 
+using testing_support::FirstStartRadio;
 using Next = Connection::Next;
 
 // A client's socket that takes every answer until the one it is told to refuse.
@@ -37,22 +37,6 @@ struct Case {
     Next last;  // every earlier read keeps the client
     int refusedSend = -1;
     std::int64_t hz = 7'000'000;  // the frequency the radio ends on
-};
-
-// The radio as a first start leaves it: 40 m, channel 1, on.
-struct FirstStart {
-    FirstStart() {
-        TunerState& state = session.state();
-        state.ChanCode20 = 49;
-        state.ChanCode40 = 33;
-        state.ChanCode80 = 17;
-        state.Band = kBand40;
-        session.refresh({});
-    }
-
-    testing_support::RecordingSender sender;
-    Session session{sender};
-    SessionRig rig{session};
 };
 
 TEST(RigctlConnection, AnswersLinesAndSaysWhenToLetTheClientGo) {
@@ -100,7 +84,7 @@ TEST(RigctlConnection, AnswersLinesAndSaysWhenToLetTheClientGo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FirstStart radio;
+        FirstStartRadio radio;
         Connection connection;
         RecordingClient client;
         client.refusedSend = c.refusedSend;
@@ -115,7 +99,7 @@ TEST(RigctlConnection, AnswersLinesAndSaysWhenToLetTheClientGo) {
 
 // Each client has its own unfinished line.
 TEST(RigctlConnection, ClientsKeepTheirOwnPieces) {
-    FirstStart radio;
+    FirstStartRadio radio;
     SessionRig& rig = radio.rig;
     Connection first;
     Connection second;

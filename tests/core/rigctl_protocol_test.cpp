@@ -6,34 +6,18 @@
 #include <vector>
 
 #include "rigctl/line_assembler.h"
-#include "tests/support/fake_tuner_view.h"
+#include "tests/support/first_start_radio.h"
 #include "tuning/session.h"
 
 namespace tovirel::rigctl {
 namespace {
 
+using testing_support::FirstStartRadio;
 using testing_support::RecordingSender;
 
 struct Exchange {
     std::string request;
     std::string reply;
-};
-
-// The radio as a first start leaves it: 40 m, channel 1, on.
-struct FirstStart {
-    FirstStart() {
-        TunerState& state = session.state();
-        state.ChanCode20 = 49;
-        state.ChanCode40 = 33;
-        state.ChanCode80 = 17;
-        state.Band = kBand40;
-        session.refresh({});
-        sender.words.clear();
-    }
-
-    RecordingSender sender;
-    Session session{sender};
-    SessionRig rig{session};
 };
 
 class RigctlProtocolTest : public ::testing::Test {
@@ -43,12 +27,12 @@ protected:
     // Each request to a radio of its own.
     static void expectReplies(const std::vector<Exchange>& exchanges) {
         for (const Exchange& exchange : exchanges) {
-            FirstStart radio;
+            FirstStartRadio radio;
             EXPECT_EQ(answerLine(radio.rig, exchange.request).text, exchange.reply) << "request: " << exchange.request;
         }
     }
 
-    FirstStart radio;
+    FirstStartRadio radio;
     RecordingSender& sender = radio.sender;
     Session& session = radio.session;
     SessionRig& rig = radio.rig;

@@ -25,8 +25,7 @@
 
 #include "rigctl/protocol.h"
 #include "rigctl/service_setting.h"
-#include "tests/support/fake_tuner_view.h"
-#include "tuning/session.h"
+#include "tests/support/first_start_radio.h"
 
 namespace tovirel::testing_support {
 
@@ -41,12 +40,6 @@ protected:
     static constexpr int kRounds = 500;
 
     void SetUp() override {
-        TunerState& state = session.state();
-        state.ChanCode20 = 49;
-        state.ChanCode40 = 33;
-        state.ChanCode80 = 17;
-        state.Band = kBand40;
-        session.refresh({});
         ASSERT_EQ(platform.listener.listen(std::string(rigctl::kLoopbackAddress), 0), std::nullopt);
         ASSERT_NE(platform.listener.port(), 0);
     }
@@ -101,9 +94,10 @@ protected:
         for (int round = 0; round < kRounds && platform.listener.clientCount() != count; ++round) platform.runOnce();
     }
 
-    RecordingSender sender;
-    Session session{sender};
-    rigctl::SessionRig rig{session};
+    FirstStartRadio radio;
+    RecordingSender& sender = radio.sender;
+    Session& session = radio.session;
+    rigctl::SessionRig& rig = radio.rig;
     Platform platform{rig};
     std::vector<Socket> clients;
 };

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "rigctl/protocol.h"
+#include "tests/support/fake_tuner_view.h"
+#include "tuning/session.h"
+
+namespace tovirel::testing_support {
+
+// The radio as a first start leaves it: 40 m, channel 1, on, its opening
+// word forgotten so a test sees only what it sends.
+struct FirstStartRadio {
+    FirstStartRadio() {
+        TunerState& state = session.state();
+        state.ChanCode20 = 49;
+        state.ChanCode40 = 33;
+        state.ChanCode80 = 17;
+        state.Band = kBand40;
+        session.refresh({});
+        sender.words.clear();
+    }
+
+    RecordingSender sender;
+    Session session{sender};
+    rigctl::SessionRig rig{session};
+};
+
+}  // namespace tovirel::testing_support
