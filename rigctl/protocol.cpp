@@ -159,22 +159,17 @@ Outcome setVfo(Rig&, Arguments arguments) {
 
 Outcome getSplit(Rig&, Arguments) { return {kOk, {{"Split", "0"}, {"TX VFO", "VFOA"}}}; }
 
-// Clients turn split off as they start; there is no second VFO to turn it on.
-Outcome setSplit(Rig&, Arguments arguments) {
+// Split and the mode lock: clients turn them off as they start (Hamlib's
+// sets a mode only once the lock reads off), and there is no second VFO or
+// lock to turn on.
+Outcome onlyOff(Rig&, Arguments arguments) {
     if (arguments[0] == "1") return withStatus(kNotAvailable);
     return withStatus(arguments[0] == "0" ? kOk : kInvalidArgument);
 }
 
 Outcome getPtt(Rig&, Arguments) { return {kOk, {{"PTT", "0"}}}; }
 
-// Hamlib's client sets a mode only once it reads the mode unlocked. Nothing
-// here can lock it.
 Outcome getLockMode(Rig&, Arguments) { return {kOk, {{"Locked", "0"}}}; }
-
-Outcome setLockMode(Rig&, Arguments arguments) {
-    if (arguments[0] == "1") return withStatus(kNotAvailable);
-    return withStatus(arguments[0] == "0" ? kOk : kInvalidArgument);
-}
 
 Outcome notAvailable(Rig&, Arguments) { return withStatus(kNotAvailable); }
 
@@ -241,11 +236,11 @@ constexpr Command kCommands[] = {
     {'v', "get_vfo", 0, getVfo},
     {'V', "set_vfo", 1, setVfo},
     {'s', "get_split_vfo", 0, getSplit},
-    {'S', "set_split_vfo", 2, setSplit},
+    {'S', "set_split_vfo", 2, onlyOff},
     {'t', "get_ptt", 0, getPtt},
     {'T', "set_ptt", 1, notAvailable},
     {'\0', "get_lock_mode", 0, getLockMode},
-    {'\0', "set_lock_mode", 1, setLockMode},
+    {'\0', "set_lock_mode", 1, onlyOff},
     {'\0', "get_powerstat", 0, getPower},
     {'\0', "set_powerstat", 1, setPower},
     {'\0', "chk_vfo", 0, checkVfoMode, false},
