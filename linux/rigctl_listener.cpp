@@ -26,7 +26,7 @@ constexpr std::size_t kReadChunk = 4096;
 
 // Answers are a few hundred bytes at most; a client whose socket cannot
 // take one has stopped reading and must not hold the loop.
-class SocketAnswers : public rigctl::AnswerSink {
+class SocketAnswers final : public rigctl::AnswerSink {
 public:
     explicit SocketAnswers(int fd) : fd_(fd) {}
 

@@ -10,9 +10,12 @@ namespace tovirel::rigctl {
 // Where a client's answers go: its socket, as each listener reaches it.
 class AnswerSink {
 public:
-    virtual ~AnswerSink() = default;
     // False when the client could not take the whole text.
     virtual bool send(std::string_view text) = 0;
+
+protected:
+    // Never deleted through this interface: no destructors in the vtable.
+    ~AnswerSink() = default;
 };
 
 // One client of the service: its bytes, however they arrive, cut into lines

@@ -34,7 +34,7 @@ void discardUnread(SOCKET client) {
 
 // Answers are a few hundred bytes at most; a client whose socket cannot
 // take one at once has stopped reading and must not hold the window.
-class SocketAnswers : public rigctl::AnswerSink {
+class SocketAnswers final : public rigctl::AnswerSink {
 public:
     explicit SocketAnswers(SOCKET client) : client_(client) {}
 
