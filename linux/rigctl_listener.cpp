@@ -24,6 +24,26 @@ std::string systemReason(const std::string& what, int error) { return what + ": 
 constexpr int kListenBacklog = 128;
 constexpr std::size_t kReadChunk = 4096;
 
+// Answers are a few hundred bytes at most; a client whose socket cannot
+// take one has stopped reading and must not hold the loop.
+class SocketAnswers final : public rigctl::AnswerSink {
+public:
+    explicit SocketAnswers(int fd) : fd_(fd) {}
+
+    bool send(std::string_view text) override {
+        while (!text.empty()) {
+            const ssize_t sent = ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent <= 0) return false;
+            text.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
 RigctlListener::~RigctlListener() {
@@ -64,7 +84,7 @@ void RigctlListener::acceptClients() {
             close(fd);
             continue;
         }
-        clients_.emplace(fd, rigctl::LineAssembler());
+        clients_.try_emplace(fd);
         watcher_.watch(fd, [this, fd] { readClient(fd); });
     }
 }
@@ -77,29 +97,10 @@ void RigctlListener::readClient(int fd) {
         dropClient(fd);
         return;
     }
-    const rigctl::LineAssembler::Lines lines = clients_.at(fd).feed({buffer, static_cast<std::size_t>(received)});
-    for (const std::string& line : lines.complete) {
-        const rigctl::Reply reply = rigctl::answerLine(rig_, line);
-        if (!answer(fd, reply.text) || reply.close) {
-            dropClient(fd);
-            return;
-        }
-    }
-    if (!lines.overlong) return;
-    answer(fd, rigctl::overlongLineReply());
-    dropClient(fd);
-}
-
-// Answers are a few hundred bytes at most; a client whose socket cannot
-// take one has stopped reading and must not hold the loop.
-bool RigctlListener::answer(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t sent = send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
+    SocketAnswers answers(fd);
+    const rigctl::Connection::Next next =
+        clients_.at(fd).feed({buffer, static_cast<std::size_t>(received)}, rig_, answers);
+    if (next != rigctl::Connection::Next::Serve) dropClient(fd);
 }
 
 void RigctlListener::dropClient(int fd) {

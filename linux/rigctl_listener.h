@@ -6,7 +6,7 @@
 #include <string>
 
 #include "linux/poll_loop.h"
-#include "rigctl/line_assembler.h"
+#include "rigctl/connection.h"
 #include "rigctl/protocol.h"
 #include "rigctl/service_setting.h"
 
@@ -33,15 +33,13 @@ public:
 private:
     void acceptClients();
     void readClient(int fd);
-    // False when the client could not take the whole answer.
-    bool answer(int fd, std::string_view text);
     void dropClient(int fd);
 
     rigctl::Rig& rig_;
     FdWatcher& watcher_;
     int listenFd_ = -1;
     std::uint16_t port_ = 0;
-    std::map<int, rigctl::LineAssembler> clients_;
+    std::map<int, rigctl::Connection> clients_;
 };
 
 }  // namespace tovirel::posix

@@ -164,13 +164,17 @@ Outcome setVfo(Rig&, Arguments arguments) {
 
 Outcome getSplit(Rig&, Arguments) { return {kOk, {{"Split", "0"}, {"TX VFO", "VFOA"}}}; }
 
-// Clients turn split off as they start; there is no second VFO to turn it on.
-Outcome setSplit(Rig&, Arguments arguments) {
+// Split and the mode lock: clients turn them off as they start (Hamlib's
+// sets a mode only once the lock reads off), and there is no second VFO or
+// lock to turn on.
+Outcome onlyOff(Rig&, Arguments arguments) {
     if (arguments[0] == "1") return withStatus(kNotAvailable);
     return withStatus(arguments[0] == "0" ? kOk : kInvalidArgument);
 }
 
 Outcome getPtt(Rig&, Arguments) { return {kOk, {{"PTT", "0"}}}; }
+
+Outcome getLockMode(Rig&, Arguments) { return {kOk, {{"Locked", "0"}}}; }
 
 Outcome notAvailable(Rig&, Arguments) { return withStatus(kNotAvailable); }
 
@@ -189,18 +193,19 @@ Outcome getInfo(Rig&, Arguments) { return {kOk, {{"Info", "Tovirel shortwave syn
 void addLine(Outcome& outcome, std::string text) { outcome.values.push_back({{}, std::move(text)}); }
 
 // Protocol version 1: the client reads the ranges and the keys below and
-// stops probing for VFOs and PTT.
+// stops probing for VFOs and PTT. The modes announced, 0xc (USB 0x4 and
+// LSB 0x8), are the sidebands these bands are worked in.
 Outcome dumpState(Rig& rig, Arguments) {
     Outcome outcome;
     for (const char* text : {"1", "2", "0"}) addLine(outcome, text);
     for (const FrequencyRange& range : rig.receiveRanges()) {
         addLine(outcome,
-                std::to_string(range.lowHz) + ".000000 " + std::to_string(range.highHz) + ".000000 0x6 -1 -1 0x1 0x1");
+                std::to_string(range.lowHz) + ".000000 " + std::to_string(range.highHz) + ".000000 0xc -1 -1 0x1 0x1");
     }
     constexpr std::string_view kRest[] = {
         "0 0 0 0 0 0 0",  // end of the receive ranges
         "0 0 0 0 0 0 0",  // no transmit ranges
-        "0x6 1", "0 0", "0x6 2400", "0 0", "0", "0", "0", "0", "", "",
+        "0xc 1", "0 0", "0xc 2400", "0 0", "0", "0", "0", "0", "", "",
         "0x0", "0x0", "0x0", "0x0", "0x0", "0x0",
         "vfo_ops=0x0", "ptt_type=0x0", "targetable_vfo=0x0", "has_set_vfo=0", "has_get_vfo=0",
         "has_set_freq=1", "has_get_freq=1", "has_set_conf=0", "has_get_conf=0", "has_power2mW=0",
@@ -214,6 +219,8 @@ Outcome dumpCaps(Rig&, Arguments) {
     constexpr std::string_view kCaps[] = {
         "Caps dump for model:\t2", "Model name:\tTovirel", "Mfg name:\tHome-built", "Backend status:\tStable",
         "Rig type:\tReceiver",     "PTT type:\tNone",       "DCD type:\tNone",       "Port type:\tNetwork link",
+        // As Hamlib prints it: the names in the order of their bits, each with a space after it.
+        "Mode list: USB LSB ",
         "Can set Frequency:\tY",   "Can get Frequency:\tY", "Can set Mode:\tY",      "Can get Mode:\tY",
         "Can set VFO:\tN",         "Can get VFO:\tN",       "Can set PTT:\tN",       "Can get PTT:\tY",
         "Can set Power Stat:\tY",  "Can get Power Stat:\tY", "Can send Morse:\tN",   "Can send Voice:\tN",
@@ -233,9 +240,11 @@ constexpr Command kCommands[] = {
     {'v', "get_vfo", 0, getVfo},
     {'V', "set_vfo", 1, setVfo},
     {'s', "get_split_vfo", 0, getSplit},
-    {'S', "set_split_vfo", 2, setSplit},
+    {'S', "set_split_vfo", 2, onlyOff},
     {'t', "get_ptt", 0, getPtt},
     {'T', "set_ptt", 1, notAvailable},
+    {'\0', "get_lock_mode", 0, getLockMode},
+    {'\0', "set_lock_mode", 1, onlyOff},
     {'\0', "get_powerstat", 0, getPower},
     {'\0', "set_powerstat", 1, setPower},
     {'\0', "chk_vfo", 0, checkVfoMode, false},

@@ -32,6 +32,25 @@ void discardUnread(SOCKET client) {
     }
 }
 
+// Answers are a few hundred bytes at most; a client whose socket cannot
+// take one at once has stopped reading and must not hold the window.
+class SocketAnswers final : public rigctl::AnswerSink {
+public:
+    explicit SocketAnswers(SOCKET client) : client_(client) {}
+
+    bool send(std::string_view text) override {
+        while (!text.empty()) {
+            const int sent = ::send(client_, text.data(), static_cast<int>(text.size()), 0);
+            if (sent <= 0) return false;
+            text.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+
+private:
+    SOCKET client_;
+};
+
 // Wine has no system text for the network errors; these are the ones a
 // listener meets.
 std::string knownSocketErrorText(int error) {
@@ -123,7 +142,7 @@ void RigctlListener::acceptClients() {
             closesocket(client);
             continue;
         }
-        clients_.emplace_back(client, rigctl::LineAssembler());
+        clients_.emplace_back(client, rigctl::Connection());
     }
 }
 
@@ -131,7 +150,7 @@ void RigctlListener::acceptClients() {
 // comes through the window's queue; a newcomer must not be refused for them.
 void RigctlListener::letGoOfClientsThatLeft() {
     std::vector<SOCKET> left;
-    for (const auto& [client, lines] : clients_) {
+    for (const auto& [client, connection] : clients_) {
         char byte = 0;
         const int peeked = recv(client, &byte, 1, MSG_PEEK);
         if (peeked == 0 || (peeked < 0 && WSAGetLastError() != WSAEWOULDBLOCK)) left.push_back(client);
@@ -150,32 +169,16 @@ bool RigctlListener::readClient(SOCKET client) {
         dropClient(client);
         return false;
     }
-    const rigctl::LineAssembler::Lines lines =
-        clientOf(client)->second.feed({buffer, static_cast<std::size_t>(received)});
-    for (const std::string& line : lines.complete) {
-        const rigctl::Reply reply = rigctl::answerLine(rig_, line);
-        if (!answer(client, reply.text) || reply.close) {
-            dropClient(client);
-            return false;
-        }
+    SocketAnswers answers(client);
+    const rigctl::Connection::Next next =
+        clientOf(client)->second.feed({buffer, static_cast<std::size_t>(received)}, rig_, answers);
+    if (next == rigctl::Connection::Next::Serve) return true;
+    if (next == rigctl::Connection::Next::LetGoOverlong) {
+        shutdown(client, SD_SEND);
+        discardUnread(client);
     }
-    if (!lines.overlong) return true;
-    answer(client, rigctl::overlongLineReply());
-    shutdown(client, SD_SEND);
-    discardUnread(client);
     dropClient(client);
     return false;
-}
-
-// Answers are a few hundred bytes at most; a client whose socket cannot
-// take one has stopped reading and must not hold the window.
-bool RigctlListener::answer(SOCKET client, std::string_view text) {
-    while (!text.empty()) {
-        const int sent = send(client, text.data(), static_cast<int>(text.size()), 0);
-        if (sent <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
 }
 
 RigctlListener::Clients::iterator RigctlListener::clientOf(SOCKET client) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "rigctl/line_assembler.h"
+#include "rigctl/connection.h"
 #include "rigctl/protocol.h"
 
 namespace tovirel::win32 {
@@ -44,8 +44,6 @@ private:
     void letGoOfClientsThatLeft();
     // False once nothing more waits on the socket or the client has gone.
     bool readClient(SOCKET client);
-    // False when the client could not take the whole answer at once.
-    bool answer(SOCKET client, std::string_view text);
     void dropClient(SOCKET client);
 
     rigctl::Rig& rig_;
@@ -55,7 +53,7 @@ private:
     SOCKET listener_ = INVALID_SOCKET;
     std::uint16_t port_ = 0;
     // Sixteen at most: a plain list keeps the program small.
-    using Clients = std::vector<std::pair<SOCKET, rigctl::LineAssembler>>;
+    using Clients = std::vector<std::pair<SOCKET, rigctl::Connection>>;
     Clients::iterator clientOf(SOCKET client);
 
     Clients clients_;

@@ -8,30 +8,18 @@
 #include <vector>
 
 #include "rigctl/line_assembler.h"
-#include "tests/support/fake_tuner_view.h"
+#include "tests/support/first_start_radio.h"
 #include "tuning/session.h"
 
 namespace tovirel::rigctl {
 namespace {
 
+using testing_support::FirstStartRadio;
 using testing_support::RecordingSender;
 
 struct Exchange {
     std::string request;
     std::string reply;
-};
-
-// The radio as a first start leaves it: 40 m, channel 1, on.
-struct FirstStart {
-    FirstStart() {
-        session.state() = firstStartState();
-        session.refresh({});
-        sender.words.clear();
-    }
-
-    RecordingSender sender;
-    Session session{sender};
-    SessionRig rig{session};
 };
 
 class RigctlProtocolTest : public ::testing::Test {
@@ -41,12 +29,12 @@ protected:
     // Each request to a radio of its own.
     static void expectReplies(const std::vector<Exchange>& exchanges) {
         for (const Exchange& exchange : exchanges) {
-            FirstStart radio;
+            FirstStartRadio radio;
             EXPECT_EQ(answerLine(radio.rig, exchange.request).text, exchange.reply) << "request: " << exchange.request;
         }
     }
 
-    FirstStart radio;
+    FirstStartRadio radio;
     RecordingSender& sender = radio.sender;
     Session& session = radio.session;
     SessionRig& rig = radio.rig;
@@ -74,6 +62,8 @@ TEST_F(RigctlProtocolTest, PlainAnswers) {
         {"\\set_powerstat 1", "RPRT 0\n"},
         {"\\set_powerstat 0", "RPRT 0\n"},
         {"\\chk_vfo", "0\n"},
+        {"\\get_lock_mode", "0\n"},
+        {"\\set_lock_mode 0", "RPRT 0\n"},
         {"_", "Tovirel shortwave synthesizer\n"},
         {"\\get_info", "Tovirel shortwave synthesizer\n"},
         {"", ""},
@@ -110,6 +100,11 @@ TEST_F(RigctlProtocolTest, Refusals) {
         {"\\set_powerstat", "RPRT -1\n"},
         {"\\set_powerstat 2", "RPRT -1\n"},
         {"\\set_powerstat on", "RPRT -1\n"},
+        {"\\set_lock_mode 1", "RPRT -11\n"},
+        {"\\set_lock_mode 2", "RPRT -1\n"},
+        {"\\set_lock_mode on", "RPRT -1\n"},
+        {"\\set_lock_mode", "RPRT -1\n"},
+        {"\\get_lock", "RPRT -11\n"},
         {"x", "RPRT -11\n"},
         {"S 1 VFOA", "RPRT -11\n"},
         {"S 2 VFOA", "RPRT -1\n"},
@@ -156,6 +151,10 @@ TEST_F(RigctlProtocolTest, ExtendedAnswers) {
         {"+\\set_powerstat 1", "set_powerstat: 1\nRPRT 0\n"},
         {"+\\chk_vfo", "ChkVFO: 0\n"},
         {";\\chk_vfo", "ChkVFO: 0\n"},
+        {"+\\get_lock_mode", "get_lock_mode:\nLocked: 0\nRPRT 0\n"},
+        {";\\get_lock_mode", "get_lock_mode:;Locked: 0;RPRT 0\n"},
+        {"+\\set_lock_mode 0", "set_lock_mode: 0\nRPRT 0\n"},
+        {"+\\set_lock_mode 1", "set_lock_mode: 1\nRPRT -11\n"},
         {"+_", "get_info:\nInfo: Tovirel shortwave synthesizer\nRPRT 0\n"},
         {"+x", "RPRT -11\n"},
         {"+", ""},
@@ -173,6 +172,7 @@ TEST_F(RigctlProtocolTest, SeveralCommandsOnOneLine) {
         {"+F 14074000 f", "set_freq: 14074000\nRPRT 0\n14074000\n"},
         {";f |v", "get_freq:;Frequency: 7000000;RPRT 0\nget_vfo:|VFO: VFOA|RPRT 0\n"},
         {"M USB -1 m", "RPRT 0\nUSB\n2400\n"},
+        {"\\get_lock_mode M USB 2400 m", "0\nRPRT 0\nUSB\n2400\n"},
         {"f x f", "7000000\nRPRT -11\n"},
         {"F 1 f", "RPRT -1\n7000000\n"},
         {"\\set_powerstat 0 \\get_powerstat", "RPRT 0\n0\n"},
@@ -213,12 +213,12 @@ TEST_F(RigctlProtocolTest, ALineOfAtMostOneKibibyteIsRunAndALongerOneRefused) {
 TEST_F(RigctlProtocolTest, DumpStateIsProtocolVersionOneWithTheBandsAsReceiveRanges) {
     const std::string expected =
         "1\n2\n0\n"
-        "3420000.000000 3820000.000000 0x6 -1 -1 0x1 0x1\n"
-        "6980000.000000 7380000.000000 0x6 -1 -1 0x1 0x1\n"
-        "14000000.000000 14400000.000000 0x6 -1 -1 0x1 0x1\n"
+        "3420000.000000 3820000.000000 0xc -1 -1 0x1 0x1\n"
+        "6980000.000000 7380000.000000 0xc -1 -1 0x1 0x1\n"
+        "14000000.000000 14400000.000000 0xc -1 -1 0x1 0x1\n"
         "0 0 0 0 0 0 0\n"
         "0 0 0 0 0 0 0\n"
-        "0x6 1\n0 0\n0x6 2400\n0 0\n"
+        "0xc 1\n0 0\n0xc 2400\n0 0\n"
         "0\n0\n0\n0\n"
         "\n\n"
         "0x0\n0x0\n0x0\n0x0\n0x0\n0x0\n"
@@ -237,7 +237,8 @@ TEST_F(RigctlProtocolTest, DumpCapsTellsWhatTheLoggersLookFor) {
         const std::string caps = ask(request);
         SCOPED_TRACE(request);
         for (const char* line : {"\nCan set Power Stat:\tY\n", "\nCan get Power Stat:\tY\n", "\nCan get VFO:\tN\n",
-                                 "\nCan send Morse:\tN\n", "\nCan send Voice:\tN\n", "\nCan set Frequency:\tY\n"}) {
+                                 "\nCan send Morse:\tN\n", "\nCan send Voice:\tN\n", "\nCan set Frequency:\tY\n",
+                                 "\nMode list: USB LSB \n", "\nCan set Mode:\tY\n"}) {
             EXPECT_NE(caps.find(line), std::string::npos) << line;
         }
         EXPECT_EQ(caps.find("RPRT") == std::string::npos, request[0] != '+');

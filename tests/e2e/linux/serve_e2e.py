@@ -130,6 +130,22 @@ class Serve(unittest.TestCase):
         self.stop()
         self.assertIn("sB40=35", self.saved(), "SIGTERM saves the channel the client chose")
 
+    def test_hamlib_client_sets_the_mode_and_reads_the_sidebands_it_may_set(self):
+        self.start()
+        caps = self.rigctl("1")
+        self.assertIn("Mode list: USB LSB", caps, "from the masks \\dump_state announces")
+        self.assertNotIn("CW", caps.split("Mode list:")[1].split("\n")[0])
+        sent = len(self.words())
+        self.assertEqual(self.rigctl("M", "USB", "2400"), "", "set without a complaint")
+        self.assertEqual(self.rigctl("m"), "USB\n2400\n")
+        client = Client(self.service_port)
+        self.assertEqual(client.ask("m", b"2400\n"), "USB\n2400\n", "the program holds the mode itself")
+        self.assertEqual(client.ask("\\get_lock_mode"), "0\n")
+        self.assertEqual(client.ask("\\set_lock_mode 1"), "RPRT -11\n")
+        client.close()
+        self.assertEqual(len(self.words()), sent, "a mode sends no word")
+        self.stop()
+
     def test_power_commands_reach_the_word(self):
         self.start()
         client = Client(self.service_port)

@@ -170,6 +170,20 @@ class HamlibClientOnTheWindowsProgram(unittest.TestCase):
             self.assertEqual(self.exchange(neighbour, b"f\n", b"\n"), "7074000\n")
         self.assertEqual(self.rigctl("f"), "7074000\n")
 
+    def test_6_hamlib_client_sets_the_mode_and_reads_the_sidebands_it_may_set(self):
+        caps = self.rigctl("1")
+        self.assertIn("Mode list: USB LSB", caps, "from the masks \\dump_state announces")
+        self.assertNotIn("CW", caps.split("Mode list:")[1].split("\n")[0])
+        words_before = self.words()
+        self.assertEqual(self.rigctl("M", "USB", "2400"), "", "set without a complaint")
+        self.assertEqual(self.rigctl("m"), "USB\n2400\n")
+        with self.connect() as client:
+            self.assertEqual(self.exchange(client, b"m\n", b"2400\n"), "USB\n2400\n",
+                             "the program holds the mode itself")
+            self.assertEqual(self.exchange(client, b"\\get_lock_mode\n", b"\n"), "0\n")
+            self.assertEqual(self.exchange(client, b"\\set_lock_mode 1\n", b"\n"), "RPRT -11\n")
+        self.assertEqual(self.words(), words_before, "a mode sends no word")
+
 
 def main():
     global RECORDER, WINE64_RUN, TOVIREL

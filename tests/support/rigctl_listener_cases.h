@@ -1,0 +1,188 @@
+#pragma once
+
+// What every platform's rigctl listener must do, as typed tests on real
+// loopback sockets: the test process is both the server and every client.
+// A platform instantiates them with a type built from the rigctl::Rig it
+// serves, that has:
+//   using Socket = …;
+//   RigctlListener listener;  // listen(), port(), clientCount()
+//   void runOnce();  // one round of its event loop, waiting a little at most
+//   Socket connectTo(std::uint16_t port);  // a connected client that never blocks
+//   bool sendAll(Socket, std::string_view);
+//   Received receive(Socket, std::string& text);  // appends what has come
+//   void close(Socket);
+//   std::optional<std::string> listenBeside(const std::string& address, std::uint16_t port);
+//       // what a second listener's listen() says
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rigctl/protocol.h"
+#include "rigctl/service_setting.h"
+#include "tests/support/first_start_radio.h"
+
+namespace tovirel::testing_support {
+
+enum class Received { Text, Nothing, Closed };
+
+template <typename Platform>
+class RigctlListenerTest : public ::testing::Test {
+protected:
+    using Socket = typename Platform::Socket;
+
+    // Rounds of the loop a test waits for an answer before it gives up.
+    static constexpr int kRounds = 500;
+
+    void SetUp() override {
+        ASSERT_EQ(platform.listener.listen(std::string(rigctl::kLoopbackAddress), 0), std::nullopt);
+        ASSERT_NE(platform.listener.port(), 0);
+    }
+
+    void TearDown() override {
+        for (Socket client : clients) platform.close(client);
+    }
+
+    Socket connectClient() {
+        const Socket client = platform.connectTo(platform.listener.port());
+        clients.push_back(client);
+        platform.runOnce();
+        return client;
+    }
+
+    void hangUp(Socket client) {
+        platform.close(client);
+        clients.erase(std::find(clients.begin(), clients.end(), client));
+    }
+
+    // What the client has read once its text ends so, or once the server
+    // closed it; `closed` says which.
+    std::string readUntil(Socket client, std::string_view ending, bool* closed = nullptr) {
+        std::string text;
+        for (int round = 0; round < kRounds; ++round) {
+            platform.runOnce();
+            if (platform.receive(client, text) == Received::Closed) {
+                if (closed != nullptr) *closed = true;
+                return text;
+            }
+            if (!ending.empty() && text.ends_with(ending)) break;
+        }
+        if (closed != nullptr) *closed = false;
+        return text;
+    }
+
+    bool closedByServer(Socket client) {
+        bool closed = false;
+        readUntil(client, {}, &closed);
+        return closed;
+    }
+
+    void sendAll(Socket client, std::string_view text) { EXPECT_TRUE(platform.sendAll(client, text)) << text; }
+
+    std::string ask(Socket client, std::string_view request, std::string_view ending = "\n") {
+        sendAll(client, request);
+        return readUntil(client, ending);
+    }
+
+    // A hang-up may reach the listener a round after the lines sent before it.
+    void runUntilClientsAre(std::size_t count) {
+        for (int round = 0; round < kRounds && platform.listener.clientCount() != count; ++round) platform.runOnce();
+    }
+
+    FirstStartRadio radio;
+    RecordingSender& sender = radio.sender;
+    Session& session = radio.session;
+    rigctl::SessionRig& rig = radio.rig;
+    Platform platform{rig};
+    std::vector<Socket> clients;
+};
+
+TYPED_TEST_SUITE_P(RigctlListenerTest);
+
+TYPED_TEST_P(RigctlListenerTest, ClientsShareOneRadio) {
+    const auto first = this->connectClient();
+    const auto second = this->connectClient();
+    EXPECT_EQ(this->platform.listener.clientCount(), 2u);
+
+    EXPECT_EQ(this->ask(first, "f\n"), "7000000\n");
+    EXPECT_EQ(this->ask(second, "F 14074000.000000\r\n"), "RPRT 0\n");
+    EXPECT_EQ(this->ask(first, "+f +m +v\n", "VFOA\nRPRT 0\n"),
+              "get_freq:\nFrequency: 14074000\nRPRT 0\nget_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"
+              "get_vfo:\nVFO: VFOA\nRPRT 0\n");
+    EXPECT_EQ(this->sender.words.back(), "000111111010100010101001") << "14.074 tunes the 14.06 channel";
+}
+
+TYPED_TEST_P(RigctlListenerTest, ALineMayArriveInPieces) {
+    const auto client = this->connectClient();
+    for (std::string_view piece : {"\\get_pow", "erstat \\chk"}) {
+        this->sendAll(client, piece);
+        this->platform.runOnce();
+        std::string text;
+        EXPECT_EQ(this->platform.receive(client, text), Received::Nothing) << "no answer before the line ends";
+    }
+    EXPECT_EQ(this->ask(client, "_vfo\n", "1\n0\n"), "1\n0\n");
+}
+
+TYPED_TEST_P(RigctlListenerTest, TheSeventeenthClientIsTurnedAwayAndTheOthersStay) {
+    std::vector<typename TestFixture::Socket> admitted;
+    for (std::size_t k = 0; k < rigctl::kMaxClients; ++k) admitted.push_back(this->connectClient());
+    const auto extra = this->connectClient();
+
+    EXPECT_TRUE(this->closedByServer(extra));
+    EXPECT_EQ(this->platform.listener.clientCount(), rigctl::kMaxClients);
+    for (auto client : admitted) EXPECT_EQ(this->ask(client, "t\n"), "0\n");
+
+    this->ask(admitted.front(), "q\n");
+    EXPECT_TRUE(this->closedByServer(admitted.front()));
+    EXPECT_EQ(this->platform.listener.clientCount(), rigctl::kMaxClients - 1);
+    const auto another = this->connectClient();
+    EXPECT_EQ(this->ask(another, "f\n"), "7000000\n") << "a place freed is taken again";
+}
+
+TYPED_TEST_P(RigctlListenerTest, AnOverlongLineLetsGoOfThatClientOnly) {
+    const auto talker = this->connectClient();
+    const auto neighbour = this->connectClient();
+    const std::string overlong = std::string(rigctl::kMaxLineLength + 1, 'f') + "\n";
+
+    bool closed = false;
+    this->sendAll(talker, overlong);
+    EXPECT_EQ(this->readUntil(talker, "\n", &closed), "RPRT -8\n");
+    EXPECT_TRUE(this->closedByServer(talker));
+    EXPECT_EQ(this->platform.listener.clientCount(), 1u);
+    EXPECT_EQ(this->ask(neighbour, "f\n"), "7000000\n");
+}
+
+TYPED_TEST_P(RigctlListenerTest, QuitAndHangingUpEndTheClient) {
+    const auto quitter = this->connectClient();
+    const auto leaver = this->connectClient();
+    const auto stayer = this->connectClient();
+
+    EXPECT_EQ(this->ask(quitter, "f q\n"), "7000000\n");
+    EXPECT_TRUE(this->closedByServer(quitter));
+    this->sendAll(leaver, "F 7074000\n");
+    this->hangUp(leaver);
+    EXPECT_EQ(this->ask(stayer, "x\n"), "RPRT -11\n");
+    this->runUntilClientsAre(1);
+    EXPECT_EQ(this->platform.listener.clientCount(), 1u);
+    EXPECT_EQ(this->ask(stayer, "f\n"), "7074000\n") << "what a client sent before it hung up is still done";
+}
+
+TYPED_TEST_P(RigctlListenerTest, APortInUseIsReportedWithTheSystemsReason) {
+    const std::uint16_t port = this->platform.listener.port();
+    const auto reason = this->platform.listenBeside(std::string(rigctl::kLoopbackAddress), port);
+    ASSERT_TRUE(reason.has_value());
+    const std::string where = "127.0.0.1:" + std::to_string(port) + ": ";
+    EXPECT_EQ(reason->rfind(where, 0), 0u) << *reason;
+    EXPECT_GT(reason->size(), where.size()) << "the system's reason follows";
+}
+
+REGISTER_TYPED_TEST_SUITE_P(RigctlListenerTest, ClientsShareOneRadio, ALineMayArriveInPieces,
+                            TheSeventeenthClientIsTurnedAwayAndTheOthersStay, AnOverlongLineLetsGoOfThatClientOnly,
+                            QuitAndHangingUpEndTheClient, APortInUseIsReportedWithTheSystemsReason);
+
+}  // namespace tovirel::testing_support
