@@ -30,11 +30,11 @@ constexpr UINT kSocketMessage = WM_APP + 1;
 class FixedRig : public rigctl::Rig {
 public:
     std::optional<std::int64_t> frequencyHz() const override { return 7'074'000; }
-    bool tuneTo(std::int64_t) override { return true; }
+    Session::Tuning tuneTo(std::int64_t) override { return Session::Tuning::Sent; }
     OperatingMode mode() const override { return {"LSB", 2400}; }
     void setMode(std::string_view, int) override {}
     bool poweredOn() const override { return true; }
-    void setPower(bool) override {}
+    bool setPower(bool) override { return true; }
     std::vector<FrequencyRange> receiveRanges() const override { return {}; }
 };
 

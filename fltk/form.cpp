@@ -125,7 +125,10 @@ Form::Form(ScreenScale scale, std::vector<std::string> portNames)
     createChildren(ControlId::MainForm);
 }
 
-Form::~Form() { Fl::remove_timeout(tick, this); }
+Form::~Form() {
+    Fl::remove_timeout(tick, this);
+    Fl::remove_timeout(showWaitingMessages, this);
+}
 
 // FLTK draws later children over earlier ones: the bottom one goes first.
 void Form::createChildren(ControlId parent) {
@@ -478,6 +481,13 @@ void Form::textEntered(Fl_Widget* box, bool edited) {
 void Form::setTicking(bool on) {
     Fl::remove_timeout(tick, this);
     if (on) Fl::add_timeout(kTickSeconds, tick, this);
+}
+
+void Form::callSoon() { Fl::add_timeout(0.0, showWaitingMessages, this); }
+
+void Form::showWaitingMessages(void* form) {
+    auto* self = static_cast<Form*>(form);
+    if (self->behaviour_ != nullptr) self->behaviour_->showWaitingMessages();
 }
 
 void Form::tick(void* form) {

@@ -62,6 +62,7 @@ public:
     void setSelectedIndex(ui::ControlId id, int index) override;
     void placeWindow(int left, int top) override;
     void setTicking(bool on) override;
+    void callSoon() override;
 
 private:
     bool keyPressed() override;
@@ -70,6 +71,7 @@ private:
     void itemChosen(Fl_Widget* box) override;
     void textEntered(Fl_Widget* box, bool edited) override;
     static void tick(void* form);
+    static void showWaitingMessages(void* form);
 
     void createChildren(ui::ControlId parent);
     Fl_Widget* createControl(const ui::ControlLayout& entry);

@@ -72,8 +72,7 @@ bool keptAsItWas(const std::string& before, const std::string& after) {
 }
 
 void saveKeepsEverythingElse(std::string_view bytes, const SettingsFormat& format) {
-    std::vector<std::string_view> keys = {"sB20", "sB40", "sB80", "Item", "iP", "Label", "Item1", "Item2"};
-    if (format.portText) keys.push_back("Port");
+    const std::vector<std::string_view> keys = {"sB20", "sB40", "sB80", "Item", "iP", "Label", "Item1", "Item2", "Port"};
 
     testing_support::MemorySettingsStore store;
     store.bytes = std::string(bytes);
@@ -123,6 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(IniDocument::parse(file.serialize()).value("setting", "Label") == "x");
 
     saveKeepsEverythingElse(bytes, SettingsFormat{});
-    saveKeepsEverythingElse(bytes, SettingsFormat{SettingsFormat::Texts::Utf8, true});
+    saveKeepsEverythingElse(bytes, SettingsFormat{SettingsFormat::Texts::Utf8, SettingsFormat::PortText::Always});
     return 0;
 }

@@ -185,6 +185,7 @@ PortOpening PosixSerialPort::configure() {
 // Closing the descriptor releases the lock with it; exclusivity would
 // outlive us while any other program still has the terminal open.
 void PosixSerialPort::close() {
+    deviceGone_ = false;
     if (fd_ < 0) return;
     calls_.ioctl(fd_, TIOCNXCL);
     calls_.close(fd_);

@@ -17,6 +17,6 @@ std::string settingsLocation();
 
 // Linux keeps texts in UTF-8, lines ending in LF, and the port by its path,
 // since the port box lists whatever adapters are plugged in.
-inline constexpr SettingsFormat kSettingsFormat{SettingsFormat::Texts::Utf8, true, "\n"};
+inline constexpr SettingsFormat kSettingsFormat{SettingsFormat::Texts::Utf8, SettingsFormat::PortText::Always, "\n"};
 
 }  // namespace tovirel::posix

@@ -35,7 +35,7 @@ struct TextKey {
 struct Key {
     std::string_view name;
     std::variant<IntegerKey, TextKey> kind;
-    bool onlyWithPortText = false;
+    bool isPortText = false;
     // Read only: the user's own, kept as written.
     bool written = true;
 };
@@ -89,9 +89,16 @@ bool textsInUtf8(const IniDocument& file, const SettingsFormat& format) {
     return file.hasUtf8ByteOrderMark() || format.texts == SettingsFormat::Texts::Utf8;
 }
 
-bool kept(const Key& key, const SettingsFormat& format) { return !key.onlyWithPortText || format.portText; }
+using PortText = SettingsFormat::PortText;
 
-bool written(const Key& key, const SettingsFormat& format) { return key.written && kept(key, format); }
+// A port typed in goes under Port; once there, Port follows every choice,
+// or a list choice would be overridden by the stale name at the next start.
+bool written(const Key& key, const SettingsFormat& format, const IniDocument& file, const SettingsView& view) {
+    if (!key.written) return false;
+    if (!key.isPortText || format.portText == PortText::Always) return true;
+    const bool typedIn = view.portIndex() < 0 && !view.portText().empty();
+    return typedIn || file.value(kSection, key.name).has_value();
+}
 
 }  // namespace
 
@@ -140,7 +147,6 @@ void SettingsFile::load() {
     rigctl_.reset();
     const Target target{state_, view_, rigctl_};
     for (const Key& key : kKeys) {
-        if (!kept(key, format_)) continue;
         const auto value = file.value(kSection, key.name);
         if (const auto* integer = std::get_if<IntegerKey>(&key.kind)) {
             integer->apply(target, value ? readIniInteger(*value, integer->defaultValue) : integer->defaultValue);
@@ -170,7 +176,7 @@ void SettingsFile::save() {
     const bool utf8 = textsInUtf8(file, format_);
     const Target target{state_, view_, rigctl_};
     for (const Key& key : kKeys) {
-        if (!written(key, format_)) continue;
+        if (!written(key, format_, file, view_)) continue;
         if (const auto* integer = std::get_if<IntegerKey>(&key.kind)) {
             file.set(kSection, key.name, std::to_string(integer->current(target)));
             continue;

@@ -76,9 +76,12 @@ struct SettingsFormat {
     // mark holds UTF-8 whatever this says; in UTF-8, a text that is not
     // well-formed UTF-8 reads as Windows-1251 (a file copied from Windows).
     Texts texts = Texts::Windows1251;
-    // Keep the port box's text under "Port" too, for ports that have paths
-    // rather than places in the list.
-    bool portText = false;
+    // When the port box's text goes under "Port" too, for ports that have
+    // no place in the list: always (Linux names ports by path), or only for
+    // a port typed in (Windows keeps list choices under "Item" alone, as
+    // older versions did). A stored "Port" is always read.
+    enum class PortText { Always, WhenNotListed };
+    PortText portText = PortText::WhenNotListed;
     // The line ending a new file gets; an existing file keeps its own.
     std::string_view newFileLineEnding = "\r\n";
 };

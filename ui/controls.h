@@ -29,6 +29,8 @@ public:
     virtual void placeWindow(int left, int top) = 0;
     // While on, MainWindow::timerTicked runs about once a second.
     virtual void setTicking(bool on) = 0;
+    // MainWindow::showWaitingMessages runs once the event at hand is done.
+    virtual void callSoon() = 0;
 };
 
 // Modal boxes, captioned with the application title.

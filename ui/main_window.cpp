@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <exception>
+#include <utility>
 
 #include "tuning/text.h"
 
@@ -39,11 +40,17 @@ MainWindow::MainWindow(const Platform& platform)
       settings_(platform.settingsStore, session_.state(), *this, platform.settingsFormat) {}
 
 void MainWindow::guarded(const std::function<void()>& handler) {
+    ++handlersRunning_;
     try {
         handler();
     } catch (const std::exception& error) {
         dialogs_.showError(errorBoxText(error.what()));
     }
+    --handlersRunning_;
+}
+
+void MainWindow::showWaitingMessages() {
+    for (const std::string& text : std::exchange(waitingMessages_, {})) dialogs_.showMessage(text);
 }
 
 // A busy clipboard must not keep the port closed: the port still opens,
@@ -152,7 +159,16 @@ void MainWindow::setPortLabel(std::string_view caption, bool alarm) {
     controls_.setTextColour(PortLabel, alarm ? SystemColour::Red : SystemColour::WindowText);
 }
 void MainWindow::setPortNotOpenVisible(bool visible) { controls_.setVisible(PortNotOpenLabel, visible); }
-void MainWindow::showMessage(std::string_view text) { dialogs_.showMessage(text); }
+// A message that comes of a client's command waits until the command is
+// answered: a box would hold the client until the user closed it.
+void MainWindow::showMessage(std::string_view text) {
+    if (handlersRunning_ > 0) {
+        dialogs_.showMessage(text);
+        return;
+    }
+    waitingMessages_.emplace_back(text);
+    if (waitingMessages_.size() == 1) controls_.callSoon();
+}
 void MainWindow::watchForLostPort(bool watch) { controls_.setTicking(watch); }
 
 std::size_t MainWindow::portListLength() const { return kPortNames.size(); }

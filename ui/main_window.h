@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "link/serial_link.h"
 #include "settings/settings_file.h"
@@ -48,6 +50,8 @@ public:
     void textEntered(ControlId id);
     // Once a second while Controls::setTicking asks for it.
     void timerTicked();
+    // Soon after Controls::callSoon, between other events.
+    void showWaitingMessages();
     // Esc with no Shift, Ctrl or Alt.
     void escapePressed();
 
@@ -89,6 +93,8 @@ private:
     Tuner tuner_;
     SettingsFile settings_;
     bool portTyped_ = false;
+    int handlersRunning_ = 0;
+    std::vector<std::string> waitingMessages_;
 };
 
 }  // namespace tovirel::ui

@@ -15,7 +15,10 @@ using ui::SystemColour;
 constexpr wchar_t kFormClass[] = L"TForm1";
 constexpr wchar_t kPanelClass[] = L"TovirelPanel";
 constexpr UINT kWindowShownMessage = WM_APP + 1;
-constexpr UINT kTextChangedMessage = WM_APP + 2;
+constexpr UINT kItemChosenMessage = WM_APP + 2;
+constexpr UINT kCallSoonMessage = WM_APP + 4;
+constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT kTickMilliseconds = 1000;
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
@@ -257,8 +260,18 @@ void Form::runWindowClosed() {
 }
 
 bool Form::handleDialogKeys(MSG& message) {
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && enterInListBox(message)) return true;
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && clickFocusedButton(message)) return true;
     return IsDialogMessageW(handle(), &message) != 0;
+}
+
+// Enter in a list box's text takes what was typed there.
+bool Form::enterInListBox(const MSG& keyDown) {
+    const HWND box = GetParent(keyDown.hwnd);
+    const auto id = idOf(box);
+    if (!id || ui::layoutOf(*id).kind != ControlKind::EditableList) return false;
+    if (behaviour_ != nullptr) behaviour_->textEntered(*id);
+    return true;
 }
 
 // Enter clicks the focused push button, as Space does. The window has no
@@ -317,7 +330,13 @@ void Form::setTextColour(ControlId id, SystemColour colour) {
 }
 
 int Form::selectedIndex(ControlId id) const {
-    if (ui::layoutOf(id).kind != ControlKind::RadioGroup) {
+    const ui::ControlLayout& entry = ui::layoutOf(id);
+    // Typing keeps the list's last choice; the text tells what is chosen.
+    if (entry.kind == ControlKind::EditableList) {
+        const auto found = std::find(entry.items.begin(), entry.items.end(), text(id));
+        return found == entry.items.end() ? -1 : static_cast<int>(found - entry.items.begin());
+    }
+    if (entry.kind != ControlKind::RadioGroup) {
         return static_cast<int>(SendMessageW(handleOf(id), CB_GETCURSEL, 0, 0));
     }
     for (std::size_t i = 0; i < radioItems_.size(); ++i) {
@@ -401,7 +420,9 @@ LRESULT Form::onFormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_SIZE: onSize(wParam); break;
         case kSocketMessage: handleSocketEvent(wParam, lParam); return 0;
         case kWindowShownMessage: runWindowShown(); return 0;
-        case kTextChangedMessage: onTextChanged(static_cast<ControlId>(wParam)); return 0;
+        case kItemChosenMessage: onItemChosen(static_cast<ControlId>(wParam)); return 0;
+        case WM_TIMER: onTimer(wParam); return 0;
+        case kCallSoonMessage: onCallSoon(); return 0;
         default: break;
     }
     return onContainerMessage(window, message, wParam, lParam);
@@ -450,8 +471,26 @@ void Form::onSize(WPARAM kind) {
     if (!shownHandlerRan_ && shown && IsWindowVisible(handle())) PostMessageW(handle(), kWindowShownMessage, 0, 0);
 }
 
-void Form::onTextChanged(ControlId id) {
-    if (behaviour_ != nullptr) behaviour_->textChanged(id);
+void Form::onItemChosen(ControlId id) {
+    if (behaviour_ != nullptr) behaviour_->itemChosen(id);
+}
+
+void Form::onTimer(WPARAM timer) {
+    if (timer == kTickTimer && behaviour_ != nullptr) behaviour_->timerTicked();
+}
+
+void Form::callSoon() { PostMessageW(handle(), kCallSoonMessage, 0, 0); }
+
+void Form::onCallSoon() {
+    if (behaviour_ != nullptr) behaviour_->showWaitingMessages();
+}
+
+void Form::setTicking(bool on) {
+    if (on) {
+        SetTimer(handle(), kTickTimer, kTickMilliseconds, nullptr);
+    } else {
+        KillTimer(handle(), kTickTimer);
+    }
 }
 
 void Form::onPaint(HWND panel) {
@@ -483,10 +522,12 @@ LRESULT Form::onCommand(WPARAM wParam, LPARAM lParam) {
     if (!id) return 0;
     const ControlKind kind = ui::layoutOf(*id).kind;
     if (kind == ControlKind::Button && code == BN_CLICKED) behaviour_->clicked(*id);
-    if (kind == ControlKind::EditableList && code == CBN_EDITCHANGE) behaviour_->textChanged(*id);
+    // A typed name is taken on Enter or when the box is left.
+    if (kind == ControlKind::EditableList && code == CBN_EDITCHANGE) behaviour_->textEdited(*id);
+    if (kind == ControlKind::EditableList && code == CBN_KILLFOCUS) behaviour_->textEntered(*id);
     // The box's text changes only after the notification: act once it has.
     if (kind == ControlKind::EditableList && code == CBN_SELCHANGE) {
-        PostMessageW(handle(), kTextChangedMessage, static_cast<WPARAM>(*id), 0);
+        PostMessageW(handle(), kItemChosenMessage, static_cast<WPARAM>(*id), 0);
     }
     return 0;
 }

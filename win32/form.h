@@ -62,6 +62,8 @@ public:
     int selectedIndex(ui::ControlId id) const override;
     void setSelectedIndex(ui::ControlId id, int index) override;
     void placeWindow(int left, int top) override;
+    void setTicking(bool on) override;
+    void callSoon() override;
 
     // Socket notifications come to the window as this message. The handler
     // runs between window events: one that arrives while a handler or its
@@ -84,7 +86,9 @@ private:
     void onActivate(bool active);
     void onClose();
     void onSize(WPARAM kind);
-    void onTextChanged(ui::ControlId id);
+    void onItemChosen(ui::ControlId id);
+    void onTimer(WPARAM timer);
+    void onCallSoon();
     void onPaint(HWND panel);
     void onDoubleClick(HWND panel);
     void eraseBackground(HWND container, HDC dc);
@@ -111,6 +115,7 @@ private:
     void runWindowShown();
     void runWindowClosed();
     bool clickFocusedButton(const MSG& keyDown);
+    bool enterInListBox(const MSG& keyDown);
 
     void handleSocketEvent(WPARAM wParam, LPARAM lParam);
     void endHandling();

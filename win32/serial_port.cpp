@@ -63,6 +63,7 @@ void Win32SerialPort::close() {
     calls_.closeHandle(handle_);
     handle_ = nullptr;
     dtrOn_ = false;
+    deviceGone_ = false;
 }
 
 bool Win32SerialPort::readState() {

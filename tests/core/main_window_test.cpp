@@ -251,6 +251,18 @@ TEST_F(MainWindowTest, ALostPortIsToldOnceThenReopenedWithTheWordOnShow) {
     EXPECT_EQ(dialogs.messages.size(), 1u) << "no box for the return";
 }
 
+TEST_F(MainWindowTest, APortLostUnderAClientsCommandIsToldOnceTheCommandIsDone) {
+    show();
+    port.lineProblem = {LineProblem::Kind::DeviceGone, {}};
+    EXPECT_EQ(window.session().tuneTo(7'074'000), Session::Tuning::NotSent);
+    EXPECT_TRUE(dialogs.messages.empty()) << "no box holds the client's answer";
+    EXPECT_EQ(controls.callsSoon, 1);
+    window.showWaitingMessages();
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт COM1 отключён или не отвечает."});
+    window.showWaitingMessages();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
 TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {
     show();
     window.escapePressed();
@@ -353,7 +365,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAfterThePortOpensAn
 
 TEST_F(MainWindowTest, APortPathKeptInTheSettingsIsTheOneOpened) {
     store.bytes = "[setting]\nItem=2\nPort=/dev/ttyUSB0\n";
-    MainWindow keepsPortText{{controls, dialogs, clipboard, port, store, {SettingsFormat::Texts::Utf8, true}}};
+    MainWindow keepsPortText{{controls, dialogs, clipboard, port, store, {SettingsFormat::Texts::Utf8, SettingsFormat::PortText::Always}}};
     keepsPortText.windowShown();
     EXPECT_EQ(controls[PortBox].text, "/dev/ttyUSB0");
     EXPECT_EQ(count("open /dev/ttyUSB0"), 1u);

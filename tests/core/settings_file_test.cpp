@@ -125,7 +125,7 @@ TEST_F(SettingsFileTest, SaveWritesTheCurrentChoices) {
     state.ChanCode80 = 0x1A;
     state.ChanCode20 = 0x33;
     state.Band = 3;
-    view.port = -1;
+    view.setPortIndex(-1);
     view.crystal = 1;
     view.separator = -1;
     view.labelText = "Ёлка";
@@ -210,7 +210,7 @@ TEST_F(SettingsFileTest, AFileWithAByteOrderMarkHoldsUtf8AndKeepsItsSection) {
 }
 
 TEST_F(SettingsFileTest, Utf8TextsAndThePortTextWhereThePlatformAsksForThem) {
-    const SettingsFormat linux{SettingsFormat::Texts::Utf8, true, "\n"};
+    const SettingsFormat linux{SettingsFormat::Texts::Utf8, SettingsFormat::PortText::Always, "\n"};
     struct Case {
         const char* name;
         std::optional<std::string> before;
@@ -245,14 +245,45 @@ TEST_F(SettingsFileTest, Utf8TextsAndThePortTextWhereThePlatformAsksForThem) {
     }
 }
 
-TEST_F(SettingsFileTest, WithoutThePortTextTheFileIsAsWindowsWritesIt) {
-    loadFrom("[setting]\r\nPort=/dev/ttyS1\r\nItem=2\r\nLabel=\xD0\xE0\xE4\xE8\xEE\r\n");
-    EXPECT_EQ(view.portBoxText, "COM3");
-    EXPECT_EQ(view.labelText, "Радио");
-    view.portBoxText = "COM9";
-    settings.save();
-    EXPECT_EQ(store.bytes, "[setting]\r\nPort=/dev/ttyS1\r\nItem=2\r\nLabel=\xD0\xE0\xE4\xE8\xEE\r\nsB40=33\r\n"
-                           "sB80=17\r\nsB20=49\r\niP=7\r\nItem1=0\r\nItem2=0\r\n");
+// Windows keeps a list choice under Item alone, as older versions wrote it,
+// and a port typed in under Port too, which then wins at the next start.
+TEST_F(SettingsFileTest, OnWindowsATypedPortIsKeptUnderPort) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;
+        const char* portRead;
+        std::function<void(FakeSettingsView&)> choose;
+        std::string after;
+    };
+    const std::string rest = "sB40=33\r\nsB80=17\r\nsB20=49\r\niP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n";
+    const Case cases[] = {
+        {"a list choice, as before", "[setting]\r\nItem=2\r\n", "COM3", [](FakeSettingsView& v) { v.setPortIndex(4); },
+         "[setting]\r\nItem=4\r\n" + rest},
+        {"a port typed in", std::nullopt, "COM1",
+         [](FakeSettingsView& v) {
+             v.port = -1;
+             v.portBoxText = "COM15";
+         },
+         "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=-1\r\niP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n"
+         "Port=COM15\r\n"},
+        {"a typed port read back", "[setting]\r\nItem=-1\r\nPort=COM15\r\n", "COM15", [](FakeSettingsView&) {},
+         "[setting]\r\nItem=-1\r\nPort=COM15\r\n" + rest},
+        {"back to a list choice", "[setting]\r\nItem=-1\r\nPort=COM15\r\n", "COM15",
+         [](FakeSettingsView& v) { v.setPortIndex(2); }, "[setting]\r\nItem=2\r\nPort=COM3\r\n" + rest},
+        {"an emptied box", "[setting]\r\nItem=0\r\n", "COM1", [](FakeSettingsView& v) { v.setPortIndex(-1); },
+         "[setting]\r\nItem=-1\r\n" + rest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.bytes = c.before;
+        FakeSettingsView windowsView;
+        SettingsFile file(store, state, windowsView);
+        file.load();
+        EXPECT_EQ(windowsView.portBoxText, c.portRead);
+        c.choose(windowsView);
+        file.save();
+        EXPECT_EQ(store.bytes, c.after);
+    }
 }
 
 TEST(TemporaryName, IsKnownByExactlyItsOwnForm) {

@@ -60,6 +60,8 @@ struct FakeControls : ui::Controls {
     void placeWindow(int left, int top) override { placedAt = {left, top}; }
     bool ticking = false;
     void setTicking(bool on) override { ticking = on; }
+    int callsSoon = 0;
+    void callSoon() override { ++callsSoon; }
 };
 
 struct FakeDialogs : ui::Dialogs {

@@ -75,7 +75,10 @@ TEST(FormTest, EventsReachTheBehaviourOnlyWhileItIsAttached) {
         {"channel click", [](Form& f) { notify(f, ChannelButton5, BN_CLICKED); }},
         {"band click", [](Form& f) { notify(f, Band80Button, BN_CLICKED); }},
         {"Esc", [](Form& f) { SendMessageW(f.handle(), WM_COMMAND, IDCANCEL, 0); }},
-        {"port typed", [](Form& f) { notify(f, PortBox, CBN_EDITCHANGE); }},
+        {"port typed, then left", [](Form& f) {
+             notify(f, PortBox, CBN_EDITCHANGE);
+             notify(f, PortBox, CBN_KILLFOCUS);
+         }},
         {"double click on the frequency panel",
          [](Form& f) { SendMessageW(controlOf(f, FrequencyPanel), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(6, 60)); }},
     };

@@ -13,6 +13,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 
 import decode_lines
 from net import free_port
@@ -113,6 +114,59 @@ def option_value_after_a_space(tovirel, points, close_window, folder, recorder, 
             program.kill()
 
 
+def successful_words(record, since):
+    """The words of the line calls that worked, from event `since` on."""
+    events = [event for event in decode_lines.read_record(record)[since:] if event[3] == 0]
+    return decode_lines.decode(events)[0]
+
+
+def lost_port_is_told_and_taken_back(tovirel, points, close_window, folder, recorder):
+    """An adapter pulled out under a client's command, then put back."""
+    record = os.path.join(folder, "lost.record")
+    master, slave = pty.openpty()
+    link = os.path.join(folder, "ttyUSB-stable")
+    os.symlink(os.ttyname(slave), link)
+    os.close(slave)
+    service = free_port()
+    program = start(tovirel, folder, record, recorder, link, f"--rigctl={service}")
+    try:
+        window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
+        expect_copied(" 7.000000")
+        port_shown_open = window.picture("Label4")
+        assert wait_for("the service", lambda: ask(service, "F 7160000") if port_open(service) else "") == "RPRT 0\n"
+
+        os.close(master)
+        assert ask(service, "F 7074000") == "RPRT -6\n", "answered at once, not held by the box"
+        box = wait_for("the lost-port message", lambda: windows(BOX_TITLE))
+        assert len(box) == 1
+        output("xdotool", "windowfocus", "--sync", box[0], "key", "Return")
+        wait_for("the message to close", lambda: not windows(BOX_TITLE))
+        assert ask(service, "F 7074000") == "RPRT -6\n"
+        assert not windows(BOX_TITLE), "told once"
+        wait_for("the port shown as not open", lambda: window.picture("Label4") != port_shown_open)
+
+        master, slave = pty.openpty()
+        os.symlink(os.ttyname(slave), link + ".new")
+        os.close(slave)
+        before = len(decode_lines.read_record(record))
+        os.rename(link + ".new", link)
+        returned = time.monotonic()
+        wait_for("the word on the new port", lambda: successful_words(record, before) == [WORD_708])
+        assert time.monotonic() - returned < 2.0, "back within two seconds"
+        wait_for("the port shown open again", lambda: window.picture("Label4") == port_shown_open)
+        assert not windows(BOX_TITLE), "no box for the return"
+        assert ask(service, "F 7160000") == "RPRT 0\n"
+        output(close_window, window.id)
+        assert program.wait(timeout=LIMIT) == 0
+    finally:
+        if program.poll() is None:
+            program.kill()
+        try:
+            os.close(master)
+        except OSError:
+            pass
+
+
 def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
@@ -127,10 +181,12 @@ def main():
             network_tunes_the_window(tovirel, points, close_window, folder, recorder, port_path)
             taken_address_is_told_once(tovirel, points, close_window, folder, recorder, port_path)
             option_value_after_a_space(tovirel, points, close_window, folder, recorder, port_path)
+            lost_port_is_told_and_taken_back(tovirel, points, close_window, folder, recorder)
     finally:
         watcher.kill()
         os.close(master)
-    print("network tuning followed by the window; clipboard kept; a taken address told once; --rigctl PORT")
+    print("network tuning followed by the window; clipboard kept; a taken address told once; --rigctl PORT; "
+          "a lost port told once and taken back")
     return 0
 
 

@@ -241,6 +241,47 @@ class Serve(unittest.TestCase):
               file=sys.stderr)
         self.stop()
 
+    def test_an_adapter_pulled_out_is_told_refused_and_taken_back_when_it_returns(self):
+        link = os.path.join(self.folder.name, "ttyUSB-stable")
+        os.symlink(self.port_path, link)
+        self.write_settings(f"[setting]\niP=7\nsB40=37\nItem1=0\nPort={link}\n")
+        self.start()
+        client = Client(self.service_port)
+        self.assertEqual(client.ask("F 7160000"), "RPRT 0\n")
+
+        os.close(self.master)
+        self.assertEqual(client.ask("F 7074000"), "RPRT -6\n", "the word that reached no board")
+        self.assertEqual(client.ask("F 7000000"), "RPRT -6\n")
+        self.assertEqual(client.ask("F 7074000"), "RPRT -6\n")
+        self.assertEqual(client.ask("f"), "7074000\n", "the dial still follows the client")
+
+        self.master, slave = pty.openpty()
+        new_port = os.ttyname(slave)
+        os.close(slave)
+        before = len(decode_lines.read_record(self.record))
+        os.symlink(new_port, link + ".new")
+        os.rename(link + ".new", link)
+        returned = time.monotonic()
+
+        def word_on_the_new_port():
+            events = [event for event in decode_lines.read_record(self.record)[before:] if event[3] == 0]
+            return decode_lines.decode(events)[0]
+        words = []
+        while time.monotonic() - returned < LIMIT and not words:
+            words = word_on_the_new_port()
+            time.sleep(0.05)
+        waited = time.monotonic() - returned
+        self.assertEqual(words, [WORD_708], "the word on show, on the new port")
+        self.assertLess(waited, 2.0, "back within two seconds")
+        self.assertEqual(client.ask("F 7160000"), "RPRT 0\n")
+        client.close()
+        back = self.program.stdout.readline()
+        self.stop()
+        self.assertIn(link, back)
+        lost = [line for line in self.problems.splitlines() if "отключён или не отвечает" in line]
+        self.assertEqual(lost, [f"Порт {link} отключён или не отвечает."], "told once")
+        self.assertNotIn("break", self.problems)
+
     def test_bad_input_leaves_the_others_served(self):
         self.start()
         steady = Client(self.service_port)

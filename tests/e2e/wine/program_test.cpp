@@ -162,19 +162,31 @@ TEST_F(ProgramTest, SetupChangesLabelCrystalAndSeparatorAtOk) {
                                        "Label=\xC0\xED\xF2\xE5\xED\xED\r\nItem1=1\r\nItem2=1\r\n");
 }
 
-TEST_F(ProgramTest, PortBoxReopensOnEveryChange) {
+// A choice from the list opens at once; a typed name only once the user
+// presses Enter, so no keystroke is lost to a message box.
+TEST_F(ProgramTest, PortBoxOpensAChoiceAtOnceAndATypedNameOnEnter) {
     ProgramDriver program(gProgram);
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
     program.click(SetupButton);
 
-    program.setText(PortBox, "");
-    const auto missing = program.typeCharacter(PortBox, L'X');
+    const auto typeThenEnter = [&](std::string_view text) {
+        program.setText(PortBox, "");
+        for (wchar_t c : win32::widen(text)) {
+            EXPECT_FALSE(program.typeCharacter(PortBox, c)) << "no box while typing";
+        }
+        EXPECT_EQ(program.text(PortBox), text) << "every key kept";
+        EXPECT_TRUE(program.focusOn(PortBox));
+        program.pressEnter();
+        return program.waitForMessageBox(2000);
+    };
+    const auto missing = typeThenEnter("X");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->text, "Порт X отсутствует, или занят!");
     EXPECT_EQ(missing->caption, "tovirel");
     EXPECT_FALSE(missing->stopIcon);
     program.answerMessageBox();
+    EXPECT_FALSE(program.waitForMessageBox(500)) << "one attempt, one box";
     EXPECT_EQ(program.text(PortLabel), "Порт ?!!!");
     EXPECT_TRUE(program.visible(PortNotOpenLabel));
 
@@ -182,26 +194,14 @@ TEST_F(ProgramTest, PortBoxReopensOnEveryChange) {
     EXPECT_TRUE(program.waitForText(PortLabel, "Порт"));
     EXPECT_FALSE(program.visible(PortNotOpenLabel));
 
-    // Every keystroke reopens: each text that names no port says so at once.
-    const auto typeAll = [&](std::string_view text) {
-        std::vector<std::string> messages;
-        program.setText(PortBox, "");
-        for (wchar_t c : win32::widen(text)) {
-            if (const auto box = program.typeCharacter(PortBox, c)) {
-                messages.push_back(box->text);
-                program.answerMessageBox();
-            }
-        }
-        return messages;
-    };
-    EXPECT_EQ(typeAll("..\\"), (std::vector<std::string>{"Порт . отсутствует, или занят!", "Порт .. отсутствует, или занят!",
-                                                         "Порт ..\\ отсутствует, или занят!"}));
-    std::vector<std::string> expected{"Порт C отсутствует, или занят!", "Порт CO отсутствует, или занят!",
-                                      "Порт COM отсутствует, или занят!"};
-    if (!com1Opens) expected.push_back("Порт COM1 отсутствует, или занят!");
-    EXPECT_EQ(typeAll("COM12:"), expected);
+    const auto path = typeThenEnter("..\\");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->text, "Порт ..\\ отсутствует, или занят!");
+    program.answerMessageBox();
+
+    EXPECT_FALSE(typeThenEnter("COM12:")) << "a typed port that opens says nothing";
     EXPECT_EQ(program.text(PortBox), "COM12:");
-    EXPECT_EQ(program.text(PortLabel), "Порт");
+    EXPECT_TRUE(program.waitForText(PortLabel, "Порт"));
     EXPECT_FALSE(program.visible(PortNotOpenLabel));
 }
 
