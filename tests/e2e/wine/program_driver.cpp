@@ -234,6 +234,12 @@ void ProgramDriver::pressTab() { postKey(focus(), VK_TAB); }
 
 void ProgramDriver::pressEnter() { postKey(focus(), VK_RETURN); }
 
+void ProgramDriver::pressEnterIn(ui::ControlId id) {
+    const HWND box = control(id);
+    const HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr);
+    postKey(edit != nullptr ? edit : box, VK_RETURN);
+}
+
 void ProgramDriver::postKey(HWND target, UINT key) {
     PostMessageW(target, WM_KEYDOWN, key, 1);
     PostMessageW(target, WM_KEYUP, key, 0xC0000001);

@@ -53,6 +53,8 @@ public:
     void pressEscape(ui::ControlId focused, bool withShift = false);
     void pressTab();
     void pressEnter();
+    // Enter in a control's own text field (a list box's edit), wherever the focus is.
+    void pressEnterIn(ui::ControlId id);
     // Gives the control the keyboard focus, as a click would without clicking.
     bool focusOn(ui::ControlId id);
     // The control that has the keyboard focus in the program.

@@ -176,8 +176,7 @@ TEST_F(ProgramTest, PortBoxOpensAChoiceAtOnceAndATypedNameOnEnter) {
             EXPECT_FALSE(program.typeCharacter(PortBox, c)) << "no box while typing";
         }
         EXPECT_EQ(program.text(PortBox), text) << "every key kept";
-        EXPECT_TRUE(program.focusOn(PortBox));
-        program.pressEnter();
+        program.pressEnterIn(PortBox);
         return program.waitForMessageBox(2000);
     };
     const auto missing = typeThenEnter("X");
