@@ -89,10 +89,12 @@ void Win32SerialPort::writeDtr() { check(calls_.escapeCommFunction(handle_, dtrO
 void Win32SerialPort::setBreak(bool on) { check(on ? calls_.setCommBreak(handle_) : calls_.clearCommBreak(handle_)); }
 
 // What a USB adapter pulled out, or a driver that stopped answering, fails
-// the calls with once the port had opened.
+// the calls with once the port had opened. Wine says "not ready" for a
+// terminal that hung up.
 void Win32SerialPort::check(BOOL succeeded) {
     if (succeeded || !isOpen()) return;
     switch (calls_.lastError()) {
+        case ERROR_NOT_READY:
         case ERROR_BAD_COMMAND:
         case ERROR_DEVICE_REMOVED:
         case ERROR_GEN_FAILURE:

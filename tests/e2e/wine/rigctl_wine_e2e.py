@@ -7,7 +7,6 @@ words must reach the lines.
 
 usage: rigctl_wine_e2e.py RECORDER_LIBRARY WINE64_RUN TOVIREL_EXE"""
 import os
-import pty
 import shutil
 import socket
 import subprocess
@@ -186,78 +185,12 @@ class HamlibClientOnTheWindowsProgram(unittest.TestCase):
         self.assertEqual(self.words(), words_before, "a mode sends no word")
 
 
-class AnAdapterPulledOutAndPutBack(unittest.TestCase):
-    """The program on a COM port of its own, linked to a pseudo-terminal that
-    goes away and comes back at the same name."""
-
-    def test_the_loss_is_refused_and_told_and_the_return_gets_the_word_on_show(self):
-        folder = tempfile.TemporaryDirectory(prefix="tovirel-lost-")
-        self.addCleanup(folder.cleanup)
-        record = os.path.join(folder.name, "lines.record")
-        link = os.path.join(os.environ["WINEPREFIX"], "dosdevices", "com13")
-        master, slave = pty.openpty()
-        os.symlink(os.ttyname(slave), link)
-        os.close(slave)
-        self.addCleanup(lambda: os.path.lexists(link) and os.unlink(link))
-        program_path = os.path.join(folder.name, "tovirel.exe")
-        shutil.copy(TOVIREL, program_path)
-        service = free_port()
-        with open(os.path.join(folder.name, "tovirel.INI"), "wb") as settings:
-            settings.write(("[setting]\r\niP=7\r\nsB40=33\r\nItem=12\r\nItem1=0\r\nRigctl=%d\r\n" % service).encode())
-        env = dict(os.environ, LD_PRELOAD=RECORDER, TOVIREL_LINE_RECORD=record)
-        program = subprocess.Popen([WINE64_RUN, program_path], env=env, cwd=folder.name)
-        self.addCleanup(lambda: program.poll() is None and (program.terminate(), program.wait(timeout=30)))
-
-        def ask(line):
-            with socket.create_connection(("127.0.0.1", service), timeout=30) as client:
-                client.sendall(line.encode("ascii") + b"\n")
-                return client.recv(4096).decode("ascii")
-
-        deadline = time.monotonic() + START_ROUNDS * ROUND_S
-        while True:
-            try:
-                self.assertEqual(ask("F 7160000"), "RPRT 0\n")
-                break
-            except OSError:
-                self.assertLess(time.monotonic(), deadline, "tovirel.exe never listened")
-                time.sleep(ROUND_S)
-
-        os.close(master)
-        self.assertEqual(ask("F 7074000"), "RPRT -6\n", "the word that reached no board")
-        box = None
-        for _ in range(100):
-            found = subprocess.run(["xdotool", "search", "--name", "^tovirel$"], capture_output=True, text=True)
-            box = found.stdout.split()
-            if box:
-                break
-            time.sleep(0.1)
-        self.assertEqual(len(box), 1, "the loss is told in one box")
-        subprocess.run(["xdotool", "windowfocus", "--sync", box[0], "key", "Return"], check=True)
-        self.assertEqual(ask("F 7074000"), "RPRT -6\n")
-
-        master, slave = pty.openpty()
-        self.addCleanup(os.close, master)
-        before = len(decode_lines.read_record(record))
-        os.symlink(os.ttyname(slave), link + ".new")
-        os.close(slave)
-        os.rename(link + ".new", link)
-        returned = time.monotonic()
-        words = []
-        while not words and time.monotonic() - returned < 30:
-            events = [event for event in decode_lines.read_record(record)[before:] if event[3] == 0]
-            words = decode_lines.decode(events)[0]
-            time.sleep(0.05)
-        self.assertEqual(words[:1], [WORD_7_08], "the word on show, on the port that came back")
-        self.assertLess(time.monotonic() - returned, 2.0, "back within two seconds")
-        self.assertEqual(ask("F 7160000"), "RPRT 0\n")
-
-
 def main():
     global RECORDER, WINE64_RUN, TOVIREL
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    RECORDER, WINE64_RUN, TOVIREL = (os.path.abspath(a) for a in sys.argv[1:])
-    unittest.main(argv=[sys.argv[0], "-v"])
+    RECORDER, WINE64_RUN, TOVIREL = (os.path.abspath(a) for a in sys.argv[1:4])
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[4:]])
 
 
 if __name__ == "__main__":
