@@ -3,13 +3,12 @@
 #include <exception>
 
 #include "tuning/text.h"
+#include "ui/shown_texts.h"
 
 namespace tovirel::ui {
 namespace {
 
 using enum ControlId;
-
-constexpr std::size_t kLabelLength = 6;
 
 ControlId bandButton(BandNumber band) {
     switch (band) {
@@ -78,7 +77,7 @@ void MainWindow::enterSetup() {
 void MainWindow::leaveSetup() {
     guarded([this] {
         const std::string typed = controls_.text(PowerLabelEdit);
-        controls_.setText(PowerLabel, typed.empty() ? std::string(kDefaultLabel) : firstCharacters(typed, kLabelLength));
+        controls_.setText(PowerLabel, typed.empty() ? std::string(kDefaultLabel) : firstCharacters(typed, kPowerLabelLength));
         controls_.setVisible(SetupPanel, false);
         for (ControlId id : {PowerLabel, PowerButton, CentreFrequencyLabel, MegahertzLabel, FrequencyDisplay, SetupButton}) controls_.setVisible(id, true);
         tuner_.refresh();
