@@ -94,6 +94,51 @@ private:
     int captionIndent_;
 };
 
+// A caption drawn from the label's left edge, as a Windows label draws it:
+// FLTK indents a left-aligned label three pixels, which put the end of a
+// caption past the box sized to it.
+class Label : public Fl_Box {
+public:
+    Label(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {}
+
+    void draw() override {
+        draw_box();
+        draw_label(x(), y(), w(), h(), align());
+    }
+};
+
+// While it is not being typed in, a path too long for the box shows its
+// end after an ellipsis: the end tells ttyUSB0 from ttyUSB1. FLTK's input
+// would show whatever its scrolling last left in view.
+class PortBox : public Fl_Input_Choice {
+public:
+    PortBox(int x, int y, int w, int h) : Fl_Input_Choice(x, y, w, h) {}
+
+    void draw() override {
+        Fl_Input* field = input();
+        // A partial redraw of the input would leave the ellipsis in place.
+        if (field->damage() != 0) field->damage(FL_DAMAGE_ALL);
+        Fl_Input_Choice::draw();
+        if (Fl::focus() == field) return;
+        // The input's own inset: its text starts one pixel in.
+        const int left = field->x() + 1, width = field->w() - 2;
+        fl_font(field->textfont(), field->textsize());
+        const std::string shown = endThatFits(field->value(), width);
+        if (shown == field->value()) return;
+        draw_box(field->box(), field->x(), field->y(), field->w(), field->h(), field->color());
+        fl_color(active_r() ? field->textcolor() : fl_inactive(field->textcolor()));
+        fl_push_clip(field->x(), field->y(), field->w(), field->h());
+        fl_draw(shown.c_str(), left, field->y(), width, field->h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
+        fl_pop_clip();
+    }
+};
+
+// The whole path on hovering over the port box.
+void showWholePath(Fl_Input_Choice& box) {
+    const char* path = box.value();
+    box.input()->copy_tooltip(path[0] == '\0' ? nullptr : path);
+}
+
 bool isList(ControlKind kind) { return kind == ControlKind::PickList || kind == ControlKind::EditableList; }
 bool isTextEntry(ControlKind kind) { return kind == ControlKind::Edit || isList(kind); }
 
@@ -168,7 +213,7 @@ Fl_Widget* Form::createControl(const ui::ControlLayout& entry) {
             break;
         }
         case ControlKind::Label: {
-            auto* label = new Fl_Box(at.left, at.top, at.width, at.height);
+            auto* label = new Label(at.left, at.top, at.width, at.height);
             label->box(ui::layoutOf(entry.id).colour == SystemColour::Inherit ? FL_NO_BOX : FL_FLAT_BOX);
             label->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
             widget = label;
@@ -199,7 +244,7 @@ Fl_Widget* Form::createControl(const ui::ControlLayout& entry) {
             break;
         }
         case ControlKind::EditableList: {
-            auto* box = new Fl_Input_Choice(at.left, at.top, at.width, at.height);
+            auto* box = new PortBox(at.left, at.top, at.width, at.height);
             box->menubutton()->clear_visible_focus();
             box->textfont(font.face);
             box->textsize(font.size);
@@ -318,7 +363,15 @@ void Form::setText(ControlId id, std::string_view text) {
     const std::string value(text);
     switch (ui::layoutOf(id).kind) {
         case ControlKind::Edit: static_cast<Fl_Input*>(widget)->value(value.c_str()); return;
-        case ControlKind::EditableList: static_cast<Fl_Input_Choice*>(widget)->value(value.c_str()); return;
+        case ControlKind::EditableList: {
+            auto* box = static_cast<Fl_Input_Choice*>(widget);
+            box->value(value.c_str());
+            // Its end in view when typed in.
+            box->input()->position(box->input()->size());
+            showWholePath(*box);
+            box->redraw();
+            return;
+        }
         case ControlKind::PickList: {
             const auto items = ui::layoutOf(id).items;
             const auto found = std::find(items.begin(), items.end(), text);
@@ -335,7 +388,8 @@ void Form::setText(ControlId id, std::string_view text) {
     showCaption(id);
 }
 
-// Labels size themselves to their text, so a longer caption is never cut.
+// Labels grow with their text, so a longer caption is never cut, and keep
+// at least their laid-out width, as the original's labels were sized.
 void Form::showCaption(ControlId id) {
     Fl_Widget* widget = widgetOf(id);
     const std::string label =
@@ -345,7 +399,7 @@ void Form::showCaption(ControlId id) {
     fl_font(widget->labelfont(), widget->labelsize());
     int width = 0, height = 0;
     fl_measure(label.c_str(), width, height, 1);
-    widget->size(width, widget->h());
+    widget->size(std::max(width, windowBounds(id).width), widget->h());
     if (widget->parent() != nullptr) widget->parent()->redraw();
 }
 
@@ -468,12 +522,14 @@ void Form::itemChosen(Fl_Widget* box) {
     const Fl_Menu_Item* item = list->menubutton()->mvalue();
     if (!id || item == nullptr || behaviour_ == nullptr) return;
     list->value(item->label());
+    showWholePath(*list);
     behaviour_->itemChosen(*id);
 }
 
 void Form::textEntered(Fl_Widget* box, bool edited) {
     const auto id = idOf(box);
     if (!id || behaviour_ == nullptr) return;
+    showWholePath(*static_cast<Fl_Input_Choice*>(box));
     if (edited) behaviour_->textEdited(*id);
     behaviour_->textEntered(*id);
 }

@@ -1,6 +1,7 @@
 #include "fltk/look.h"
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
 #include <array>
 #include <string_view>
@@ -11,7 +12,10 @@ namespace {
 // Windows faces to families every Debian desktop has (fonts-dejavu-core);
 // fontconfig substitutes a like family where they are missing. FLTK's Xft
 // names start with the style: ' ' regular, 'B' bold. DejaVu runs wider
-// than Tahoma, hence the smaller size for the same caption widths.
+// than Tahoma, hence the smaller size for the same caption widths. The
+// first channel button's MS Sans Serif -11 stays a pixel smaller than the
+// others' Tahoma -12, as Windows draws it (its 8-point MS Sans Serif) and
+// as Wine does (the face it puts in for each, at 11 and 12 pixels).
 struct FamilyEntry {
     std::string_view face;
     const char* regular;
@@ -59,6 +63,21 @@ std::string fltkLabel(std::string_view text, bool marksShortcuts) {
         label += c;
     }
     return label;
+}
+
+std::string endThatFits(std::string_view text, int width) {
+    const std::string whole(text);
+    if (fl_width(whole.c_str()) <= width) return whole;
+    constexpr std::string_view kEllipsis = "\u2026";
+    std::size_t start = 0;
+    std::string shown;
+    do {
+        // Whole UTF-8 characters only: skip the continuation bytes.
+        do ++start;
+        while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
+        shown = std::string(kEllipsis) + std::string(text.substr(start));
+    } while (start < text.size() && fl_width(shown.c_str()) > width);
+    return shown;
 }
 
 Fl_Color fltkColour(ui::SystemColour colour) {

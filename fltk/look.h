@@ -26,6 +26,10 @@ FltkFont fltkFont(const ui::Font& font, const ScreenScale& scale);
 // buttons '&' marks a shortcut; our texts mean the characters themselves.
 std::string fltkLabel(std::string_view text, bool marksShortcuts);
 
+// The text as it fits the width in the current font (fl_font): whole, or
+// its end after an ellipsis, since the end of a port's path names it.
+std::string endThatFits(std::string_view text, int width);
+
 // The layout's system colours as this desktop has them.
 Fl_Color fltkColour(ui::SystemColour colour);
 

@@ -1,6 +1,5 @@
 #include "ui/layout.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 
@@ -110,17 +109,22 @@ const Font& fontOf(ControlId id) {
     return *entry->font;
 }
 
+// A dozen siblings at most: an insertion keeps the table's order among
+// equals without the size of a library sort in the Windows program.
 std::vector<ControlId> childrenTopFirst(ControlId parent) {
-    std::vector<const ControlLayout*> children;
+    const auto stacksAbove = [](ControlId a, ControlId b) {
+        const ControlLayout& first = layoutOf(a);
+        const ControlLayout& second = layoutOf(b);
+        return std::pair(first.kind == K::Label, first.tabOrder) < std::pair(second.kind == K::Label, second.tabOrder);
+    };
+    std::vector<ControlId> children;
     for (const ControlLayout& entry : kLayout) {
-        if (entry.id != MainForm && entry.parent == parent) children.push_back(&entry);
+        if (entry.id == MainForm || entry.parent != parent) continue;
+        auto place = children.end();
+        while (place != children.begin() && stacksAbove(entry.id, *(place - 1))) --place;
+        children.insert(place, entry.id);
     }
-    std::stable_sort(children.begin(), children.end(), [](const ControlLayout* a, const ControlLayout* b) {
-        return std::pair(a->kind == K::Label, a->tabOrder) < std::pair(b->kind == K::Label, b->tabOrder);
-    });
-    std::vector<ControlId> ids;
-    for (const ControlLayout* child : children) ids.push_back(child->id);
-    return ids;
+    return children;
 }
 
 namespace {

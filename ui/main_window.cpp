@@ -4,13 +4,12 @@
 #include <utility>
 
 #include "tuning/text.h"
+#include "ui/shown_texts.h"
 
 namespace tovirel::ui {
 namespace {
 
 using enum ControlId;
-
-constexpr std::size_t kLabelLength = 6;
 
 ControlId bandButton(BandNumber band) {
     switch (band) {
@@ -85,7 +84,7 @@ void MainWindow::enterSetup() {
 void MainWindow::leaveSetup() {
     guarded([this] {
         const std::string typed = controls_.text(PowerLabelEdit);
-        controls_.setText(PowerLabel, typed.empty() ? std::string(kDefaultLabel) : firstCharacters(typed, kLabelLength));
+        controls_.setText(PowerLabel, typed.empty() ? std::string(kDefaultLabel) : firstCharacters(typed, kPowerLabelLength));
         controls_.setVisible(SetupPanel, false);
         for (ControlId id : {PowerLabel, PowerButton, CentreFrequencyLabel, MegahertzLabel, FrequencyDisplay, SetupButton}) controls_.setVisible(id, true);
         if (portTyped_) reopenPort();

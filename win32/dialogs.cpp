@@ -7,6 +7,9 @@
 namespace tovirel::win32 {
 namespace {
 
+// The system lays the box out for its text; the program gives only the
+// text. Under Wine at 96 DPI a final "!" ("…или занят!") goes missing:
+// that is Wine's own layout, in the face it puts in for the message font.
 void showBox(const std::string& title, std::string_view text, UINT icon) {
     MessageBoxW(nullptr, widen(text).c_str(), widen(title).c_str(), MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | icon);
 }

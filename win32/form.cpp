@@ -56,6 +56,12 @@ void registerClass(HINSTANCE instance, const wchar_t* name, UINT style, WNDPROC 
 
 }  // namespace
 
+HFONT createLayoutFont(const ui::Font& font, int dpi) {
+    return CreateFontW(MulDiv(font.height, dpi, 96), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, widen(font.face).c_str());
+}
+
 Form::Form(HINSTANCE instance) : instance_(instance) {
     registerClass(instance, kFormClass, 0, formProcedure);
     registerClass(instance, kPanelClass, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, panelProcedure);
@@ -142,6 +148,10 @@ HWND Form::createControl(const ui::ControlLayout& entry, HWND parent) {
     if (entry.kind == ControlKind::RadioGroup) createRadioItems(entry, window);
     if (isList(entry.kind) || entry.kind == ControlKind::RadioGroup) setSelectedIndex(entry.id, entry.selectedIndex);
     if (entry.kind == ControlKind::Label) fitLabel(entry.id);
+    if (entry.kind == ControlKind::Edit) {
+        const int margin = scaled(kEditTextMargin);
+        SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(margin, margin));
+    }
     return window;
 }
 
@@ -168,9 +178,7 @@ HFONT Form::fontFor(ControlId id) {
     for (const auto& [made, handle] : fonts_) {
         if (made == key) return handle;
     }
-    const HFONT created = CreateFontW(scaled(font.height), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                      DEFAULT_PITCH | FF_DONTCARE, widen(font.face).c_str());
+    const HFONT created = createLayoutFont(font, dpi_);
     fonts_.emplace_back(key, created);
     return created;
 }
@@ -191,7 +199,10 @@ HBRUSH Form::brush(COLORREF colour) {
     return created;
 }
 
-// Labels size themselves to their text, so a longer caption is never cut.
+// Labels grow with their text, so a longer caption is never cut, and keep
+// at least their laid-out width, as the original's labels were sized. Below
+// it, Wine cut the last letter of "кнопки": the face it puts in Tahoma's
+// place draws a pixel past the width its own GetTextExtentPoint32 gives.
 void Form::fitLabel(ControlId id) {
     const HWND label = handleOf(id);
     const std::wstring caption = widen(text(id));
@@ -202,7 +213,8 @@ void Form::fitLabel(ControlId id) {
     SelectObject(dc, old);
     ReleaseDC(label, dc);
     const ui::Rect& laidOut = ui::layoutOf(id).bounds;
-    SetWindowPos(label, nullptr, 0, 0, size.cx, scaled(laidOut.height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int width = std::max<int>(size.cx, scaled(laidOut.left + laidOut.width) - scaled(laidOut.left));
+    SetWindowPos(label, nullptr, 0, 0, width, scaled(laidOut.height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::optional<ControlId> Form::idOf(HWND window) const {

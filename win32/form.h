@@ -15,6 +15,9 @@
 
 namespace tovirel::win32 {
 
+// The layout's font as the form makes it at this many dots per inch.
+HFONT createLayoutFont(const ui::Font& font, int dpi);
+
 // The main window realized from the layout table: one top-level window, panels of our
 // own class, and standard controls, scaled from 96 DPI to the screen's.
 class Form : public ui::Controls {
@@ -70,6 +73,11 @@ public:
     // message box runs waits until that has ended.
     static constexpr UINT kSocketMessage = WM_APP + 3;
     void onSocketEvents(std::function<void(WPARAM, LPARAM)> handler) { socketEvents_ = std::move(handler); }
+
+    // Pixels at 96 DPI either side of a text box's text. The system's own
+    // margins for the font left a six-character label no room in the
+    // laid-out box when Wine stands in a wider face for Tahoma.
+    static constexpr int kEditTextMargin = 1;
 
     // The dialog item id of a control, as test drivers find it.
     static int controlNumber(ui::ControlId id) { return 100 + static_cast<int>(id); }

@@ -85,7 +85,10 @@ class Window:
         output("xdotool", "windowfocus", "--sync", self.id, "key", "--delay", "30", *keys)
 
     def picture(self, name):
-        left, top, width, height = self.points[name]
+        return self.area(*self.points[name])
+
+    def area(self, left, top, width, height):
+        """The screen's RGB bytes over a part of the window, in layout pixels."""
         size = f"{self.scaled(left + width) - self.scaled(left)}x{self.scaled(top + height) - self.scaled(top)}"
         place = f"+{self.x + self.scaled(left)}+{self.y + self.scaled(top)}"
         return subprocess.run(["import", "-window", "root", "-crop", size + place, "-depth", "8", "rgb:-"],

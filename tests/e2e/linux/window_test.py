@@ -31,6 +31,26 @@ def settings_values(path):
     return values
 
 
+def expect_text_on_its_box(window, points):
+    """The red "port not open" text ends on its grey box, not past it on the
+    panel's lighter face: the columns after its last red one are still the
+    box's colour, which its top-left pixel shows."""
+    left, top, _, height = points["Label4"]
+    panel_left, _, panel_width, _ = points["Panel5"]
+    width = panel_left + panel_width - 2 - left
+    rows = window.scaled(top + height) - window.scaled(top)
+    pixels = window.area(left, top, width, height)
+    columns = len(pixels) // 3 // rows
+    at = lambda x, y: tuple(pixels[3 * (y * columns + x):3 * (y * columns + x) + 3])
+    box = at(0, 0)
+    red = [x for y in range(rows) for x in range(columns) if at(x, y)[0] - max(at(x, y)[1:]) > 60]
+    assert red, "no red text"
+    after = max(red) + 2
+    assert after < columns, (max(red), columns)
+    wrong = [y for y in range(rows) if at(after, y) != box]
+    assert not wrong, f"the red text runs past its box at column {after}, rows {wrong}: {at(after, wrong[0])} not {box}"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tovirel")
@@ -76,6 +96,7 @@ def main():
         output("xdotool", "windowfocus", "--sync", box, "key", "Return")
         wait_for("the message to close", lambda: not windows(BOX_TITLE))
         expect_copied(" 7.000000")
+        expect_text_on_its_box(window, points)
 
         window.click("Button5")
         expect_copied(" 7.160000")
