@@ -1,12 +1,18 @@
 # Builds the Debian package with CPack into a temporary folder, unpacks it
 # with dpkg-deb and checks its files, its dependencies and that the binary
-# inside runs. Run as: cmake -DBUILD_DIR=... -DVERSION=... -P check_deb.cmake
+# inside runs. Run as: cmake -DBUILD_DIR=... -DVERSION=... [-DARCH=arm64
+# -DRUNNER="qemu-run aarch64"] -P check_deb.cmake (RUNNER runs another
+# architecture's binary here).
+if(NOT ARCH)
+  set(ARCH amd64)
+endif()
+separate_arguments(RUNNER UNIX_COMMAND "${RUNNER}")
 set(work ${BUILD_DIR}/deb-check)
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work})
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB -B ${work} --config ${BUILD_DIR}/CPackConfig.cmake
                 RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
-set(deb ${work}/tovirel_${VERSION}_amd64.deb)
+set(deb ${work}/tovirel_${VERSION}_${ARCH}.deb)
 if(failed OR NOT EXISTS ${deb})
   message(FATAL_ERROR "cpack did not build ${deb}:\n${log}")
 endif()
@@ -15,7 +21,11 @@ execute_process(COMMAND dpkg-deb -x ${deb} ${work}/root RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "dpkg-deb could not unpack ${deb}")
 endif()
-foreach(file usr/bin/tovirel usr/share/applications/tovirel.desktop usr/share/icons/hicolor/32x32/apps/tovirel.png)
+foreach(file usr/bin/tovirel usr/share/applications/tovirel.desktop usr/share/icons/hicolor/32x32/apps/tovirel.png
+             usr/share/icons/hicolor/48x48/apps/tovirel.png usr/share/icons/hicolor/64x64/apps/tovirel.png
+             usr/share/icons/hicolor/scalable/apps/tovirel.svg usr/share/man/man1/tovirel.1.gz
+             usr/share/man/ru/man1/tovirel.1.gz usr/share/doc/tovirel/copyright usr/share/doc/tovirel/changelog.gz
+             usr/lib/systemd/user/tovirel-serve.service)
   if(NOT EXISTS ${work}/root/${file})
     message(FATAL_ERROR "${deb} lacks /${file}")
   endif()
@@ -29,7 +39,7 @@ foreach(line "Exec=tovirel" "Icon=tovirel" "Type=Application")
 endforeach()
 
 execute_process(COMMAND dpkg-deb -f ${deb} Package Version Architecture Depends OUTPUT_VARIABLE fields)
-foreach(expected "Package: tovirel" "Version: ${VERSION}" "Architecture: amd64" "libx11-6" "libxft2" "libfontconfig1" "libc6")
+foreach(expected "Package: tovirel" "Version: ${VERSION}" "Architecture: ${ARCH}" "libx11-6" "libxft2" "libfontconfig1" "libc6")
   string(FIND "${fields}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${deb}'s control fields lack ${expected}:\n${fields}")
@@ -42,7 +52,7 @@ foreach(linked "libfltk" "libstdc++" "libgcc")
   endif()
 endforeach()
 
-execute_process(COMMAND ${work}/root/usr/bin/tovirel --version OUTPUT_VARIABLE said RESULT_VARIABLE failed)
+execute_process(COMMAND ${RUNNER} ${work}/root/usr/bin/tovirel --version OUTPUT_VARIABLE said RESULT_VARIABLE failed)
 if(failed OR NOT said STREQUAL "tovirel ${VERSION}\n")
   message(FATAL_ERROR "the packaged binary said '${said}' (status ${failed}) to --version")
 endif()

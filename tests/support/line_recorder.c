@@ -6,6 +6,8 @@
  * kernel refuses TIOCMBIS/TIOCMBIC/TIOCMSET on it, so those report success
  * here and the program behaves as on a real port; TIOCMGET reads back the
  * lines as set (Wine reads them before it writes them with TIOCMSET).
+ * qemu-user does not pass the break calls on (ENOSYS) where the host's
+ * pseudo-terminal would take them: they report success here too.
  * TOVIREL_LINE_REFUSE_BREAK=1
  * makes the break calls fail as on an adapter that cannot hold a break. */
 #define _GNU_SOURCE
@@ -88,6 +90,10 @@ int ioctl(int fd, unsigned long request, ...) {
     int result = refuse_break ? -1 : real_ioctl(fd, request, argument);
     if (refuse_break) errno = EOPNOTSUPP;
     if (result < 0 && is_modem_line_request(request) && (errno == ENOTTY || errno == EINVAL)) {
+        result = 0;
+        errno = saved_errno;
+    }
+    if (result < 0 && !refuse_break && !is_modem_line_request(request) && errno == ENOSYS) {
         result = 0;
         errno = saved_errno;
     }
