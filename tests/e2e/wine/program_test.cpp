@@ -638,31 +638,20 @@ TEST_F(ProgramTest, ASecondStartWithTheSameSettingsBringsTheFirstForwardAndEnds)
     struct Case {
         const char* name;
         int firstShown;
-        // A first window on show holds COM12 before the copy beside it starts.
-        bool firstHoldsPort;
     };
     const Case cases[] = {
-        {"shown", SW_SHOWNORMAL, true},
-        {"minimized", SW_SHOWMINNOACTIVE, false},
+        {"shown", SW_SHOWNORMAL},
+        {"minimized", SW_SHOWMINNOACTIVE},
     };
     const std::string settings = "[setting]\r\niP=3\r\nItem=11\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramDriver first(gProgram, settings, c.firstShown);
         ASSERT_TRUE(first.started());
-        if (c.firstHoldsPort) {
-            ASSERT_TRUE(first.waitForText(FrequencyDisplay, " 3.440000"));
-        }
 
         // A portable copy in another folder runs beside it, in front.
         ProgramDriver beside(gProgram, settings);
         ASSERT_TRUE(beside.started());
-        if (c.firstHoldsPort) {
-            const auto box = beside.waitForMessageBox();
-            ASSERT_TRUE(box);
-            EXPECT_EQ(box->text, "Порт COM12 отсутствует, или занят!");
-            beside.answerMessageBox();
-        }
         ASSERT_TRUE(beside.waitForText(FrequencyDisplay, " 3.440000"));
         SetForegroundWindow(beside.form());
         ASSERT_TRUE(waitForForeground(beside));
@@ -670,20 +659,12 @@ TEST_F(ProgramTest, ASecondStartWithTheSameSettingsBringsTheFirstForwardAndEnds)
 
         const auto before = first.settingsBytes();
         EXPECT_EQ(first.startAgain(), 0u);
-        EXPECT_TRUE(waitForForeground(first)) << "the first, or the box it shows, came to the front";
+        EXPECT_TRUE(waitForForeground(first)) << "the first came to the front";
         EXPECT_FALSE(IsIconic(first.form()));
+        EXPECT_TRUE(first.waitForText(FrequencyDisplay, " 3.440000"));
         EXPECT_EQ(formsOnShow(), 2) << "no third window";
         EXPECT_EQ(first.settingsBytes(), before);
-        if (c.firstHoldsPort) {
-            EXPECT_FALSE(first.visible(PortNotOpenLabel)) << "COM12 stays with the first";
-        } else {
-            // Restored, the first loads its settings; COM12 is the copy's.
-            const auto box = first.waitForMessageBox();
-            ASSERT_TRUE(box);
-            EXPECT_EQ(box->text, "Порт COM12 отсутствует, или занят!");
-            first.answerMessageBox();
-            EXPECT_TRUE(first.waitForText(FrequencyDisplay, " 3.440000"));
-        }
+        EXPECT_FALSE(first.waitForMessageBox(0)) << "no message from either start";
     }
 }
 
