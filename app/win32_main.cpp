@@ -14,6 +14,7 @@
 #include "win32/rigctl_listener.h"
 #include "win32/serial_port.h"
 #include "win32/settings_store.h"
+#include "win32/single_instance.h"
 
 namespace {
 
@@ -48,12 +49,19 @@ std::unique_ptr<win32::RigctlListener> startFrequencyService(win32::Form& form, 
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     const std::string exePath = win32::executablePath();
+    const std::string settingsPath = settingsPathFor(exePath);
+    const win32::InstanceClaim claim(settingsPath);
+    if (!claim.first()) {
+        claim.raiseHolder();
+        return 0;
+    }
     win32::Win32Dialogs dialogs(ui::applicationTitle(exePath));
     try {
         win32::Form form(instance);
+        claim.markWindow(form.handle());
         win32::Win32Clipboard clipboard(form.handle());
         win32::Win32SerialPort port;
-        win32::Win32SettingsStore settingsStore(settingsPathFor(exePath));
+        win32::Win32SettingsStore settingsStore(settingsPath);
         ui::MainWindow window({form, dialogs, clipboard, port, settingsStore});
         const win32::Form::Attachment attached(form, window);
         form.show(showCommand);

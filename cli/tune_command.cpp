@@ -3,6 +3,7 @@
 #include "cli/headless_session.h"
 #include "linux/port_catalog.h"
 #include "linux/serial_port.h"
+#include "linux/single_instance.h"
 
 namespace tovirel::cli {
 
@@ -75,11 +76,16 @@ int statusOf(const PortOpening& opening) {
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err) {
     posix::PosixSerialPort port;
-    return runTuneCommand(args, settingsPath, out, err, port, [] { return posix::serialPortNames(); });
+    const auto windowHolds = [&settingsPath](const std::string& portName) {
+        const auto held = posix::portHeldByWindow(settingsPath);
+        return held && posix::samePort(*held, portName);
+    };
+    return runTuneCommand(args, settingsPath, out, err, port, [] { return posix::serialPortNames(); }, windowHolds);
 }
 
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
-                   std::ostream& err, SerialPort& port, const PortLister& listPorts) {
+                   std::ostream& err, SerialPort& port, const PortLister& listPorts,
+                   const WindowHoldsPort& windowHolds) {
     const auto line = parse(args);
     if (!line) {
         err << kUsage << '\n';
@@ -96,6 +102,11 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
     }
     HeadlessSession tuner(settingsPath, port, err);
     const std::string portName = tuner.portName(line->port, listPorts);
+    // Asked before opening: the window's lock would only say "busy".
+    if (windowHolds && !portName.empty() && windowHolds(portName)) {
+        err << "Порт " << portName << " занят окном Tovirel: выберите канал в окне или закройте его.\n";
+        return kTunePortNotOpened;
+    }
     if (const int status = statusOf(tuner.openPort(portName)); status != kTuneSent) return status;
     // As the band's and then the channel's button would, with one word.
     tuner.session().state().Band = choice->band;

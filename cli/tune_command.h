@@ -32,8 +32,12 @@ extern const std::string_view kTuneHelp;
 // keeps the band and channel in the settings file for the window's next start.
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err);
-// The same over a port and a port list of the caller's.
+// Whether the window program with the same settings file has this port open.
+using WindowHoldsPort = std::function<bool(const std::string& portName)>;
+
+// The same over a port, a port list and a window of the caller's.
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
-                   std::ostream& err, SerialPort& port, const PortLister& listPorts);
+                   std::ostream& err, SerialPort& port, const PortLister& listPorts,
+                   const WindowHoldsPort& windowHolds = {});
 
 }  // namespace tovirel::cli

@@ -2,6 +2,8 @@
 
 #include <FL/Fl.H>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -19,6 +21,7 @@
 #include "linux/serial_port.h"
 #include "linux/settings_location.h"
 #include "linux/settings_store.h"
+#include "linux/single_instance.h"
 #include "rigctl/service_setting.h"
 #include "ui/main_window.h"
 
@@ -70,9 +73,57 @@ private:
     posix::RigctlListener listener_;
 };
 
+// Answers later starts with the same settings file. Watched directly, not
+// through the DescriptorWatcher: a window with a message box open comes to
+// the front too, box and all.
+class InstanceAnswers {
+public:
+    InstanceAnswers(const posix::InstanceListener& listener, Form& form, const posix::PosixSerialPort& port)
+        : listener_(listener), form_(form), port_(port) {
+        if (listener_.fd() >= 0) Fl::add_fd(listener_.fd(), FL_READ, asked, this);
+    }
+    ~InstanceAnswers() {
+        if (listener_.fd() >= 0) Fl::remove_fd(listener_.fd());
+    }
+    InstanceAnswers(const InstanceAnswers&) = delete;
+    InstanceAnswers& operator=(const InstanceAnswers&) = delete;
+
+private:
+    static void asked(int, void* self) { static_cast<InstanceAnswers*>(self)->answer(); }
+
+    void answer() {
+        listener_.answer({[this] { raise(); }, [this] { return port_.openPath(); }});
+    }
+
+    void raise() {
+        bringToFront(form_.window());
+        if (Fl_Window* box = Fl::modal(); box != nullptr && box != &form_.window()) bringToFront(*box);
+    }
+
+    const posix::InstanceListener& listener_;
+    Form& form_;
+    const posix::PosixSerialPort& port_;
+};
+
+// Claims the settings file for this program; false when another window
+// program holds it and was asked to come to the front. One that is just
+// ending may hold the name a moment longer without answering.
+bool claimOrRaiseHolder(posix::InstanceListener& listener, const std::string& settingsPath) {
+    constexpr int kAttempts = 40;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (listener.claim(settingsPath)) return true;
+        if (posix::askToRaise(settingsPath)) return false;
+        ::usleep(50'000);
+    }
+    return true;
+}
+
 }  // namespace
 
 int runWindowProgram(const std::string& title, const std::optional<rigctl::RigctlOption>& rigctlOption) {
+    const std::string settingsPath = posix::settingsLocation();
+    posix::InstanceListener instance;
+    if (!claimOrRaiseHolder(instance, settingsPath)) return 0;
     useDefaultToolkitOptions();
     if (!openXDisplay()) {
         const char* name = std::getenv("DISPLAY");
@@ -86,10 +137,11 @@ int runWindowProgram(const std::string& title, const std::optional<rigctl::Rigct
         Form form(scale, posix::serialPortNames());
         Clipboard clipboard;
         posix::PosixSerialPort port;
-        posix::PosixSettingsStore settingsStore(posix::settingsLocation());
+        posix::PosixSettingsStore settingsStore(settingsPath);
         ui::MainWindow window({form, dialogs, clipboard, port, settingsStore, posix::kSettingsFormat});
         form.attach(&window);
         const QuitOnSignals quitOnSignals([&form] { form.close(); });
+        const InstanceAnswers answers(instance, form, port);
         form.show();
         {
             const WindowService service(window, dialogs, rigctlOption);

@@ -1,6 +1,7 @@
 #include "fltk/x_display.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/x.H>
 
 namespace tovirel::fltk {
@@ -15,6 +16,25 @@ bool openXDisplay() {
 std::string xResources() {
     const char* resources = fl_display == nullptr ? nullptr : XResourceManagerString(fl_display);
     return resources == nullptr ? std::string() : std::string(resources);
+}
+
+// Source 2 is a pager's request, which window managers grant where they
+// would refuse an application's focus stealing: the user asked for it.
+void bringToFront(Fl_Window& window) {
+    window.show();
+    if (!window.shown()) return;
+    const Window id = fl_xid(&window);
+    XRaiseWindow(fl_display, id);
+    XEvent activate{};
+    activate.xclient.type = ClientMessage;
+    activate.xclient.window = id;
+    activate.xclient.message_type = XInternAtom(fl_display, "_NET_ACTIVE_WINDOW", False);
+    activate.xclient.format = 32;
+    activate.xclient.data.l[0] = 2;
+    activate.xclient.data.l[1] = CurrentTime;
+    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &activate);
+    XFlush(fl_display);
 }
 
 }  // namespace tovirel::fltk

@@ -2,6 +2,8 @@
 
 #include <string>
 
+class Fl_Window;
+
 namespace tovirel::fltk {
 
 // Opens the X display FLTK draws on; false when there is none. Kept apart
@@ -11,5 +13,9 @@ bool openXDisplay();
 // The display's resource database as text (Xft.dpi lives there); empty
 // when the desktop set none.
 std::string xResources();
+
+// Brings a window to the front: back from an icon, above the others, and
+// asked of the window manager as the active one.
+void bringToFront(Fl_Window& window);
 
 }  // namespace tovirel::fltk

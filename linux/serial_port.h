@@ -34,6 +34,8 @@ public:
     PortOpening open(std::string_view portName) override;
     void close() override;
     bool isOpen() const override { return fd_ >= 0; }
+    // The device path of the open port, or "".
+    std::string openPath() const { return isOpen() ? devicePath_ : std::string(); }
     LineProblem takeLineProblem() override;
 
     void setRts(bool on) override;

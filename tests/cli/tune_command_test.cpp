@@ -265,6 +265,44 @@ TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWith
     }
 }
 
+TEST_F(TuneCommandTest, APortTheWindowHoldsIsToldAsTheWindowsAndNeverOpened) {
+    struct Case {
+        const char* name;
+        Args args;
+        std::string windowPort;  // "" when the window holds none
+        int status;
+        const char* errorText;
+    };
+    const Case cases[] = {
+        {"the window holds it", {"7.16", "--port", "/dev/ttyUSB0"}, "/dev/ttyUSB0", kTunePortNotOpened,
+         "Порт /dev/ttyUSB0 занят окном Tovirel: выберите канал в окне или закройте его.\n"},
+        {"the saved port, held by the window", {"7.16"}, "/dev/ttyS0", kTunePortNotOpened,
+         "Порт /dev/ttyS0 занят окном Tovirel: выберите канал в окне или закройте его.\n"},
+        {"the window holds another", {"7.16", "--port", "/dev/ttyUSB0"}, "/dev/ttyUSB1", kTuneSent, ""},
+        {"no window", {"7.16", "--port", "/dev/ttyUSB0"}, "", kTuneSent, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        err.str("");
+        const std::string before = "[setting]\nPort=/dev/ttyS0\n";
+        writeSettings(before);
+        std::vector<std::string> asked;
+        const auto windowHolds = [&](const std::string& portName) {
+            asked.push_back(portName);
+            return portName == c.windowPort;
+        };
+        EXPECT_EQ(runTuneCommand(c.args, settingsPath.string(), out, err, port, [this] { return portsPresent; },
+                                 windowHolds),
+                  c.status);
+        EXPECT_EQ(err.str(), c.errorText);
+        EXPECT_EQ(asked.size(), 1u) << "asked once, about the port it would open";
+        if (c.status == kTuneSent) continue;
+        EXPECT_TRUE(log.empty()) << "the port is never touched: " << log.front();
+        EXPECT_EQ(settingsText(), before);
+    }
+}
+
 TEST_F(TuneCommandTest, AFirstRunMakesTheSettingsFolder) {
     settingsPath = folder / "config" / "tovirel" / "tovirel.ini";
     EXPECT_EQ(run({"7.16", "--port", "/dev/ttyUSB0"}), kTuneSent) << err.str();

@@ -307,6 +307,28 @@ std::optional<MessageBoxSeen> ProgramDriver::endSession(bool ending, DWORD how) 
 
 void ProgramDriver::requestClose() { PostMessageW(form_, WM_CLOSE, 0, 0); }
 
+std::optional<DWORD> ProgramDriver::startAgain() const {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION again{};
+    std::wstring commandLine = L"\"" + (folder_ / "tovirel.exe").wstring() + L"\"";
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.wstring().c_str(),
+                        &startup, &again)) {
+        return std::nullopt;
+    }
+    std::optional<DWORD> code;
+    if (WaitForSingleObject(again.hProcess, 30000) == WAIT_OBJECT_0) {
+        DWORD exitCode = 0;
+        GetExitCodeProcess(again.hProcess, &exitCode);
+        code = exitCode;
+    } else {
+        TerminateProcess(again.hProcess, 1);
+    }
+    CloseHandle(again.hProcess);
+    CloseHandle(again.hThread);
+    return code;
+}
+
 std::optional<DWORD> ProgramDriver::waitForExit() {
     if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0) return std::nullopt;
     DWORD code = 0;

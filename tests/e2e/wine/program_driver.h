@@ -69,6 +69,11 @@ public:
     // like click().
     std::optional<MessageBoxSeen> endSession(bool ending, DWORD how);
 
+    // Starts the same tovirel.exe from its folder once more, as a user's
+    // second start would, and waits for that copy to end: its exit code.
+    std::optional<DWORD> startAgain() const;
+    DWORD processId() const { return process_.dwProcessId; }
+
     void requestClose();
     // The exit code, once the program has ended.
     std::optional<DWORD> waitForExit();

@@ -607,6 +607,67 @@ TEST_F(ProgramTest, StartedMinimizedTheServiceWaitsForTheSettings) {
     EXPECT_EQ(client.ask("f\n"), "7000000\n");
 }
 
+DWORD foregroundProcess() {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &owner);
+    return owner;
+}
+
+bool waitForForeground(const ProgramDriver& program) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (foregroundProcess() == program.processId()) return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+BOOL CALLBACK countForms(HWND window, LPARAM count) {
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if (std::wstring_view(className) == L"TForm1" && IsWindowVisible(window)) ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+int formsOnShow() {
+    int count = 0;
+    EnumWindows(countForms, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+TEST_F(ProgramTest, ASecondStartWithTheSameSettingsBringsTheFirstForwardAndEnds) {
+    struct Case {
+        const char* name;
+        int firstShown;
+    };
+    const Case cases[] = {
+        {"shown", SW_SHOWNORMAL},
+        {"minimized", SW_SHOWMINNOACTIVE},
+    };
+    const std::string settings = "[setting]\r\niP=3\r\nItem=11\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramDriver first(gProgram, settings, c.firstShown);
+        ASSERT_TRUE(first.started());
+
+        // A portable copy in another folder runs beside it, in front.
+        ProgramDriver beside(gProgram, settings);
+        ASSERT_TRUE(beside.started());
+        ASSERT_TRUE(beside.waitForText(FrequencyDisplay, " 3.440000"));
+        SetForegroundWindow(beside.form());
+        ASSERT_TRUE(waitForForeground(beside));
+        EXPECT_EQ(formsOnShow(), 2);
+
+        const auto before = first.settingsBytes();
+        EXPECT_EQ(first.startAgain(), 0u);
+        EXPECT_TRUE(waitForForeground(first)) << "the first came to the front";
+        EXPECT_FALSE(IsIconic(first.form()));
+        EXPECT_TRUE(first.waitForText(FrequencyDisplay, " 3.440000"));
+        EXPECT_EQ(formsOnShow(), 2) << "no third window";
+        EXPECT_EQ(first.settingsBytes(), before);
+        EXPECT_FALSE(first.waitForMessageBox(0)) << "no message from either start";
+    }
+}
+
 }  // namespace
 }  // namespace tovirel::testing_support
 
