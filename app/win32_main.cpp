@@ -14,6 +14,7 @@
 #include "win32/rigctl_listener.h"
 #include "win32/serial_port.h"
 #include "win32/settings_store.h"
+#include "win32/system_language.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ std::unique_ptr<win32::RigctlListener> startFrequencyService(win32::Form& form, 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    i18n::setSystemLanguage(win32::systemLanguage());
     const std::string exePath = win32::executablePath();
     win32::Win32Dialogs dialogs(ui::applicationTitle(exePath));
     try {
