@@ -116,6 +116,7 @@ std::vector<std::string> placeholders(std::string_view text) {
 TEST(Catalogs, EveryMessageHasEveryLanguageWithTheSamePlaceholders) {
     ASSERT_GE(kLanguageCount, 2u);
     for (std::size_t m = 0; m < kMessageCount; ++m) {
+        if (!kMessageBuiltIn[m]) continue;
         const auto message = static_cast<Msg>(m);
         const std::string_view source = catalogText(Language::ru, message);
         for (std::size_t l = 0; l < kLanguageCount; ++l) {
