@@ -92,8 +92,7 @@ TEST_F(LanguageTest, AChoiceOutranksTheSystemUntilItIsCleared) {
 TEST_F(LanguageTest, TextIsTheCurrentLanguagesWithItsPlaceholdersFilled) {
     setChosenLanguage(Language::ru);
     EXPECT_EQ(text(Msg::PortMissing, "COM3"), "Порт COM3 отсутствует, или занят!");
-    EXPECT_EQ(text(Msg::TuneSent, "7.160000", std::string("/dev/ttyUSB0"), "000001100110100011001001"),
-              "7.160000 МГц: порт /dev/ttyUSB0, слово 000001100110100011001001");
+    EXPECT_EQ(text(Msg::PortLost, std::string("COM12")), "Порт COM12 отключён или не отвечает.");
     EXPECT_EQ(text(Msg::PortStateCallFailed, "SetCommState", 87), "SetCommState: ошибка 87");
     setChosenLanguage(Language::en);
     EXPECT_EQ(text(Msg::PortMissing, "COM3"), "Port COM3 is missing or in use!");
