@@ -11,6 +11,7 @@
 #include "cli/tune_command.h"
 #include "fltk/window_program.h"
 #include "linux/settings_location.h"
+#include "linux/system_language.h"
 #include "rigctl/service_setting.h"
 #include "ui/controls.h"
 
@@ -33,7 +34,7 @@ void printHelp(std::ostream& out) {
            "      частоты rigctld (ПОРТ - номер на 127.0.0.1 или АДРЕС:ПОРТ, без него 4532;\n"
            "      можно и --rigctl ПОРТ); параметр действует на этот запуск, ключ Rigctl\n"
            "      в настройках - всегда.\n"
-        << cli::kTuneHelp << cli::kServeHelp
+        << cli::kTuneHelp << cli::serveHelp()
         << "  tovirel --help\n"
            "      Эта справка.\n"
            "  tovirel --version\n"
@@ -50,6 +51,7 @@ int unknownOption(const std::string& option) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    i18n::setSystemLanguage(posix::systemLanguage());
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])));
     std::size_t last = 0;

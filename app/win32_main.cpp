@@ -15,6 +15,7 @@
 #include "win32/serial_port.h"
 #include "win32/settings_store.h"
 #include "win32/single_instance.h"
+#include "win32/system_language.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ std::unique_ptr<win32::RigctlListener> startFrequencyService(win32::Form& form, 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    i18n::setSystemLanguage(win32::systemLanguage());
     const std::string exePath = win32::executablePath();
     const std::string settingsPath = settingsPathFor(exePath);
     const win32::InstanceClaim claim(settingsPath);

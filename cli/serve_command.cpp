@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/headless_session.h"
+#include "i18n/i18n.h"
 #include "linux/end_signals.h"
 #include "linux/poll_loop.h"
 #include "linux/port_catalog.h"
@@ -17,20 +18,9 @@ namespace tovirel::cli {
 
 using namespace std::chrono_literals;
 
-const std::string_view kServeHelp =
-    "  tovirel serve [--rigctl[=ПОРТ]] [--port ПУТЬ]\n"
-    "      Служба частоты без окна (протокол rigctld, в Hamlib - модель 2 «NET rigctl»):\n"
-    "      программы журнала и цифровых видов связи читают частоту и выбирают канал.\n"
-    "      ПОРТ (можно и --rigctl ПОРТ) - номер TCP-порта на 127.0.0.1 или АДРЕС:ПОРТ;\n"
-    "      иначе ключ Rigctl из настроек, иначе 4532. Синтезатор - на порту ПУТЬ или\n"
-    "      сохранённом; без порта служба всё равно отвечает. Ctrl+C или SIGTERM - выход\n"
-    "      с сохранением канала.\n"
-    "      Коды выхода: 0 - завершена сигналом; 2 - неверная командная строка или адрес;\n"
-    "      7 - настройки не записаны; 8 - адрес занят или недоступен.\n";
+std::string serveHelp() { return i18n::text(i18n::Msg::ServeHelp); }
 
 namespace {
-
-constexpr std::string_view kUsage = "Использование: tovirel serve [--rigctl[=ПОРТ]] [--port ПУТЬ]";
 
 struct CommandLine {
     std::optional<rigctl::RigctlOption> rigctl;
@@ -51,14 +41,15 @@ std::optional<CommandLine> parse(const std::vector<std::string>& args) {
 
 int runServeCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                     std::ostream& err) {
-    const auto line = parse(args);
-    if (!line) {
-        err << kUsage << '\n';
-        return kServeBadCommandLine;
-    }
     const posix::EndSignals endSignals;
     posix::PosixSerialPort port;
+    // Loaded first, so that even the usage is told in the Language key's language.
     HeadlessSession tuner(settingsPath, port, err);
+    const auto line = parse(args);
+    if (!line) {
+        err << i18n::text(i18n::Msg::ServeUsage) << '\n';
+        return kServeBadCommandLine;
+    }
     rigctl::ServiceSetting setting = rigctl::chosenServiceSetting(line->rigctl, tuner.rigctlSetting());
     if (!setting.problem.empty()) {
         err << setting.problem << '\n';
@@ -77,12 +68,13 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
     }
     const std::string portName = tuner.portName(line->port, [] { return posix::serialPortNames(); });
     if (tuner.openPort(portName).result != PortOpening::Result::Ready) {
-        err << "Служба работает без синтезатора." << std::endl;
+        err << i18n::text(i18n::Msg::ServeWithoutSynthesizer) << std::endl;
     }
     // The saved channel on show and on the lines, as the window starts.
     tuner.session().refresh(tuner.displayChoices());
-    out << "rigctld: " << setting.address << ':' << listener.port() << " (Hamlib NET rigctl), порт "
-        << (portName.empty() ? "-" : portName) << std::endl;
+    out << i18n::text(i18n::Msg::ServeListening, setting.address + ':' + std::to_string(listener.port()),
+                      portName.empty() ? "-" : portName)
+        << std::endl;
 
     bool ending = false;
     loop.watch(endSignals.fd(), [&ending, &endSignals] {
@@ -100,7 +92,7 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         if (!loop.runOnce(waitMs)) break;
         if (!nextRetry || Clock::now() < *nextRetry) continue;
         nextRetry.reset();
-        if (tuner.bringBackLostPort()) out << "Порт " << portName << " снова открыт." << std::endl;
+        if (tuner.bringBackLostPort()) out << i18n::text(i18n::Msg::ServePortBack, portName) << std::endl;
     }
     loop.unwatch(endSignals.fd());
     return tuner.save() ? kServeEnded : kServeSettingsNotSaved;

@@ -16,7 +16,7 @@ enum ServeStatus : int {
 };
 
 // The lines `tovirel --help` shows for the command.
-extern const std::string_view kServeHelp;
+std::string serveHelp();
 
 // `tovirel serve [--rigctl[=PORT]] [--port PATH]`; args are those after
 // "serve". Runs the frequency service with no window until an end signal,

@@ -1,5 +1,7 @@
 #include "rigctl/service_setting.h"
 
+#include "i18n/i18n.h"
+
 namespace tovirel::rigctl {
 namespace {
 
@@ -30,8 +32,7 @@ bool isIpv4Address(std::string_view text) {
 
 ServiceSetting notUnderstood(std::string_view typed) {
     ServiceSetting setting;
-    setting.problem =
-        std::string(typed) + ": expected a port number (4532) or an address and port (192.168.1.10:4532)";
+    setting.problem = i18n::text(i18n::Msg::RigctlSettingNotUnderstood, typed);
     return setting;
 }
 

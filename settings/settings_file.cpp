@@ -18,6 +18,7 @@ struct Target {
     TunerState& state;
     SettingsView& view;
     std::optional<std::string>& rigctl;
+    std::optional<std::string>& language;
 };
 
 struct IntegerKey {
@@ -74,6 +75,9 @@ const Key kKeys[] = {
      true},
     {"Rigctl", TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.rigctl = std::string(text); },
                        [](const Target& t) { return t.rigctl.value_or(std::string()); }},
+     false, false},
+    {"Language", TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.language = std::string(text); },
+                         [](const Target& t) { return t.language.value_or(std::string()); }},
      false, false},
 };
 
@@ -145,7 +149,8 @@ void SettingsFile::load() {
     const IniDocument file = IniDocument::parse(unreadable_ ? std::string() : contentOf(std::move(stored)));
     const bool utf8 = textsInUtf8(file, format_);
     rigctl_.reset();
-    const Target target{state_, view_, rigctl_};
+    language_.reset();
+    const Target target{state_, view_, rigctl_, language_};
     for (const Key& key : kKeys) {
         const auto value = file.value(kSection, key.name);
         if (const auto* integer = std::get_if<IntegerKey>(&key.kind)) {
@@ -160,12 +165,13 @@ void SettingsFile::load() {
             text.apply(target, *text.defaultValue);
         }
     }
+    i18n::setChosenLanguage(language_ ? i18n::languageNamed(*language_) : std::nullopt);
     loaded_ = true;
 }
 
 std::optional<std::string> SettingsFile::readProblem() const {
     if (!unreadable_) return std::nullopt;
-    return "Unable to read " + store_.path() + "; the defaults are used and the file is left as it was";
+    return i18n::text(i18n::Msg::SettingsUnreadable, store_.path());
 }
 
 void SettingsFile::save() {
@@ -174,7 +180,7 @@ void SettingsFile::save() {
     if (unreadable(stored)) throw SettingsWriteError(store_.path());
     IniDocument file = IniDocument::parse(contentOf(std::move(stored)), format_.newFileLineEnding);
     const bool utf8 = textsInUtf8(file, format_);
-    const Target target{state_, view_, rigctl_};
+    const Target target{state_, view_, rigctl_, language_};
     for (const Key& key : kKeys) {
         if (!written(key, format_, file, view_)) continue;
         if (const auto* integer = std::get_if<IntegerKey>(&key.kind)) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "i18n/i18n.h"
 #include "tuning/tuner_state.h"
 
 namespace tovirel {
@@ -66,7 +67,8 @@ public:
 
 class SettingsWriteError : public std::runtime_error {
 public:
-    explicit SettingsWriteError(const std::string& path) : std::runtime_error("Unable to write to " + path) {}
+    explicit SettingsWriteError(const std::string& path)
+        : std::runtime_error(i18n::text(i18n::Msg::SettingsNotWritten, path)) {}
 };
 
 // How a platform's settings file holds what it keeps.
@@ -108,6 +110,10 @@ public:
     // The frequency service's key as the file holds it. The program never
     // writes it, so the file keeps it as the user wrote it.
     const std::optional<std::string>& rigctlSetting() const { return rigctl_; }
+    // The Language key as the file holds it, read only like Rigctl. It
+    // speaks for the whole program, so a load also makes it the chosen
+    // language (i18n::setChosenLanguage), or clears the choice without it.
+    const std::optional<std::string>& languageSetting() const { return language_; }
     // Only after a load that read the file or found none: a window that
     // never showed must not overwrite the stored channels with its empty
     // state. Throws SettingsWriteError, also when the file has become
@@ -122,6 +128,7 @@ private:
     bool loaded_ = false;
     bool unreadable_ = false;
     std::optional<std::string> rigctl_;
+    std::optional<std::string> language_;
 };
 
 }  // namespace tovirel

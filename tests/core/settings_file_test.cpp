@@ -86,6 +86,45 @@ TEST_F(SettingsFileTest, TheServiceKeyIsReadAndKeptAsTheUserWroteIt) {
     EXPECT_EQ(settings.rigctlSetting(), std::nullopt);
 }
 
+TEST_F(SettingsFileTest, TheLanguageKeyChoosesTheProgramsLanguageAndIsKeptAsWritten) {
+    i18n::setSystemLanguage(i18n::Language::ru);
+    const struct {
+        std::string file;
+        i18n::Language expected;
+    } cases[] = {
+        {"[setting]\r\nLanguage=en\r\n", i18n::Language::en},
+        {"[setting]\r\nLanguage = ru \r\n", i18n::Language::ru},
+        {"[setting]\r\nLanguage=de\r\n", i18n::Language::ru},
+        {"[setting]\r\niP=14\r\n", i18n::Language::ru},
+    };
+    for (const auto& c : cases) {
+        loadFrom("[setting]\r\nLanguage=en\r\n");
+        loadFrom(c.file);
+        EXPECT_EQ(i18n::currentLanguage(), c.expected) << c.file;
+        settings.save();
+        const bool hadKey = c.file.find("Language") != std::string::npos;
+        EXPECT_EQ(store.bytes->find("Language"), hadKey ? c.file.find("Language") : std::string::npos) << *store.bytes;
+    }
+    // An unreadable file says nothing, so the system's language speaks.
+    store.readable = false;
+    loadFrom("[setting]\r\nLanguage=en\r\n");
+    EXPECT_EQ(i18n::currentLanguage(), i18n::Language::ru);
+    i18n::setSystemLanguage(i18n::kFallbackLanguage);
+    i18n::setChosenLanguage(std::nullopt);
+}
+
+TEST_F(SettingsFileTest, TheMessagesAreTheChosenLanguages) {
+    loadFrom("[setting]\r\nLanguage=ru\r\n");
+    store.writable = false;
+    try {
+        settings.save();
+        ADD_FAILURE() << "saved";
+    } catch (const SettingsWriteError& error) {
+        EXPECT_STREQ(error.what(), "Не удалось записать C:\\Radio\\Tovirel.INI");
+    }
+    i18n::setChosenLanguage(std::nullopt);
+}
+
 TEST_F(SettingsFileTest, LongLabelsAreCutAt2047Characters) {
     loadFrom("[setting]\nLabel=" + std::string(3000, 'a') + "\n");
     EXPECT_EQ(view.labelText, std::string(2047, 'a'));

@@ -16,11 +16,14 @@ def main():
     config = tempfile.mkdtemp(prefix="tovirel-command-line-")
     env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
     env["XDG_CONFIG_HOME"] = config
+    # The Russian texts below whatever the machine's language; a case that
+    # asserts English says so.
+    env["LANGUAGE"] = "ru"
     things = tempfile.mkdtemp(prefix="tovirel-not-ports-")
     fifo = os.path.join(things, "fifo")
     os.mkfifo(fifo)
     not_serial = "- не последовательный порт!"
-    # (arguments, exit status, text that must be on stdout, on stderr)
+    # (arguments, exit status, text that must be on stdout, on stderr[, LANGUAGE])
     cases = [
         (["--version"], 0, f"tovirel {version}\n", None),
         (["--help"], 0, "tovirel tune", None),
@@ -45,14 +48,15 @@ def main():
         (["--rigctl"], 1, "", "DISPLAY="),
         (["--rigctl", "45557", "extra"], 2, "", "«extra»"),
         (["--rigctl", "--colour"], 2, "", "«--colour»"),
-        (["serve", "--rigctl=abc"], 2, "", "--rigctl=abc: expected a port number"),
-        (["serve", "--rigctl", "abc"], 2, "", "--rigctl abc: expected a port number"),
-        (["serve", "--port", "/nonexistent/ttyUSB0", "--rigctl", "1.2.3:4"], 2, "", "--rigctl 1.2.3:4: expected"),
+        (["serve", "--rigctl=abc"], 2, "", "--rigctl=abc: expected a port number", "en"),
+        (["serve", "--rigctl", "abc"], 2, "", "--rigctl abc: expected a port number", "en"),
+        (["serve", "--port", "/nonexistent/ttyUSB0", "--rigctl", "1.2.3:4"], 2, "", "--rigctl 1.2.3:4: expected", "en"),
         (["serve", "--rigctl", "--colour"], 2, "", "Использование: tovirel serve"),
     ]
     failures = []
-    for args, status, out, err in cases:
-        run = subprocess.run([tovirel, *args], env=env, capture_output=True, text=True, timeout=30)
+    for args, status, out, err, *language in cases:
+        run = subprocess.run([tovirel, *args], env=dict(env, LANGUAGE=language[0]) if language else env,
+                             capture_output=True, text=True, timeout=30)
         wrong = run.returncode != status or (out == "" and run.stdout != "") or (out and out not in run.stdout)
         wrong = wrong or (err is not None and err not in run.stderr)
         if wrong:

@@ -183,7 +183,8 @@ class Serve(unittest.TestCase):
         for args, key, message in cases:
             with self.subTest(args=args, key=key):
                 rigctl = "" if key is None else f"Rigctl={key}\n"
-                self.write_settings(f"[setting]\niP=7\nsB40=37\nItem1=0\nPort={self.port_path}\n{rigctl}")
+                # Russian whatever the machine's language, for the usage's words.
+                self.write_settings(f"[setting]\nLanguage=ru\niP=7\nsB40=37\nItem1=0\nPort={self.port_path}\n{rigctl}")
                 run = subprocess.run([PROGRAM, "serve", *args], env=env, capture_output=True, text=True,
                                      timeout=LIMIT)
                 self.assertEqual(run.returncode, 2)

@@ -223,7 +223,8 @@ TEST_F(ProgramTest, StoredSettingsComeBackAndTheFileKeepsTheRest) {
 }
 
 TEST_F(ProgramTest, AnUnwritableSettingsFileIsReportedAfterTheWindowCloses) {
-    ProgramDriver program(gProgram, "[setting]\r\nLabel=mine\r\n");
+    // English, the language the box is asserted in, whatever Wine's is.
+    ProgramDriver program(gProgram, "[setting]\r\nLanguage=en\r\nLabel=mine\r\n");
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
     fs::permissions(program.settingsPath(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -237,7 +238,7 @@ TEST_F(ProgramTest, AnUnwritableSettingsFileIsReportedAfterTheWindowCloses) {
     EXPECT_FALSE(IsWindowVisible(program.form())) << "the window has gone first";
     program.answerMessageBox();
     EXPECT_EQ(program.waitForExit(), 0u);
-    EXPECT_EQ(program.settingsBytes(), "[setting]\r\nLabel=mine\r\n");
+    EXPECT_EQ(program.settingsBytes(), "[setting]\r\nLanguage=en\r\nLabel=mine\r\n");
 }
 
 TEST_F(ProgramTest, StartedMaximizedItStaysMaximized) {
@@ -329,7 +330,8 @@ TEST_F(ProgramTest, TheEndOfTheSessionSavesOnce) {
 }
 
 TEST_F(ProgramTest, AnUnwritableSettingsFileIsReportedOnceWhenTheSessionEnds) {
-    ProgramDriver program(gProgram, "[setting]\r\nLabel=mine\r\n");
+    // English, the language the box is asserted in, whatever Wine's is.
+    ProgramDriver program(gProgram, "[setting]\r\nLanguage=en\r\nLabel=mine\r\n");
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
     fs::permissions(program.settingsPath(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -342,7 +344,7 @@ TEST_F(ProgramTest, AnUnwritableSettingsFileIsReportedOnceWhenTheSessionEnds) {
 
     program.requestClose();
     EXPECT_EQ(program.waitForExit(), 0u) << "no second box holds the program";
-    EXPECT_EQ(program.settingsBytes(), "[setting]\r\nLabel=mine\r\n");
+    EXPECT_EQ(program.settingsBytes(), "[setting]\r\nLanguage=en\r\nLabel=mine\r\n");
 }
 
 TEST_F(ProgramTest, OnlyTheWindowItselfCloses) {
@@ -582,7 +584,7 @@ TEST_F(ProgramTest, ARigctlValueNotUnderstoodIsToldAndTheServiceStaysOff) {
     const std::string values[] = {port + "x", "localhost:" + port, "1" + port + "0"};
     for (const std::string& value : values) {
         SCOPED_TRACE(value);
-        ProgramDriver program(gProgram, settingsWithService(value));
+        ProgramDriver program(gProgram, settingsWithService(value) + "Language=en\r\n");
         ASSERT_TRUE(program.started());
         const auto box = program.waitForMessageBox();
         ASSERT_TRUE(box);

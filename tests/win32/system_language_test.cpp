@@ -1,0 +1,27 @@
+#include "win32/system_language.h"
+
+#include <gtest/gtest.h>
+
+namespace tovirel::win32 {
+namespace {
+
+using i18n::Language;
+
+TEST(LanguageOfUiLanguage, RussianIsRussianAndEveryOtherEnglish) {
+    const struct {
+        LANGID uiLanguage;
+        Language expected;
+    } cases[] = {
+        {MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA), Language::ru},
+        {0x0819, Language::ru},  // Russian (Moldova)
+        {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), Language::en},
+        {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_UK), Language::en},
+        {MAKELANGID(LANG_UKRAINIAN, SUBLANG_UKRAINIAN_UKRAINE), Language::en},
+        {MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), Language::en},
+        {0, Language::en},
+    };
+    for (const auto& c : cases) EXPECT_EQ(languageOfUiLanguage(c.uiLanguage), c.expected) << c.uiLanguage;
+}
+
+}  // namespace
+}  // namespace tovirel::win32

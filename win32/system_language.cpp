@@ -1,0 +1,15 @@
+#include "win32/system_language.h"
+
+namespace tovirel::win32 {
+
+i18n::Language languageOfUiLanguage(LANGID uiLanguage) {
+    // Its ISO 639 code ("ru"), so that a new catalog needs no table here.
+    char code[16] = {};
+    const LCID locale = MAKELCID(uiLanguage, SORT_DEFAULT);
+    if (GetLocaleInfoA(locale, LOCALE_SISO639LANGNAME, code, sizeof code) == 0) return i18n::kFallbackLanguage;
+    return i18n::languageOfLocale(code);
+}
+
+i18n::Language systemLanguage() { return languageOfUiLanguage(GetUserDefaultUILanguage()); }
+
+}  // namespace tovirel::win32
