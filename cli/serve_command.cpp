@@ -37,6 +37,29 @@ std::optional<CommandLine> parse(const std::vector<std::string>& args) {
     return line;
 }
 
+// One line each time the channel on show changes.
+class ChannelLog : private SessionObserver {
+public:
+    ChannelLog(Session& session, std::ostream& out) : session_(session), out_(out), logged_(session.state().CurFreq) {
+        session_.addObserver(*this);
+    }
+    ~ChannelLog() override { session_.removeObserver(*this); }
+    ChannelLog(const ChannelLog&) = delete;
+    ChannelLog& operator=(const ChannelLog&) = delete;
+
+private:
+    void sessionChanged(const Session& session, const SessionChange&) override {
+        const std::string& shown = session.state().CurFreq;
+        if (shown == logged_ || shown.empty()) return;
+        logged_ = shown;
+        out_ << i18n::text(i18n::Msg::ServeChannelChanged, shown.substr(shown.find_first_not_of(' '))) << std::endl;
+    }
+
+    Session& session_;
+    std::ostream& out_;
+    std::string logged_;
+};
+
 }  // namespace
 
 int runServeCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
@@ -72,6 +95,11 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
     }
     // The saved channel on show and on the lines, as the window starts.
     tuner.session().refresh(tuner.displayChoices());
+    // A log of who came and what they chose (the service's journal).
+    listener.onClientTaken([&out](const std::string& address) {
+        out << i18n::text(i18n::Msg::ServeClientTaken, address) << std::endl;
+    });
+    ChannelLog channelLog(tuner.session(), out);
     out << i18n::text(i18n::Msg::ServeListening, setting.address + ':' + std::to_string(listener.port()),
                       portName.empty() ? "-" : portName)
         << std::endl;

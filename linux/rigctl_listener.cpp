@@ -44,6 +44,12 @@ private:
     int fd_;
 };
 
+std::string addressOf(const sockaddr_in& peer) {
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(ntohs(peer.sin_port));
+}
+
 }  // namespace
 
 RigctlListener::~RigctlListener() {
@@ -78,7 +84,9 @@ std::optional<std::string> RigctlListener::listen(const std::string& address, st
 
 void RigctlListener::acceptClients() {
     for (;;) {
-        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
         if (clients_.size() >= rigctl::kMaxClients) {
             close(fd);
@@ -86,6 +94,7 @@ void RigctlListener::acceptClients() {
         }
         clients_.try_emplace(fd);
         watcher_.watch(fd, [this, fd] { readClient(fd); });
+        if (clientTaken_) clientTaken_(addressOf(peer));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ public:
     // Listens on address:port (an IPv4 address in dots; port 0: a free
     // port the system picks); the system's reason when it cannot.
     std::optional<std::string> listen(const std::string& address, std::uint16_t port);
+    // Told the address of each client taken in, for a log.
+    void onClientTaken(std::function<void(const std::string& address)> told) { clientTaken_ = std::move(told); }
     std::uint16_t port() const { return port_; }
     std::size_t clientCount() const { return clients_.size(); }
 
@@ -39,6 +42,7 @@ private:
     FdWatcher& watcher_;
     int listenFd_ = -1;
     std::uint16_t port_ = 0;
+    std::function<void(const std::string&)> clientTaken_;
     std::map<int, rigctl::Connection> clients_;
 };
 

@@ -66,7 +66,7 @@ class Serve(unittest.TestCase):
         self.master, slave = pty.openpty()
         self.port_path = os.ttyname(slave)
         os.close(slave)
-        self.write_settings(f"[setting]\niP=7\nsB40=37\nItem1=0\nPort={self.port_path}\n")
+        self.write_settings(f"[setting]\nLanguage=ru\niP=7\nsB40=37\nItem1=0\nPort={self.port_path}\n")
         self.program = None
 
     def tearDown(self):
@@ -103,7 +103,7 @@ class Serve(unittest.TestCase):
 
     def stop(self):
         self.program.send_signal(signal.SIGTERM)
-        _, self.problems = self.program.communicate(timeout=LIMIT)
+        self.printed, self.problems = self.program.communicate(timeout=LIMIT)
         self.assertEqual(self.program.returncode, 0, self.problems)
 
     def words(self):
@@ -145,6 +145,17 @@ class Serve(unittest.TestCase):
         client.close()
         self.assertEqual(len(self.words()), sent, "a mode sends no word")
         self.stop()
+
+    def test_the_journal_tells_each_client_and_each_channel_change(self):
+        self.start()
+        self.rigctl("F", "7074000", "F", "7075000", "F", "14020000")
+        self.stop()
+        lines = self.printed.splitlines()
+        clients = [line for line in lines if line.startswith("Клиент 127.0.0.1:") and line.endswith(" подключился.")]
+        self.assertEqual(len(clients), 1, self.printed)
+        channels = [line for line in lines if line.startswith("Канал ")]
+        self.assertEqual(channels, ["Канал 7.080000 МГц.", "Канал 14.020000 МГц."],
+                         "one line per change; a frequency in the same channel changes nothing")
 
     def test_power_commands_reach_the_word(self):
         self.start()
@@ -245,7 +256,7 @@ class Serve(unittest.TestCase):
     def test_an_adapter_pulled_out_is_told_refused_and_taken_back_when_it_returns(self):
         link = os.path.join(self.folder.name, "ttyUSB-stable")
         os.symlink(self.port_path, link)
-        self.write_settings(f"[setting]\niP=7\nsB40=37\nItem1=0\nPort={link}\n")
+        self.write_settings(f"[setting]\nLanguage=ru\niP=7\nsB40=37\nItem1=0\nPort={link}\n")
         self.start()
         client = Client(self.service_port)
         self.assertEqual(client.ask("F 7160000"), "RPRT 0\n")
@@ -276,9 +287,8 @@ class Serve(unittest.TestCase):
         self.assertLess(waited, 2.0, "back within two seconds")
         self.assertEqual(client.ask("F 7160000"), "RPRT 0\n")
         client.close()
-        back = self.program.stdout.readline()
         self.stop()
-        self.assertIn(link, back)
+        self.assertIn(f"Порт {link} снова открыт.", self.printed.splitlines())
         lost = [line for line in self.problems.splitlines() if "отключён или не отвечает" in line]
         self.assertEqual(lost, [f"Порт {link} отключён или не отвечает."], "told once")
         self.assertNotIn("break", self.problems)
