@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 
+#include "i18n/i18n.h"
 #include "rigctl/protocol.h"
 #include "rigctl/service_setting.h"
 #include "ui/main_window.h"
@@ -39,7 +40,7 @@ std::unique_ptr<win32::RigctlListener> startFrequencyService(win32::Form& form, 
     if (!setting.enabled) return nullptr;
     auto listener = std::make_unique<win32::RigctlListener>(rig, form.handle(), win32::Form::kSocketMessage);
     if (const auto reason = listener->listen(setting.address, setting.port)) {
-        dialogs.showMessage("The frequency service could not start on " + *reason + ". Tovirel works on without it.");
+        dialogs.showMessage(i18n::text(i18n::Msg::RigctlCouldNotStart, *reason));
         return nullptr;
     }
     form.onSocketEvents([&service = *listener](WPARAM socket, LPARAM event) { service.onSocketEvent(socket, event); });

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "i18n/i18n.h"
+#include "win32/system_language.h"
 #include "win32/wide_text.h"
 
 namespace tovirel::win32 {
@@ -51,27 +53,30 @@ private:
     SOCKET client_;
 };
 
-// Wine has no system text for the network errors; these are the ones a
-// listener meets.
-std::string knownSocketErrorText(int error) {
+// The errors a listener meets, in the catalog's words.
+std::optional<std::string> knownSocketErrorText(int error) {
     switch (error) {
-        case WSAEADDRINUSE: return "the port is in use by another program";
-        case WSAEADDRNOTAVAIL: return "the address is not one of this computer's";
-        case WSAEACCES: return "access to the port was refused";
-        default: return "error " + std::to_string(error);
+        case WSAEADDRINUSE: return i18n::text(i18n::Msg::SocketPortInUse);
+        case WSAEADDRNOTAVAIL: return i18n::text(i18n::Msg::SocketAddressNotHere);
+        case WSAEACCES: return i18n::text(i18n::Msg::SocketAccessRefused);
+        default: return std::nullopt;
     }
 }
 
 }  // namespace
 
+// Any other error in the system's words when it has them in the user's
+// language (Wine has none for the network), else by its number.
 std::string socketErrorText(int error) {
+    if (auto known = knownSocketErrorText(error)) return *known;
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        static_cast<DWORD>(error), uiLanguageOf(i18n::currentLanguage()), reinterpret_cast<wchar_t*>(&text), 0,
+        nullptr);
     std::string result = length == 0 ? std::string() : trimmed(narrow({text, length}));
     LocalFree(text);
-    if (result.empty()) return knownSocketErrorText(error);
+    if (result.empty()) return i18n::text(i18n::Msg::SocketError, error);
     return result;
 }
 
@@ -95,7 +100,7 @@ std::optional<std::string> RigctlListener::listen(const std::string& address, st
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
-    if (InetPtonA(AF_INET, address.c_str(), &local.sin_addr) != 1) return where + ": not an IPv4 address";
+    if (InetPtonA(AF_INET, address.c_str(), &local.sin_addr) != 1) return i18n::text(i18n::Msg::NotIpv4Address, where);
     const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (socket == INVALID_SOCKET) return where + ": " + socketErrorText(WSAGetLastError());
     // Windows lets a second program bind a port in use unless told not to.

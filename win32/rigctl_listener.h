@@ -59,7 +59,7 @@ private:
     Clients clients_;
 };
 
-// The system's text for a Winsock error, in UTF-8.
+// A Winsock error's reason in the user's language, UTF-8.
 std::string socketErrorText(int error);
 
 }  // namespace tovirel::win32

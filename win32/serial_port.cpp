@@ -1,5 +1,6 @@
 #include "win32/serial_port.h"
 
+#include "i18n/i18n.h"
 #include "win32/wide_text.h"
 
 namespace tovirel::win32 {
@@ -56,7 +57,7 @@ PortOpening Win32SerialPort::configure() {
 // The error number is taken before anything else can overwrite it.
 PortOpening Win32SerialPort::stateCallFailed(std::string_view call) {
     const DWORD error = calls_.lastError();
-    return {PortOpening::Result::NotConfigured, std::string(call) + " failed with error " + std::to_string(error)};
+    return {PortOpening::Result::NotConfigured, i18n::text(i18n::Msg::PortStateCallFailed, call, error)};
 }
 
 void Win32SerialPort::close() {

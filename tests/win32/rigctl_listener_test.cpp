@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/i18n.h"
 #include "tests/support/rigctl_listener_cases.h"
 
 namespace tovirel::testing_support {
@@ -114,6 +115,29 @@ TEST_F(Win32RigctlListener, ManyShortClientsLeaveTheListenerServing) {
     }
     EXPECT_EQ(ask(stayer, "f\n"), "7000000\n");
     EXPECT_EQ(platform.listener.clientCount(), 1u);
+}
+
+// What the window's message says after "could not start on".
+TEST_F(Win32RigctlListener, ItsReasonsAreInTheUsersLanguage) {
+    struct Case {
+        i18n::Language language;
+        const char* inUse;
+        const char* notIpv4;
+    };
+    const Case cases[] = {
+        {i18n::Language::ru, "порт занят другой программой", "не адрес IPv4"},
+        {i18n::Language::en, "the port is in use by another program", "not an IPv4 address"},
+    };
+    const std::string port = std::to_string(platform.listener.port());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inUse);
+        i18n::setChosenLanguage(c.language);
+        EXPECT_EQ(platform.listenBeside("127.0.0.1", platform.listener.port()),
+                  "127.0.0.1:" + port + ": " + c.inUse);
+        EXPECT_EQ(platform.listenBeside("localhost", platform.listener.port()),
+                  "localhost:" + port + ": " + c.notIpv4);
+    }
+    i18n::setChosenLanguage(std::nullopt);
 }
 
 }  // namespace

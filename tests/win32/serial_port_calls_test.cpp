@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "i18n/i18n.h"
 #include "tests/support/fake_port_view.h"
 #include "tests/win32/recording_comm_calls.h"
 #include "win32/serial_port.h"
@@ -97,8 +98,9 @@ TEST_F(PortCalls, SetsTheBoardsTimeouts) {
     EXPECT_EQ(calls.timeoutsSet->WriteTotalTimeoutConstant, 5000u);
 }
 
-TEST_F(PortCalls, RefusedSetupsNameTheCallAndTheSystemsErrorNumber) {
+TEST_F(PortCalls, RefusedSetupsNameTheCallAndTheSystemsErrorNumberInTheUsersLanguage) {
     struct Case {
+        i18n::Language language;
         bool getFails;
         bool setFails;
         DWORD error;
@@ -106,14 +108,18 @@ TEST_F(PortCalls, RefusedSetupsNameTheCallAndTheSystemsErrorNumber) {
         Log log;
     };
     const Case cases[] = {
-        {true, false, 31, "GetCommState failed with error 31", {"CreateFile", "GetCommState", "GetLastError"}},
-        {false, true, 1167, "SetCommState failed with error 1167",
-         {"CreateFile", "GetCommState", "SetCommState", "GetLastError"}},
-        {true, false, 4294967295u, "GetCommState failed with error 4294967295",
+        {i18n::Language::en, true, false, 31, "GetCommState failed with error 31",
          {"CreateFile", "GetCommState", "GetLastError"}},
+        {i18n::Language::en, false, true, 1167, "SetCommState failed with error 1167",
+         {"CreateFile", "GetCommState", "SetCommState", "GetLastError"}},
+        {i18n::Language::en, true, false, 4294967295u, "GetCommState failed with error 4294967295",
+         {"CreateFile", "GetCommState", "GetLastError"}},
+        {i18n::Language::ru, false, true, 1167, "SetCommState: ошибка 1167",
+         {"CreateFile", "GetCommState", "SetCommState", "GetLastError"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
+        i18n::setChosenLanguage(c.language);
         calls.log.clear();
         calls.getStateFails = c.getFails;
         calls.setStateFails = c.setFails;
@@ -125,6 +131,7 @@ TEST_F(PortCalls, RefusedSetupsNameTheCallAndTheSystemsErrorNumber) {
         EXPECT_EQ(opening.message, c.message);
         EXPECT_EQ(calls.log, c.log) << "the port stays open, its setup stops";
     }
+    i18n::setChosenLanguage(std::nullopt);
 }
 
 TEST_F(PortCalls, APortThatWillNotOpenTakesTheMissingPortPath) {

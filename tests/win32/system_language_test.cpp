@@ -23,5 +23,20 @@ TEST(LanguageOfUiLanguage, RussianIsRussianAndEveryOtherEnglish) {
     for (const auto& c : cases) EXPECT_EQ(languageOfUiLanguage(c.uiLanguage), c.expected) << c.uiLanguage;
 }
 
+// The system's own texts are asked for in the catalog's language.
+TEST(UiLanguageOf, EachCatalogGetsItsMainLocalesLanguage) {
+    const struct {
+        Language language;
+        LANGID expected;
+    } cases[] = {
+        {Language::ru, MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA)},
+        {Language::en, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(uiLanguageOf(c.language), c.expected) << static_cast<int>(c.language);
+        EXPECT_EQ(languageOfUiLanguage(uiLanguageOf(c.language)), c.language);
+    }
+}
+
 }  // namespace
 }  // namespace tovirel::win32
