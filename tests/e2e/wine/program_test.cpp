@@ -8,7 +8,8 @@
 #include <string>
 
 #include "tests/e2e/wine/program_driver.h"
-#include "tuning/tuner_state.h"
+#include "i18n/i18n.h"
+#include "win32/system_language.h"
 #include "win32/wide_text.h"
 
 namespace tovirel::testing_support {
@@ -22,6 +23,10 @@ fs::path gProgram;
 const std::string kDefaultsFile =
     "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n";
 
+// The settings of a first start in Russian, the language these tests read
+// the window in, whatever Wine's is.
+const std::string kRussian = "[setting]\r\nLanguage=ru\r\n";
+
 bool portOpens(const wchar_t* device) {
     const HANDLE port = CreateFileW(device, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (port == INVALID_HANDLE_VALUE) return false;
@@ -31,11 +36,12 @@ bool portOpens(const wchar_t* device) {
 
 // Whether COM1 exists depends on the machine: with none, the first start
 // must say so.
-void expectStartUpPortMessage(ProgramDriver& program, bool com1Opens) {
+void expectStartUpPortMessage(ProgramDriver& program, bool com1Opens,
+                              std::string_view text = "Порт COM1 отсутствует, или занят!") {
     if (com1Opens) return;
     const auto box = program.waitForMessageBox();
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text, "Порт COM1 отсутствует, или занят!");
+    EXPECT_EQ(box->text, text);
     EXPECT_EQ(box->caption, "tovirel");
     program.answerMessageBox();
 }
@@ -49,7 +55,10 @@ protected:
 TEST_F(ProgramTest, FirstStartShows40mAndClosingWritesTheDefaults) {
     ProgramDriver program(gProgram);
     ASSERT_TRUE(program.started());
-    expectStartUpPortMessage(program, com1Opens);
+    // Without a Language key, in the system's language.
+    const bool russianSystem = win32::systemLanguage() == i18n::Language::ru;
+    expectStartUpPortMessage(program, com1Opens,
+                             russianSystem ? "Порт COM1 отсутствует, или занят!" : "Port COM1 is missing or in use!");
 
     EXPECT_EQ(program.text(MainForm), "Tovirel  v 1.4" + std::string(94, ' ') + "Kavud");
     EXPECT_EQ(program.text(FrequencyDisplay), " 7.000000");
@@ -83,7 +92,7 @@ TEST_F(ProgramTest, FirstStartShows40mAndClosingWritesTheDefaults) {
 }
 
 TEST_F(ProgramTest, BandChannelAndPowerButtonsTune) {
-    ProgramDriver program(gProgram);
+    ProgramDriver program(gProgram, kRussian);
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
 
@@ -102,21 +111,21 @@ TEST_F(ProgramTest, BandChannelAndPowerButtonsTune) {
     EXPECT_EQ(program.text(FrequencyDisplay), "14.180000") << "each band keeps its channel";
 
     program.click(PowerButton);
-    EXPECT_EQ(program.text(PowerButton), kPowerOnCaption);
+    EXPECT_EQ(program.text(PowerButton), "Вкл.");
     program.pressEscape(ChannelButton2);
-    EXPECT_TRUE(program.waitForText(PowerButton, kPowerOffCaption)) << "Esc presses the power button";
+    EXPECT_TRUE(program.waitForText(PowerButton, "Выкл.")) << "Esc presses the power button";
     program.pressEscape(ChannelButton2, true);
     Sleep(300);
-    EXPECT_EQ(program.text(PowerButton), kPowerOffCaption) << "Shift+Esc does not";
+    EXPECT_EQ(program.text(PowerButton), "Выкл.") << "Shift+Esc does not";
 
     program.requestClose();
     EXPECT_EQ(program.waitForExit(), 0u);
-    EXPECT_EQ(program.settingsBytes(),
-              "[setting]\r\nsB40=33\r\nsB80=26\r\nsB20=53\r\nItem=0\r\niP=14\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n");
+    EXPECT_EQ(program.settingsBytes(), "[setting]\r\nLanguage=ru\r\nsB40=33\r\nsB80=26\r\nsB20=53\r\nItem=0\r\niP=14\r\n"
+                                       "Label=F\r\nItem1=0\r\nItem2=0\r\n");
 }
 
 TEST_F(ProgramTest, TabWalksTheControlsAndFocusNeverStaysOnAHiddenOne) {
-    ProgramDriver program(gProgram);
+    ProgramDriver program(gProgram, kRussian);
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
     const auto focusBecomes = [&](ui::ControlId id) {
@@ -133,7 +142,7 @@ TEST_F(ProgramTest, TabWalksTheControlsAndFocusNeverStaysOnAHiddenOne) {
 }
 
 TEST_F(ProgramTest, SetupChangesLabelCrystalAndSeparatorAtOk) {
-    ProgramDriver program(gProgram);
+    ProgramDriver program(gProgram, kRussian);
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
 
@@ -158,14 +167,14 @@ TEST_F(ProgramTest, SetupChangesLabelCrystalAndSeparatorAtOk) {
 
     program.requestClose();
     EXPECT_EQ(program.waitForExit(), 0u);
-    EXPECT_EQ(program.settingsBytes(), "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=7\r\n"
+    EXPECT_EQ(program.settingsBytes(), "[setting]\r\nLanguage=ru\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=7\r\n"
                                        "Label=\xC0\xED\xF2\xE5\xED\xED\r\nItem1=1\r\nItem2=1\r\n");
 }
 
 // A choice from the list opens at once; a typed name only once the user
 // presses Enter, so no keystroke is lost to a message box.
 TEST_F(ProgramTest, PortBoxOpensAChoiceAtOnceAndATypedNameOnEnter) {
-    ProgramDriver program(gProgram);
+    ProgramDriver program(gProgram, kRussian);
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
     program.click(SetupButton);
@@ -242,7 +251,7 @@ TEST_F(ProgramTest, AnUnwritableSettingsFileIsReportedAfterTheWindowCloses) {
 }
 
 TEST_F(ProgramTest, StartedMaximizedItStaysMaximized) {
-    ProgramDriver program(gProgram, std::nullopt, SW_SHOWMAXIMIZED);
+    ProgramDriver program(gProgram, kRussian, SW_SHOWMAXIMIZED);
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
     EXPECT_TRUE(program.waitForText(FrequencyDisplay, " 7.000000"));
@@ -292,9 +301,9 @@ TEST_F(ProgramTest, StartedHiddenItShowsAnyway) {
 }
 
 const std::string k20mFile =
-    "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=14\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n";
+    "[setting]\r\nLanguage=ru\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=14\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n";
 const std::string k80mFile =
-    "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=3\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n";
+    "[setting]\r\nLanguage=ru\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=3\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n";
 
 // Windows ends the process once the session has ended, so the choices are
 // saved then; the close that may follow does not save them again.
@@ -303,17 +312,17 @@ TEST_F(ProgramTest, TheEndOfTheSessionSavesOnce) {
         const char* name;
         bool ending;
         DWORD how;
-        std::optional<std::string> fileAtSessionEnd;
+        std::string fileAtSessionEnd;
         std::string fileAtClose;
     };
     const Case cases[] = {
         {"log-off", true, ENDSESSION_LOGOFF, k20mFile, k20mFile},
         {"shutdown", true, 0, k20mFile, k20mFile},
-        {"log-off cancelled", false, ENDSESSION_LOGOFF, std::nullopt, k80mFile},
+        {"log-off cancelled", false, ENDSESSION_LOGOFF, kRussian, k80mFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramDriver program(gProgram);
+        ProgramDriver program(gProgram, kRussian);
         ASSERT_TRUE(program.started());
         expectStartUpPortMessage(program, com1Opens);
         program.click(Band20Button);
@@ -348,7 +357,7 @@ TEST_F(ProgramTest, AnUnwritableSettingsFileIsReportedOnceWhenTheSessionEnds) {
 }
 
 TEST_F(ProgramTest, OnlyTheWindowItselfCloses) {
-    ProgramDriver program(gProgram);
+    ProgramDriver program(gProgram, kRussian);
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
     for (auto id : {BandPanel, FrequencyPanel, ChannelFrame, SetupPanel, SeparatorGroup}) {
@@ -376,19 +385,19 @@ TEST_F(ProgramTest, EnterClicksTheFocusedButton) {
         bool setupShown;
     };
     const Case cases[] = {
-        {ChannelButton5, false, " 7.160000", kPowerOffCaption, false},
-        {Band80Button, false, " 3.440000", kPowerOffCaption, false},
-        {PowerButton, false, " 7.000000", kPowerOnCaption, false},
-        {SetupButton, false, " 7.000000", kPowerOffCaption, true},
-        {FrequencyDisplay, false, " 7.000000", kPowerOffCaption, false},
-        {OkButton, true, " 7.000000", kPowerOffCaption, false},
-        {PowerLabelEdit, true, " 7.000000", kPowerOffCaption, true},
-        {PortBox, true, " 7.000000", kPowerOffCaption, true},
+        {ChannelButton5, false, " 7.160000", "Выкл.", false},
+        {Band80Button, false, " 3.440000", "Выкл.", false},
+        {PowerButton, false, " 7.000000", "Вкл.", false},
+        {SetupButton, false, " 7.000000", "Выкл.", true},
+        {FrequencyDisplay, false, " 7.000000", "Выкл.", false},
+        {OkButton, true, " 7.000000", "Выкл.", false},
+        {PowerLabelEdit, true, " 7.000000", "Выкл.", true},
+        {PortBox, true, " 7.000000", "Выкл.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ui::layoutOf(c.focused).name);
         // The port opens: no message box takes the focus at start.
-        ProgramDriver program(gProgram, "[setting]\r\nItem=11\r\n");
+        ProgramDriver program(gProgram, "[setting]\r\nLanguage=ru\r\nItem=11\r\n");
         ASSERT_TRUE(program.started());
         if (c.inSetup) program.click(SetupButton);
         ASSERT_TRUE(program.focusOn(c.focused));
@@ -406,7 +415,7 @@ TEST_F(ProgramTest, EnterClicksTheFocusedButton) {
 }
 
 TEST_F(ProgramTest, EveryControlStandsWhereTheLayoutPutsIt) {
-    ProgramDriver program(gProgram);
+    ProgramDriver program(gProgram, kRussian);
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
     for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
@@ -562,7 +571,7 @@ TEST_F(ProgramTest, ANetworkTuneShowsInTheWindowAndLeavesTheClipboardAlone) {
 TEST_F(ProgramTest, APortInUseIsToldOnceAndTheWindowWorksOn) {
     ServiceSocket holder;
     const int port = holder.listenOnAFreePort();
-    ProgramDriver program(gProgram, settingsWithService(std::to_string(port)));
+    ProgramDriver program(gProgram, settingsWithService(std::to_string(port)) + "Language=en\r\n");
     ASSERT_TRUE(program.started());
 
     const auto box = program.waitForMessageBox();
