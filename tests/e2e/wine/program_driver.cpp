@@ -145,6 +145,8 @@ HWND ProgramDriver::radioItem(int index) const {
 
 std::string ProgramDriver::text(ui::ControlId id) const { return windowText(control(id)); }
 
+std::string ProgramDriver::radioItemText(int index) const { return windowText(radioItem(index)); }
+
 bool ProgramDriver::waitForText(ui::ControlId id, std::string_view expected) const {
     return waitUntil([&] { return text(id) == expected; }, kReplyTimeout);
 }

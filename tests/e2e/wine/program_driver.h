@@ -36,6 +36,7 @@ public:
     HWND radioItem(int index) const;
 
     std::string text(ui::ControlId id) const;
+    std::string radioItemText(int index) const;
     // For what the program does after a posted message: true once it shows.
     bool waitForText(ui::ControlId id, std::string_view expected) const;
     bool enabled(ui::ControlId id) const;

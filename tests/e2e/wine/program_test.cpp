@@ -91,6 +91,61 @@ TEST_F(ProgramTest, FirstStartShows40mAndClosingWritesTheDefaults) {
     EXPECT_EQ(program.settingsBytes(), kDefaultsFile);
 }
 
+// Every word of the window, as Win32 reads it back, and a message box, in
+// the language the settings name.
+TEST_F(ProgramTest, TheWindowAndItsMessagesSpeakTheLanguageOfTheSettings) {
+    struct Caption {
+        ui::ControlId control;
+        const char* ru;
+        const char* en;
+    };
+    const Caption captions[] = {
+        {BandLabel, "Диапазон", "Band"},
+        {Band20Button, "20 м", "20 m"},
+        {Band40Button, "40 м", "40 m"},
+        {Band80Button, "80 м", "80 m"},
+        {CentreFrequencyLabel, "Центральная частота ", "Centre frequency "},
+        {MegahertzLabel, "МГц", "MHz"},
+        {PortNotOpenLabel, "Порт не открыт!", "Port not open!"},
+        {PowerButton, "Выкл.", "Off"},
+        {SetupButton, "Setup", "Setup"},
+        {PowerLabelCaption1, "Название", "Button"},
+        {PowerLabelCaption2, "кнопки", "label"},
+        {CrystalLabel, "Кварц(КГц)", "Xtal(kHz)"},
+        {PortLabel, "Порт ?!!!", "Port ?!!!"},
+        {SeparatorGroup, "Разделитель", "Separator"},
+        {OkButton, "OK", "OK"},
+    };
+    struct Language {
+        const char* code;
+        const char* Caption::*caption;
+        const char* missingPort;
+        const char* powerOn;
+        const char* separators[2];
+    };
+    const Language languages[] = {
+        {"ru", &Caption::ru, "Порт COM3 отсутствует, или занят!", "Вкл.", {"Точка", "Запятая"}},
+        {"en", &Caption::en, "Port COM3 is missing or in use!", "On", {"Point", "Comma"}},
+    };
+    ASSERT_FALSE(portOpens(L"\\\\.\\COM3")) << "the message box needs COM3 missing";
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.code);
+        ProgramDriver program(gProgram, "[setting]\r\nLanguage=" + std::string(language.code) + "\r\nItem=2\r\n");
+        ASSERT_TRUE(program.started());
+        const auto box = program.waitForMessageBox();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text, language.missingPort);
+        program.answerMessageBox();
+
+        for (const Caption& caption : captions) {
+            EXPECT_EQ(program.text(caption.control), caption.*language.caption) << ui::layoutOf(caption.control).name;
+        }
+        for (int item = 0; item < 2; ++item) EXPECT_EQ(program.radioItemText(item), language.separators[item]);
+        EXPECT_FALSE(program.click(PowerButton));
+        EXPECT_EQ(program.text(PowerButton), language.powerOn);
+    }
+}
+
 TEST_F(ProgramTest, BandChannelAndPowerButtonsTune) {
     ProgramDriver program(gProgram, kRussian);
     ASSERT_TRUE(program.started());
