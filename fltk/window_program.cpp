@@ -134,10 +134,11 @@ int runWindowProgram(const std::string& title, const std::optional<rigctl::Rigct
     const ScreenScale scale = desktopScale();
     Dialogs dialogs(title, scale);
     try {
+        posix::PosixSettingsStore settingsStore(settingsPath);
+        chooseStoredLanguage(settingsStore);
         Form form(scale, posix::serialPortNames());
         Clipboard clipboard;
         posix::PosixSerialPort port;
-        posix::PosixSettingsStore settingsStore(settingsPath);
         ui::MainWindow window({form, dialogs, clipboard, port, settingsStore, posix::kSettingsFormat});
         form.attach(&window);
         const QuitOnSignals quitOnSignals([&form] { form.close(); });

@@ -102,12 +102,12 @@ TEST_F(ProgramTest, BandChannelAndPowerButtonsTune) {
     EXPECT_EQ(program.text(FrequencyDisplay), "14.180000") << "each band keeps its channel";
 
     program.click(PowerButton);
-    EXPECT_EQ(program.text(PowerButton), kPowerOnCaption);
+    EXPECT_EQ(program.text(PowerButton), powerOnCaption());
     program.pressEscape(ChannelButton2);
-    EXPECT_TRUE(program.waitForText(PowerButton, kPowerOffCaption)) << "Esc presses the power button";
+    EXPECT_TRUE(program.waitForText(PowerButton, powerOffCaption())) << "Esc presses the power button";
     program.pressEscape(ChannelButton2, true);
     Sleep(300);
-    EXPECT_EQ(program.text(PowerButton), kPowerOffCaption) << "Shift+Esc does not";
+    EXPECT_EQ(program.text(PowerButton), powerOffCaption()) << "Shift+Esc does not";
 
     program.requestClose();
     EXPECT_EQ(program.waitForExit(), 0u);
@@ -376,14 +376,14 @@ TEST_F(ProgramTest, EnterClicksTheFocusedButton) {
         bool setupShown;
     };
     const Case cases[] = {
-        {ChannelButton5, false, " 7.160000", kPowerOffCaption, false},
-        {Band80Button, false, " 3.440000", kPowerOffCaption, false},
-        {PowerButton, false, " 7.000000", kPowerOnCaption, false},
-        {SetupButton, false, " 7.000000", kPowerOffCaption, true},
-        {FrequencyDisplay, false, " 7.000000", kPowerOffCaption, false},
-        {OkButton, true, " 7.000000", kPowerOffCaption, false},
-        {PowerLabelEdit, true, " 7.000000", kPowerOffCaption, true},
-        {PortBox, true, " 7.000000", kPowerOffCaption, true},
+        {ChannelButton5, false, " 7.160000", powerOffCaption(), false},
+        {Band80Button, false, " 3.440000", powerOffCaption(), false},
+        {PowerButton, false, " 7.000000", powerOnCaption(), false},
+        {SetupButton, false, " 7.000000", powerOffCaption(), true},
+        {FrequencyDisplay, false, " 7.000000", powerOffCaption(), false},
+        {OkButton, true, " 7.000000", powerOffCaption(), false},
+        {PowerLabelEdit, true, " 7.000000", powerOffCaption(), true},
+        {PortBox, true, " 7.000000", powerOffCaption(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ui::layoutOf(c.focused).name);
