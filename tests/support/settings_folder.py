@@ -11,13 +11,17 @@ def settings_path(config):
     return os.path.join(config, "tovirel", "tovirel.ini")
 
 
+def write_settings(config, text):
+    os.makedirs(os.path.dirname(settings_path(config)), exist_ok=True)
+    with open(settings_path(config), "w", encoding="utf-8") as file:
+        file.write(text)
+
+
 def settings_folder(prefix, settings=None):
     """A fresh folder for XDG_CONFIG_HOME; with `settings`, the file's text."""
     config = tempfile.mkdtemp(prefix=prefix)
     if settings is not None:
-        os.makedirs(os.path.dirname(settings_path(config)))
-        with open(settings_path(config), "w", encoding="utf-8") as file:
-            file.write(settings)
+        write_settings(config, settings)
     return config
 
 
