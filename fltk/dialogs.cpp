@@ -77,8 +77,9 @@ void Dialogs::showBox(std::string_view text, bool stopIcon) {
     message->labelfont(font.face);
     message->labelsize(font.size);
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    auto* ok = new Fl_Return_Button((width - buttonWidth) / 2, height - margin - buttonHeight, buttonWidth, buttonHeight);
-    ok->copy_label(std::string(i18n::plainText(i18n::Msg::OkButton)).c_str());
+    auto* ok =
+        new Fl_Return_Button((width - buttonWidth) / 2, height - margin - buttonHeight, buttonWidth, buttonHeight);
+    ok->copy_label(i18n::text(i18n::Msg::OkButton).c_str());
     ok->labelfont(font.face);
     ok->labelsize(font.size);
     ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
