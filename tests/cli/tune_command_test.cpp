@@ -8,13 +8,13 @@
 #include "settings/ini_document.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/recording_port.h"
-#include "tests/support/system_language.h"
+#include "tests/support/pinned_language.h"
 
 namespace tovirel::cli {
 namespace {
 
 using testing_support::RecordingPort;
-using testing_support::SystemLanguage;
+using testing_support::PinnedLanguage;
 using testing_support::TempFolder;
 using Args = std::vector<std::string>;
 namespace fs = std::filesystem;
@@ -49,7 +49,7 @@ protected:
     }
 
     // The settings files written here have no Language key.
-    const SystemLanguage russian{i18n::Language::ru};
+    const PinnedLanguage russian{i18n::Language::ru};
     TempFolder folder;
     fs::path settingsPath = folder / "tovirel.ini";
     std::vector<std::string> log;

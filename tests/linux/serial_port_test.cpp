@@ -7,14 +7,14 @@
 
 #include "tests/linux/recording_tty_calls.h"
 #include "tests/support/fake_port_view.h"
-#include "tests/support/system_language.h"
+#include "tests/support/pinned_language.h"
 
 namespace tovirel::posix {
 namespace {
 
 using testing_support::FakePortView;
 using testing_support::RecordingTtyCalls;
-using testing_support::SystemLanguage;
+using testing_support::PinnedLanguage;
 using Log = std::vector<std::string>;
 
 bool logged(const Log& log, std::string_view prefix) {
@@ -52,7 +52,7 @@ TEST(PosixPortNames, AbsolutePathsAsTypedAndBareNamesUnderDev) {
 
 class PosixSerialPortTest : public ::testing::Test {
 protected:
-    const SystemLanguage russian{i18n::Language::ru};
+    const PinnedLanguage russian{i18n::Language::ru};
     RecordingTtyCalls calls;
     PosixSerialPort port{calls};
 };
