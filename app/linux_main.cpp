@@ -10,6 +10,8 @@
 #include "cli/serve_command.h"
 #include "cli/tune_command.h"
 #include "fltk/window_program.h"
+#include "i18n/i18n.h"
+#include "linux/settings_store.h"
 #include "linux/settings_location.h"
 #include "linux/system_language.h"
 #include "rigctl/service_setting.h"
@@ -28,23 +30,13 @@ std::string executablePath(const char* argv0) {
 }
 
 void printHelp(std::ostream& out) {
-    out << "Использование:\n"
-           "  tovirel [--rigctl[=ПОРТ]]\n"
-           "      Открыть окно настройки синтезатора. С --rigctl рядом с окном работает служба\n"
-           "      частоты rigctld (ПОРТ - номер на 127.0.0.1 или АДРЕС:ПОРТ, без него 4532;\n"
-           "      можно и --rigctl ПОРТ); параметр действует на этот запуск, ключ Rigctl\n"
-           "      в настройках - всегда.\n"
-        << cli::kTuneHelp << cli::serveHelp()
-        << "  tovirel --help\n"
-           "      Эта справка.\n"
-           "  tovirel --version\n"
-           "      Версия программы.\n"
-           "Настройки: "
-        << posix::settingsLocation() << "\n";
+    out << i18n::text(i18n::Msg::WindowHelp) << cli::tuneHelp() << cli::serveHelp()
+        << i18n::text(i18n::Msg::HelpAndVersionHelp)
+        << i18n::text(i18n::Msg::SettingsPlace, posix::settingsLocation()) << '\n';
 }
 
 int unknownOption(const std::string& option) {
-    std::cerr << "tovirel: неизвестный параметр «" << option << "»\nСправка: tovirel --help\n";
+    std::cerr << i18n::text(i18n::Msg::UnknownOption, option) << '\n';
     return 2;
 }
 
@@ -52,6 +44,9 @@ int unknownOption(const std::string& option) {
 
 int main(int argc, char** argv) {
     i18n::setSystemLanguage(posix::systemLanguage());
+    // Before anything is said: even a wrong command line is told in the
+    // Language key's language.
+    chooseStoredLanguage(posix::PosixSettingsStore(posix::settingsLocation()));
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])));
     std::size_t last = 0;

@@ -60,11 +60,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     }
     win32::Win32Dialogs dialogs(ui::applicationTitle(exePath));
     try {
+        win32::Win32SettingsStore settingsStore(settingsPath);
+        chooseStoredLanguage(settingsStore);
         win32::Form form(instance);
         claim.markWindow(form.handle());
         win32::Win32Clipboard clipboard(form.handle());
         win32::Win32SerialPort port;
-        win32::Win32SettingsStore settingsStore(settingsPath);
         ui::MainWindow window({form, dialogs, clipboard, port, settingsStore});
         const win32::Form::Attachment attached(form, window);
         form.show(showCommand);

@@ -1,26 +1,16 @@
 #include "cli/tune_command.h"
 
 #include "cli/headless_session.h"
+#include "i18n/i18n.h"
 #include "linux/port_catalog.h"
 #include "linux/serial_port.h"
 #include "linux/single_instance.h"
 
 namespace tovirel::cli {
 
-const std::string_view kTuneHelp =
-    "  tovirel tune ЧАСТОТА [--port ПУТЬ]\n"
-    "      Настроить синтезатор на канал без окна: ЧАСТОТА в МГц (7.16, 7.074, 14,1) выбирает\n"
-    "      канал, в полосе которого лежит: от 20 кГц ниже середины канала до 20 кГц выше,\n"
-    "      как у службы частоты. Порт - ПУТЬ (/dev/ttyUSB0 или ttyUSB0), иначе сохранённый\n"
-    "      в настройках. Диапазон и канал сохраняются для окна.\n"
-    "      Коды выхода: 0 - слово отправлено; 2 - неверная командная строка;\n"
-    "      3 - частота вне полос каналов; 4 - порт отсутствует, занят, не последовательный\n"
-    "      или нет доступа; 5 - порт не настраивается; 6 - адаптер не может тактировать\n"
-    "      синтезатор; 7 - настройки не записаны (слово отправлено).\n";
+std::string tuneHelp() { return i18n::text(i18n::Msg::TuneHelp); }
 
 namespace {
-
-constexpr std::string_view kUsage = "Использование: tovirel tune ЧАСТОТА [--port ПУТЬ]";
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -88,23 +78,20 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
                    const WindowHoldsPort& windowHolds) {
     const auto line = parse(args);
     if (!line) {
-        err << kUsage << '\n';
+        err << i18n::text(i18n::Msg::TuneUsage) << '\n';
         return kTuneBadCommandLine;
     }
     const auto hz = megahertzTextHz(line->frequency);
     const auto choice = hz ? channelForFrequency(*hz) : std::nullopt;
     if (!choice) {
-        err << line->frequency
-            << ": такого канала нет. Частота в МГц выбирает канал, в полосе которого лежит: от 20 кГц ниже"
-               " середины канала до 20 кГц выше, не включая. Полосы: "
-            << segmentRanges() << ".\n";
+        err << i18n::text(i18n::Msg::TuneNoSuchChannel, line->frequency, segmentRanges()) << '\n';
         return kTuneNoSuchChannel;
     }
     HeadlessSession tuner(settingsPath, port, err);
     const std::string portName = tuner.portName(line->port, listPorts);
     // Asked before opening: the window's lock would only say "busy".
     if (windowHolds && !portName.empty() && windowHolds(portName)) {
-        err << "Порт " << portName << " занят окном Tovirel: выберите канал в окне или закройте его.\n";
+        err << i18n::text(i18n::Msg::TunePortHeldByWindow, portName) << '\n';
         return kTunePortNotOpened;
     }
     if (const int status = statusOf(tuner.openPort(portName)); status != kTuneSent) return status;
@@ -113,10 +100,13 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
     if (!tuner.session().selectChannel(choice->channel, tuner.displayChoices())) {
         return tuner.portLost() ? kTunePortNotOpened : kTuneBreakRefused;
     }
-    const auto centre = tuner.session().dialFrequencyHz();
-    if (centre != hz) out << line->frequency << " МГц → канал ";
-    out << trimmed(tuner.session().displayText()) << " МГц: порт " << portName << ", слово "
-        << tuner.session().state().CurWord << '\n';
+    const std::string_view channel = trimmed(tuner.session().displayText());
+    const std::string& word = tuner.session().state().CurWord;
+    if (tuner.session().dialFrequencyHz() == hz) {
+        out << i18n::text(i18n::Msg::TuneSent, channel, portName, word) << '\n';
+    } else {
+        out << i18n::text(i18n::Msg::TuneSentOffCentre, line->frequency, channel, portName, word) << '\n';
+    }
     return tuner.save() ? kTuneSent : kTuneSettingsNotSaved;
 }
 

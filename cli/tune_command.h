@@ -25,7 +25,7 @@ enum TuneStatus : int {
 };
 
 // The lines `tovirel --help` shows for the command.
-extern const std::string_view kTuneHelp;
+std::string tuneHelp();
 
 // `tovirel tune FREQ [--port PATH]`; args are those after "tune". Tunes the
 // channel as its button would, with the saved crystal, the power on, and

@@ -7,8 +7,10 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <string>
 
 #include "fltk/look.h"
+#include "i18n/i18n.h"
 #include "ui/layout.h"
 
 namespace tovirel::fltk {
@@ -75,7 +77,9 @@ void Dialogs::showBox(std::string_view text, bool stopIcon) {
     message->labelfont(font.face);
     message->labelsize(font.size);
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    auto* ok = new Fl_Return_Button((width - buttonWidth) / 2, height - margin - buttonHeight, buttonWidth, buttonHeight, "OK");
+    auto* ok =
+        new Fl_Return_Button((width - buttonWidth) / 2, height - margin - buttonHeight, buttonWidth, buttonHeight);
+    ok->copy_label(i18n::text(i18n::Msg::OkButton).c_str());
     ok->labelfont(font.face);
     ok->labelsize(font.size);
     ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });

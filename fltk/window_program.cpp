@@ -16,6 +16,7 @@
 #include "fltk/screen_scale.h"
 #include "fltk/toolkit_options.h"
 #include "fltk/x_display.h"
+#include "i18n/i18n.h"
 #include "linux/port_catalog.h"
 #include "linux/rigctl_listener.h"
 #include "linux/serial_port.h"
@@ -56,12 +57,12 @@ private:
         }
         const rigctl::ServiceSetting setting = rigctl::chosenServiceSetting(option_, window_.rigctlSetting());
         if (!setting.problem.empty()) {
-            dialogs_.showMessage("Служба частоты (rigctld) выключена: " + setting.problem);
+            dialogs_.showMessage(i18n::text(i18n::Msg::RigctlSettingOff, setting.problem));
             return;
         }
         if (!setting.enabled) return;
         if (const auto reason = listener_.listen(setting.address, setting.port)) {
-            dialogs_.showMessage("Служба частоты (rigctld) не запущена: " + *reason);
+            dialogs_.showMessage(i18n::text(i18n::Msg::RigctlNotStarted, *reason));
         }
     }
 
@@ -127,8 +128,7 @@ int runWindowProgram(const std::string& title, const std::optional<rigctl::Rigct
     useDefaultToolkitOptions();
     if (!openXDisplay()) {
         const char* name = std::getenv("DISPLAY");
-        std::cerr << title << ": нет X-дисплея для окна (DISPLAY=" << (name == nullptr ? "" : name)
-                  << ").\nБез окна работает «" << title << " tune ЧАСТОТА»; справка: " << title << " --help\n";
+        std::cerr << i18n::text(i18n::Msg::NoXDisplay, title, name == nullptr ? "" : name) << '\n';
         return 1;
     }
     const ScreenScale scale = desktopScale();

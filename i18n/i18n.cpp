@@ -15,6 +15,8 @@ char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 Language currentLanguage() { return chosenLanguage.value_or(systemLanguage); }
 
+std::string_view plainText(Msg message) { return catalogText(currentLanguage(), message); }
+
 void setSystemLanguage(Language language) { systemLanguage = language; }
 
 void setChosenLanguage(std::optional<Language> language) { chosenLanguage = language; }

@@ -49,6 +49,10 @@ struct Arg {
 };
 }  // namespace detail
 
+// A message without placeholders in the current language, for captions
+// that keep a view of their text.
+std::string_view plainText(Msg message);
+
 // The message in the current language with its placeholders filled:
 // i18n::text(Msg::PortMissing, name).
 template <typename... Args>

@@ -2,16 +2,9 @@
 
 namespace tovirel {
 
-std::string missingPortMessage(std::string_view portBoxText) {
-    std::string message = "Порт ";
-    message += portBoxText;
-    message += " отсутствует, или занят!";
-    return message;
-}
+std::string missingPortMessage(std::string_view portBoxText) { return i18n::text(i18n::Msg::PortMissing, portBoxText); }
 
-std::string lostPortMessage(std::string_view portName) {
-    return "Порт " + std::string(portName) + " отключён или не отвечает.";
-}
+std::string lostPortMessage(std::string_view portName) { return i18n::text(i18n::Msg::PortLost, portName); }
 
 void holdLineState() {
     using Clock = std::chrono::steady_clock;
@@ -47,7 +40,7 @@ void SerialLink::reopenPort() {
 }
 
 void SerialLink::showPortState(bool open) {
-    view_.setPortLabel(open ? kPortLabel : kPortLabelFailed, !open);
+    view_.setPortLabel(open ? portCaption() : portFailedCaption(), !open);
     view_.setPortNotOpenVisible(!open);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "i18n/i18n.h"
 #include "tuning/tuner_state.h"
 #include "tuning/word_sender.h"
 
@@ -97,8 +98,8 @@ public:
     virtual void watchForLostPort(bool watch) = 0;
 };
 
-inline constexpr std::string_view kPortLabel = "Порт";
-inline constexpr std::string_view kPortLabelFailed = "Порт ?!!!";
+inline std::string_view portCaption() { return i18n::plainText(i18n::Msg::PortCaption); }
+inline std::string_view portFailedCaption() { return i18n::plainText(i18n::Msg::PortCaptionFailed); }
 
 std::string missingPortMessage(std::string_view portBoxText);
 std::string lostPortMessage(std::string_view portName);

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "i18n/i18n.h"
+
 namespace tovirel::posix {
 namespace {
 
@@ -64,7 +66,9 @@ std::optional<std::string> RigctlListener::listen(const std::string& address, st
     sockaddr_in socketAddress{};
     socketAddress.sin_family = AF_INET;
     socketAddress.sin_port = htons(port);
-    if (inet_pton(AF_INET, address.c_str(), &socketAddress.sin_addr) != 1) return place + ": not an IPv4 address";
+    if (inet_pton(AF_INET, address.c_str(), &socketAddress.sin_addr) != 1) {
+        return i18n::text(i18n::Msg::NotIpv4Address, place);
+    }
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return systemReason("socket", errno);
     const int reuse = 1;

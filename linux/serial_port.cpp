@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "i18n/i18n.h"
+
 namespace tovirel::posix {
 namespace {
 
@@ -69,7 +71,7 @@ void setUpForTheBoard(termios& settings, const LineSettings& line) {
 
 PortOpening setupCallFailed(std::string_view call, int error) {
     return {PortOpening::Result::NotConfigured,
-            std::string(call) + " failed with error " + std::to_string(error) + " (" + std::strerror(error) + ")"};
+            i18n::text(i18n::Msg::PortSetupCallFailed, call, error, std::strerror(error))};
 }
 
 bool endsWith(std::string_view text, std::string_view suffix) {
@@ -87,21 +89,13 @@ std::optional<std::string> devicePathFor(std::string_view portBoxText) {
     return "/dev/" + std::string(portBoxText);
 }
 
-std::string permissionMessage(std::string_view devicePath) {
-    return "Нет доступа к порту " + std::string(devicePath) +
-           ".\nПользователь должен входить в группу dialout:\n"
-           "sudo adduser $USER dialout\n"
-           "Затем выйдите из системы и войдите снова.";
-}
+std::string permissionMessage(std::string_view devicePath) { return i18n::text(i18n::Msg::PortNoAccess, devicePath); }
 
 std::string notSerialPortMessage(std::string_view devicePath) {
-    return std::string(devicePath) + " - не последовательный порт!\nУкажите порт адаптера, например /dev/ttyUSB0.";
+    return i18n::text(i18n::Msg::NotSerialPort, devicePath);
 }
 
-std::string breakRefusedMessage(std::string_view devicePath) {
-    return "Адаптер порта " + std::string(devicePath) +
-           " не может удерживать сигнал break:\nтактировать синтезатор через него нельзя.";
-}
+std::string breakRefusedMessage(std::string_view devicePath) { return i18n::text(i18n::Msg::BreakNotHeld, devicePath); }
 
 namespace {
 

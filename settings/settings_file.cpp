@@ -12,6 +12,7 @@ namespace tovirel {
 namespace {
 
 constexpr std::string_view kSection = "setting";
+constexpr std::string_view kLanguageKey = "Language";
 constexpr std::size_t kMaxTextCharacters = 2047;
 
 struct Target {
@@ -76,7 +77,7 @@ const Key kKeys[] = {
     {"Rigctl", TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.rigctl = std::string(text); },
                        [](const Target& t) { return t.rigctl.value_or(std::string()); }},
      false, false},
-    {"Language", TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.language = std::string(text); },
+    {kLanguageKey, TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.language = std::string(text); },
                          [](const Target& t) { return t.language.value_or(std::string()); }},
      false, false},
 };
@@ -141,6 +142,13 @@ bool isTemporaryNameFor(std::string_view fileName, std::string_view candidate) {
     const std::string_view digits = candidate.substr(1, kRandomDigits);
     return std::all_of(digits.begin(), digits.end(),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void chooseStoredLanguage(const SettingsStore& store) {
+    StoredSettings stored = store.read();
+    const IniDocument file = IniDocument::parse(unreadable(stored) ? std::string() : contentOf(std::move(stored)));
+    const auto key = file.value(kSection, kLanguageKey);
+    i18n::setChosenLanguage(key ? i18n::languageNamed(*key) : std::nullopt);
 }
 
 void SettingsFile::load() {

@@ -97,6 +97,10 @@ std::string settingsPathFor(std::string_view executablePath);
 std::string temporaryNameFor(std::string_view fileName, std::uint32_t random);
 bool isTemporaryNameFor(std::string_view fileName, std::string_view candidate);
 
+// The Language key's choice, as a load would make it, for what speaks
+// before the settings are loaded: the window's captions, --help.
+void chooseStoredLanguage(const SettingsStore& store);
+
 class SettingsFile {
 public:
     SettingsFile(SettingsStore& store, TunerState& state, SettingsView& view, SettingsFormat format = {})

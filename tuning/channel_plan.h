@@ -18,8 +18,6 @@ inline constexpr int kChannelsPerBand = 10;
 
 // The crystal box offers these (kHz); the crystal rule tests for the first.
 inline constexpr std::array<std::string_view, 2> kCrystalChoices = {"7200", "8000"};
-// The separator choice: index 0 shows a point, any other a comma.
-inline constexpr std::array<std::string_view, 2> kSeparatorChoices = {"Точка", "Запятая"};
 
 struct PlanEntry {
     std::string_view freqText;  // 9 characters, e.g. " 7.160000"

@@ -108,7 +108,7 @@ std::optional<std::array<std::string_view, kChannelsPerBand>> Session::channelCa
 
 int Session::selectedChannel() const { return channelOfCode(state_.CurChan); }
 
-std::string_view Session::powerCaption() const { return powerCaptionSaysOn_ ? kPowerOffCaption : kPowerOnCaption; }
+std::string_view Session::powerCaption() const { return powerCaptionSaysOn_ ? powerOffCaption() : powerOnCaption(); }
 
 bool Session::poweredOn() const {
     if (state_.CurWord.size() < kPowerBitPosition) return powerCaptionSaysOn_;

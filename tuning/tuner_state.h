@@ -3,13 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "i18n/i18n.h"
 #include "tuning/channel_plan.h"
 
 namespace tovirel {
 
 // The power button's caption names the action it performs.
-inline constexpr std::string_view kPowerOffCaption = "Выкл.";
-inline constexpr std::string_view kPowerOnCaption = "Вкл.";
+inline std::string_view powerOffCaption() { return i18n::plainText(i18n::Msg::PowerOff); }
+inline std::string_view powerOnCaption() { return i18n::plainText(i18n::Msg::PowerOn); }
 
 struct TunerState {
     BandNumber Band = 0;

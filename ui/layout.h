@@ -64,7 +64,8 @@ inline constexpr std::array<std::string_view, 13> kPortNames = {
 inline constexpr int kFormLeft = 122;
 inline constexpr int kFormTop = 103;
 
-// The form itself comes first; its bounds give the client size.
+// The form itself comes first; its bounds give the client size. Captions
+// are in the current language.
 std::span<const ControlLayout> mainWindowLayout();
 const ControlLayout& layoutOf(ControlId id);
 // The control's own font, or the nearest parent's.

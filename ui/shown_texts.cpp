@@ -47,8 +47,8 @@ std::vector<ShownText> shownTexts() {
             }
         }
     }
-    for (std::string_view caption : {kPowerOffCaption, kPowerOnCaption}) add(texts, PowerButton, caption);
-    for (std::string_view caption : {kPortLabel, kPortLabelFailed}) add(texts, PortLabel, caption);
+    for (std::string_view caption : {powerOffCaption(), powerOnCaption()}) add(texts, PowerButton, caption);
+    for (std::string_view caption : {portCaption(), portFailedCaption()}) add(texts, PortLabel, caption);
     for (ControlId id : {PowerLabel, PowerLabelEdit}) {
         add(texts, id, kDefaultLabel);
         add(texts, id, kLongLabel);

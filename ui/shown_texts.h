@@ -23,10 +23,10 @@ struct ShownText {
     std::string text;
 };
 
-// Every text the window's controls may show: the table's captions and
-// items and those the program puts there as it runs, so the front-ends
-// check one list. A second language adds its texts here. The window's
-// title is left out: the window manager draws it, in its own font.
+// Every text the window's controls may show in the current language: the
+// table's captions and items and those the program puts there as it runs,
+// so the front-ends check one list. The window's title is left out: the
+// window manager draws it, in its own font.
 std::vector<ShownText> shownTexts();
 
 // Where the text must fit, at 96 DPI, within the control's parent, before

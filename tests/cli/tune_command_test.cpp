@@ -8,11 +8,13 @@
 #include "settings/ini_document.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/recording_port.h"
+#include "tests/support/pinned_language.h"
 
 namespace tovirel::cli {
 namespace {
 
 using testing_support::RecordingPort;
+using testing_support::PinnedLanguage;
 using testing_support::TempFolder;
 using Args = std::vector<std::string>;
 namespace fs = std::filesystem;
@@ -46,6 +48,8 @@ protected:
         return runTuneCommand(args, settingsPath.string(), out, err, port, [this] { return portsPresent; });
     }
 
+    // The settings files written here have no Language key.
+    const PinnedLanguage russian{i18n::Language::ru};
     TempFolder folder;
     fs::path settingsPath = folder / "tovirel.ini";
     std::vector<std::string> log;
@@ -314,7 +318,7 @@ TEST_F(TuneCommandTest, UnwritableSettingsAreReportedAfterTheWordIsOut) {
     settingsPath = "/proc/tovirel/tovirel.ini";  // not even root may write here
     EXPECT_EQ(run({"3.80", "--port", "/dev/ttyUSB0"}), kTuneSettingsNotSaved);
     EXPECT_EQ(wordsOn(log), "000000111110100011101001 ");
-    EXPECT_EQ(err.str(), "Unable to write to " + settingsPath.string() + ".\n");
+    EXPECT_EQ(err.str(), "Не удалось записать " + settingsPath.string() + ".\n");
 }
 
 }  // namespace

@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <functional>
 
-#include <algorithm>
-
 #include "tests/support/fake_controls.h"
 #include "tests/support/fake_settings.h"
 #include "tests/support/fake_tuner_view.h"
+#include "tests/support/pinned_language.h"
 #include "tests/support/recording_port.h"
 
 namespace tovirel::ui {
@@ -44,6 +43,7 @@ protected:
         log.clear();
     }
 
+    const testing_support::PinnedLanguage russian{i18n::Language::ru};
     std::vector<std::string> log;
     FakeControls controls;
     FakeDialogs dialogs;
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, ButtonsAreWiredToTheirActions) {
         EXPECT_EQ(controls[FrequencyDisplay].text, c.display);
         EXPECT_EQ(sentWords(), std::vector<std::string>{c.word});
     }
-    EXPECT_EQ(controls[PowerButton].text, kPowerOnCaption);
+    EXPECT_EQ(controls[PowerButton].text, powerOnCaption());
 }
 
 TEST_F(MainWindowTest, SetupModeSwapsTheFrequencyPanel) {
@@ -266,7 +266,7 @@ TEST_F(MainWindowTest, APortLostUnderAClientsCommandIsToldOnceTheCommandIsDone) 
 TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {
     show();
     window.escapePressed();
-    EXPECT_EQ(controls[PowerButton].text, kPowerOnCaption);
+    EXPECT_EQ(controls[PowerButton].text, powerOnCaption());
     EXPECT_EQ(sentWords().size(), 1u);
 
     log.clear();
@@ -279,7 +279,7 @@ TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {
     controls[PowerButton].enabled = false;
     window.escapePressed();
     EXPECT_TRUE(sentWords().empty());
-    EXPECT_EQ(controls[PowerButton].text, kPowerOnCaption);
+    EXPECT_EQ(controls[PowerButton].text, powerOnCaption());
 }
 
 TEST_F(MainWindowTest, ABusyClipboardAtStartStillOpensThePortAndTunes) {
@@ -342,6 +342,19 @@ TEST_F(MainWindowTest, AnUnwritableSettingsFileIsReportedInTheErrorBox) {
     show();
     store.writable = false;
     window.windowClosed();
+    EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Не удалось записать C:\\Radio\\Tovirel.INI."});
+}
+
+TEST_F(MainWindowTest, TheLanguageKeySpeaksForTheWindowOverTheSystem) {
+    store.bytes = "[setting]\r\nLanguage=en\r\nItem=2\r\n";
+    port.opening = {PortOpening::Result::NotOpened, {}};
+    window.windowShown();
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Port COM3 is missing or in use!"});
+    EXPECT_EQ(controls[PortLabel].text, "Port ?!!!");
+    window.clicked(PowerButton);
+    EXPECT_EQ(controls[PowerButton].text, "On");
+    store.writable = false;
+    window.windowClosed();
     EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Unable to write to C:\\Radio\\Tovirel.INI."});
 }
 
@@ -354,8 +367,8 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAfterThePortOpensAn
     EXPECT_EQ(clipboard.text, " 7.000000");
     EXPECT_EQ(count("open COM1"), 1u);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт COM1 отсутствует, или занят!"});
-    EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Unable to read C:\\Radio\\Tovirel.INI; the defaults are used "
-                                                       "and the file is left as it was."});
+    EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Не удалось прочитать C:\\Radio\\Tovirel.INI; взяты настройки по "
+                                                       "умолчанию, файл оставлен как был."});
     window.clicked(Band20Button);
     window.windowClosed();
     EXPECT_EQ(dialogs.errors.size(), 1u);

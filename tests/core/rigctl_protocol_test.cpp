@@ -286,11 +286,11 @@ TEST_F(RigctlProtocolTest, CommandsActOnTheSharedSession) {
     EXPECT_EQ(ask("f"), "7074000\n");
 
     EXPECT_EQ(ask("\\set_powerstat 0"), "RPRT 0\n");
-    EXPECT_EQ(session.powerCaption(), kPowerOnCaption);
+    EXPECT_EQ(session.powerCaption(), powerOnCaption());
     EXPECT_EQ(sender.words.back(), "000001000110100001001001");
     EXPECT_EQ(ask("\\get_powerstat"), "0\n");
     EXPECT_EQ(ask("\\set_powerstat 1 \\get_powerstat"), "RPRT 0\n1\n");
-    EXPECT_EQ(session.powerCaption(), kPowerOffCaption);
+    EXPECT_EQ(session.powerCaption(), powerOffCaption());
 
     EXPECT_EQ(ask("M PKTUSB 3000"), "RPRT 0\n");
     EXPECT_EQ(ask("M USB -1 m"), "RPRT 0\nUSB\n3000\n") << "-1 keeps the passband";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/fake_port_view.h"
+#include "tests/support/pinned_language.h"
 #include "tests/support/recording_port.h"
 
 namespace tovirel {
@@ -17,6 +18,7 @@ using testing_support::RecordingPort;
 
 class SerialLinkTest : public ::testing::Test {
 protected:
+    const testing_support::PinnedLanguage russian{i18n::Language::ru};
     std::vector<std::string> log;
     RecordingPort port{log};
     FakePortView view;

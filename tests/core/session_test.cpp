@@ -124,14 +124,14 @@ TEST_F(SessionTest, PowerSetLikeTheButtonAndReadFromTheWordsBit) {
         char sentBit;
     };
     const Step steps[] = {
-        {"set off", [&] { session.setPower(false); }, kPowerOnCaption, false, '0'},
-        {"set off again", [&] { session.setPower(false); }, kPowerOnCaption, false, '0'},
+        {"set off", [&] { session.setPower(false); }, powerOnCaption(), false, '0'},
+        {"set off again", [&] { session.setPower(false); }, powerOnCaption(), false, '0'},
         {"a channel switches the synthesizer on, not the caption", [&] { tuner.channelButtonClick(2); },
-         kPowerOnCaption, true, '1'},
-        {"the button follows its caption", [&] { tuner.powerButtonClick(); }, kPowerOffCaption, true, '1'},
-        {"the button again", [&] { tuner.powerButtonClick(); }, kPowerOnCaption, false, '0'},
-        {"set on", [&] { session.setPower(true); }, kPowerOffCaption, true, '1'},
-        {"a client's tune", [&] { session.tuneTo(3'500'000); }, kPowerOffCaption, true, '1'},
+         powerOnCaption(), true, '1'},
+        {"the button follows its caption", [&] { tuner.powerButtonClick(); }, powerOffCaption(), true, '1'},
+        {"the button again", [&] { tuner.powerButtonClick(); }, powerOnCaption(), false, '0'},
+        {"set on", [&] { session.setPower(true); }, powerOffCaption(), true, '1'},
+        {"a client's tune", [&] { session.tuneTo(3'500'000); }, powerOffCaption(), true, '1'},
     };
     for (const Step& step : steps) {
         step.action();
@@ -184,7 +184,7 @@ TEST_F(SessionTest, EveryObserverHearsOfAChange) {
     session.setPower(false);
     EXPECT_EQ(second.displays, 2);
     EXPECT_EQ(second.powers, 1);
-    EXPECT_EQ(view.power, kPowerOnCaption);
+    EXPECT_EQ(view.power, powerOnCaption());
 
     session.removeObserver(second);
     session.setPower(true);
@@ -232,9 +232,9 @@ TEST_F(WindowAndNetworkTest, ATuneElsewhereRedrawsTheWindowButNotTheClipboard) {
 TEST_F(WindowAndNetworkTest, PowerSetElsewhereTurnsTheCaption) {
     using enum ui::ControlId;
     window.session().setPower(false);
-    EXPECT_EQ(controls[PowerButton].text, kPowerOnCaption);
+    EXPECT_EQ(controls[PowerButton].text, powerOnCaption());
     window.clicked(PowerButton);
-    EXPECT_EQ(controls[PowerButton].text, kPowerOffCaption);
+    EXPECT_EQ(controls[PowerButton].text, powerOffCaption());
     EXPECT_TRUE(window.session().poweredOn());
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "tests/support/pinned_language.h"
+
 namespace tovirel::ui {
 namespace {
 
@@ -16,40 +18,58 @@ bool shows(ControlId id, TextPlace place, std::string_view text) {
     });
 }
 
-TEST(ShownTexts, ListTheTableAndWhatTheProgramPutsThere) {
+TEST(ShownTexts, ListTheTableAndWhatTheProgramPutsThereInTheCurrentLanguage) {
+    using i18n::Language;
     struct Case {
+        Language language;
         ControlId id;
         TextPlace place;
         std::string_view text;
     };
     const Case cases[] = {
-        {BandLabel, TextPlace::Caption, "Диапазон"},
-        {ChannelButton1, TextPlace::Caption, "1"},
-        {ChannelButton1, TextPlace::Caption, "3.44"},
-        {ChannelButton5, TextPlace::Caption, "7.16"},
-        {ChannelButton10, TextPlace::Caption, "14.38"},
-        {PowerButton, TextPlace::Caption, "Выкл."},
-        {PowerButton, TextPlace::Caption, "Вкл."},
-        {PortLabel, TextPlace::Caption, "Порт"},
-        {PortLabel, TextPlace::Caption, "Порт ?!!!"},
-        {PowerLabel, TextPlace::Caption, "F"},
-        {PowerLabelEdit, TextPlace::Caption, "UA3QRP"},
-        {FrequencyDisplay, TextPlace::Caption, "14.380000"},
-        {FrequencyDisplay, TextPlace::Caption, " 3,440000"},
-        {CrystalBox, TextPlace::Item, "8000"},
-        {PortBox, TextPlace::Item, "COM13"},
-        {SeparatorGroup, TextPlace::Caption, "Разделитель"},
-        {SeparatorGroup, TextPlace::Item, "Запятая"},
+        {Language::ru, BandLabel, TextPlace::Caption, "Диапазон"},
+        {Language::ru, Band20Button, TextPlace::Caption, "20 м"},
+        {Language::ru, ChannelButton1, TextPlace::Caption, "1"},
+        {Language::ru, ChannelButton1, TextPlace::Caption, "3.44"},
+        {Language::ru, ChannelButton5, TextPlace::Caption, "7.16"},
+        {Language::ru, ChannelButton10, TextPlace::Caption, "14.38"},
+        {Language::ru, PowerButton, TextPlace::Caption, "Выкл."},
+        {Language::ru, PowerButton, TextPlace::Caption, "Вкл."},
+        {Language::ru, PortLabel, TextPlace::Caption, "Порт"},
+        {Language::ru, PortLabel, TextPlace::Caption, "Порт ?!!!"},
+        {Language::ru, PowerLabel, TextPlace::Caption, "F"},
+        {Language::ru, PowerLabelEdit, TextPlace::Caption, "UA3QRP"},
+        {Language::ru, FrequencyDisplay, TextPlace::Caption, "14.380000"},
+        {Language::ru, FrequencyDisplay, TextPlace::Caption, " 3,440000"},
+        {Language::ru, CrystalBox, TextPlace::Item, "8000"},
+        {Language::ru, PortBox, TextPlace::Item, "COM13"},
+        {Language::ru, SeparatorGroup, TextPlace::Caption, "Разделитель"},
+        {Language::ru, SeparatorGroup, TextPlace::Item, "Запятая"},
+        {Language::en, BandLabel, TextPlace::Caption, "Band"},
+        {Language::en, Band80Button, TextPlace::Caption, "80 m"},
+        {Language::en, CentreFrequencyLabel, TextPlace::Caption, "Centre frequency "},
+        {Language::en, PortNotOpenLabel, TextPlace::Caption, "Port not open!"},
+        {Language::en, PowerButton, TextPlace::Caption, "Off"},
+        {Language::en, PortLabel, TextPlace::Caption, "Port ?!!!"},
+        {Language::en, SeparatorGroup, TextPlace::Item, "Comma"},
+        {Language::en, ChannelButton5, TextPlace::Caption, "7.16"},
     };
-    for (const Case& c : cases) EXPECT_TRUE(shows(c.id, c.place, c.text)) << layoutOf(c.id).name << " " << c.text;
-    EXPECT_FALSE(shows(MainForm, TextPlace::Caption, layoutOf(MainForm).caption)) << "the window manager draws it";
-    const auto texts = shownTexts();
-    for (const ShownText& shown : texts) {
-        EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const ShownText& other) {
-                      return other.control == shown.control && other.place == shown.place && other.text == shown.text;
-                  }),
-                  1)
-            << shown.text;
+    for (const Case& c : cases) {
+        const testing_support::PinnedLanguage pinned(c.language);
+        EXPECT_TRUE(shows(c.id, c.place, c.text)) << layoutOf(c.id).name << " " << c.text;
+    }
+    for (Language language : {Language::ru, Language::en}) {
+        const testing_support::PinnedLanguage pinned(language);
+        EXPECT_FALSE(shows(MainForm, TextPlace::Caption, layoutOf(MainForm).caption)) << "the window manager draws it";
+        EXPECT_FALSE(shows(BandLabel, TextPlace::Caption, language == Language::ru ? "Band" : "Диапазон"));
+        const auto texts = shownTexts();
+        for (const ShownText& shown : texts) {
+            EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const ShownText& other) {
+                          return other.control == shown.control && other.place == shown.place && other.text == shown.text;
+                      }),
+                      1)
+                << shown.text;
+        }
     }
 }
 
@@ -75,12 +95,12 @@ TEST(ShownTexts, ALabelsRoomRunsToItsNeighbourOrItsPanelsBevel) {
 }
 
 TEST(ShownTexts, AGroupsItemsHaveTheirRowsAndOtherTextsTheirControl) {
-    const Rect item = textRoom({SeparatorGroup, TextPlace::Item, 1, "Запятая"});
+    const Rect item = textRoom({SeparatorGroup, TextPlace::Item, 1, "Comma"});
     const Rect row = radioItemBounds(SeparatorGroup, 1);
     EXPECT_EQ(item.left, layoutOf(SeparatorGroup).bounds.left + row.left);
     EXPECT_EQ(item.top, layoutOf(SeparatorGroup).bounds.top + row.top);
     EXPECT_EQ(item.width, row.width);
-    EXPECT_EQ(textRoom({SeparatorGroup, TextPlace::Caption, 0, "Разделитель"}).width, 81);
+    EXPECT_EQ(textRoom({SeparatorGroup, TextPlace::Caption, 0, "Separator"}).width, 81);
     const Rect display = textRoom({FrequencyDisplay, TextPlace::Caption, 0, "14.380000"});
     EXPECT_EQ(display.width, 177);
     EXPECT_EQ(display.height, 42);

@@ -145,15 +145,15 @@ TEST_F(TunerTest, PowerButtonFollowsItsCaptionNotTheWord) {
     const std::string off = "000101111010100000101001";
 
     tuner.powerButtonClick();
-    EXPECT_EQ(view.power, kPowerOnCaption);
+    EXPECT_EQ(view.power, powerOnCaption());
     EXPECT_EQ(sender.words.back(), off);
 
     tuner.channelButtonClick(7);
     EXPECT_EQ(sender.words.back()[16], '1') << "a refresh switches the synthesizer back on";
-    EXPECT_EQ(view.power, kPowerOnCaption);
+    EXPECT_EQ(view.power, powerOnCaption());
 
     tuner.powerButtonClick();
-    EXPECT_EQ(view.power, kPowerOffCaption);
+    EXPECT_EQ(view.power, powerOffCaption());
     EXPECT_EQ(sender.words.back(), "000100100110100010101001");
 
     tuner.powerButtonClick();

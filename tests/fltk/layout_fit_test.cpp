@@ -1,5 +1,6 @@
-// Every text the window may show, measured by FLTK in the font the form
-// gives it, against its room at 96, 144 and 192 DPI. Needs an X display.
+// Every text the window may show in each language, measured by FLTK in the
+// font the form gives it, against its room at 96, 144 and 192 DPI. Needs an
+// X display.
 // GoogleTest before X11's headers, whose None is a macro.
 #include <gtest/gtest.h>
 
@@ -8,9 +9,11 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "fltk/look.h"
 #include "fltk/screen_scale.h"
+#include "tests/support/pinned_language.h"
 #include "ui/shown_texts.h"
 
 namespace tovirel::fltk {
@@ -70,16 +73,17 @@ ui::Rect screenRoom(const ui::ShownText& shown, const ScreenScale& scale) {
             scale(room.top + room.height) - scale(room.top)};
 }
 
-class LayoutFit : public ::testing::TestWithParam<int> {
+class LayoutFit : public ::testing::TestWithParam<std::tuple<int, i18n::Language>> {
 protected:
     static void SetUpTestSuite() {
         fl_open_display();
         prepareLook();
     }
+    const ScreenScale scale{std::get<0>(GetParam())};
+    const testing_support::PinnedLanguage language{std::get<1>(GetParam())};
 };
 
 TEST_P(LayoutFit, EveryTextFitsItsControl) {
-    const ScreenScale scale(GetParam());
     int checked = 0;
     for (const ui::ShownText& shown : ui::shownTexts()) {
         const ui::ControlLayout& entry = ui::layoutOf(shown.control);
@@ -109,7 +113,6 @@ TEST_P(LayoutFit, EveryTextFitsItsControl) {
 // The port box lists paths, which seldom fit: while not typed in, it shows
 // each path's end after an ellipsis, within the box.
 TEST_P(LayoutFit, APortsPathShowsItsEnd) {
-    const ScreenScale scale(GetParam());
     const ui::ShownText box{ui::ControlId::PortBox, ui::TextPlace::Caption, 0, {}};
     const FltkFont font = fltkFont(ui::fontOf(box.control), scale);
     fl_font(font.face, font.size);
@@ -137,8 +140,14 @@ TEST_P(LayoutFit, APortsPathShowsItsEnd) {
     EXPECT_EQ(endThatFits("COM1", width), "COM1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, LayoutFit, ::testing::Values(96, 144, 192),
-                         [](const auto& info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(DpiAndLanguage, LayoutFit,
+                         ::testing::Combine(::testing::Values(96, 144, 192),
+                                            ::testing::Values(i18n::Language::ru, i18n::Language::en)),
+                         [](const auto& info) {
+                             const auto language = static_cast<std::size_t>(std::get<1>(info.param));
+                             return std::to_string(std::get<0>(info.param)) + "_" +
+                                    std::string(i18n::kLanguageCodes[language]);
+                         });
 
 }  // namespace
 }  // namespace tovirel::fltk

@@ -7,12 +7,14 @@
 
 #include "tests/linux/recording_tty_calls.h"
 #include "tests/support/fake_port_view.h"
+#include "tests/support/pinned_language.h"
 
 namespace tovirel::posix {
 namespace {
 
 using testing_support::FakePortView;
 using testing_support::RecordingTtyCalls;
+using testing_support::PinnedLanguage;
 using Log = std::vector<std::string>;
 
 bool logged(const Log& log, std::string_view prefix) {
@@ -50,6 +52,7 @@ TEST(PosixPortNames, AbsolutePathsAsTypedAndBareNamesUnderDev) {
 
 class PosixSerialPortTest : public ::testing::Test {
 protected:
+    const PinnedLanguage russian{i18n::Language::ru};
     RecordingTtyCalls calls;
     PosixSerialPort port{calls};
 };
@@ -193,8 +196,8 @@ TEST_F(PosixSerialPortTest, SetupRefusedKeepsThePortOpenAndNamesTheCall) {
         const char* message;
     };
     const Case cases[] = {
-        {&RecordingTtyCalls::tcgetattrError, EIO, "tcgetattr failed with error 5 (Input/output error)"},
-        {&RecordingTtyCalls::tcsetattrError, EINVAL, "tcsetattr failed with error 22 (Invalid argument)"},
+        {&RecordingTtyCalls::tcgetattrError, EIO, "tcgetattr: ошибка 5 (Input/output error)"},
+        {&RecordingTtyCalls::tcsetattrError, EINVAL, "tcsetattr: ошибка 22 (Invalid argument)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -20,7 +20,7 @@ struct FakeTunerView : ui::TunerView {
     std::array<bool, kChannelsPerBand + 1> channelEnabled{true, true, true, true, true, true, true, true, true, true, true};
     std::map<BandNumber, bool> bandEnabled{{kBand20, true}, {kBand40, true}, {kBand80, true}};
     std::string display;
-    std::string power{kPowerOffCaption};
+    std::string power{powerOffCaption()};
 
     std::string crystalText() const override { return crystal; }
     int separatorIndex() const override { return separator; }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "i18n/i18n.h"
+#include "tests/support/pinned_language.h"
 #include "tests/support/rigctl_listener_cases.h"
 
 namespace tovirel::testing_support {
@@ -131,13 +131,12 @@ TEST_F(Win32RigctlListener, ItsReasonsAreInTheUsersLanguage) {
     const std::string port = std::to_string(platform.listener.port());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inUse);
-        i18n::setChosenLanguage(c.language);
+        const PinnedLanguage pinned{c.language};
         EXPECT_EQ(platform.listenBeside("127.0.0.1", platform.listener.port()),
                   "127.0.0.1:" + port + ": " + c.inUse);
         EXPECT_EQ(platform.listenBeside("localhost", platform.listener.port()),
                   "localhost:" + port + ": " + c.notIpv4);
     }
-    i18n::setChosenLanguage(std::nullopt);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "i18n/i18n.h"
 #include "tests/support/fake_port_view.h"
+#include "tests/support/pinned_language.h"
 #include "tests/win32/recording_comm_calls.h"
 #include "win32/serial_port.h"
 
@@ -12,6 +12,7 @@ namespace tovirel::win32 {
 namespace {
 
 using tovirel::testing_support::FakePortView;
+using tovirel::testing_support::PinnedLanguage;
 using testing_support::FixedSerialPorts;
 using testing_support::RecordingCommCalls;
 using Log = std::vector<std::string>;
@@ -119,7 +120,7 @@ TEST_F(PortCalls, RefusedSetupsNameTheCallAndTheSystemsErrorNumberInTheUsersLang
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        i18n::setChosenLanguage(c.language);
+        const PinnedLanguage pinned{c.language};
         calls.log.clear();
         calls.getStateFails = c.getFails;
         calls.setStateFails = c.setFails;
@@ -131,7 +132,6 @@ TEST_F(PortCalls, RefusedSetupsNameTheCallAndTheSystemsErrorNumberInTheUsersLang
         EXPECT_EQ(opening.message, c.message);
         EXPECT_EQ(calls.log, c.log) << "the port stays open, its setup stops";
     }
-    i18n::setChosenLanguage(std::nullopt);
 }
 
 TEST_F(PortCalls, APortThatWillNotOpenTakesTheMissingPortPath) {

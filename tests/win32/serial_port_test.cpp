@@ -20,7 +20,7 @@ TEST(Win32SerialPort, MissingPortTakesTheMissingPortPath) {
         view.boxText = boxText;
         link.openPort();
         EXPECT_EQ(view.messages, std::vector<std::string>{missingPortMessage(boxText)});
-        EXPECT_EQ(view.label, kPortLabelFailed);
+        EXPECT_EQ(view.label, portFailedCaption());
         EXPECT_TRUE(view.notOpenVisible);
     }
 }
@@ -64,14 +64,14 @@ TEST_F(PtyPort, OpensConfiguresAndKeepsTheOtherSettings) {
     const DCB before = readDcbDirectly();
     Win32SerialPort port;
     FakePortView view;
-    view.label = kPortLabelFailed;
+    view.label = portFailedCaption();
     SerialLink link(port, view);
     view.boxText = portName;
 
     link.openPort();
 
     EXPECT_TRUE(view.messages.empty()) << view.messages.front();
-    EXPECT_EQ(view.label, kPortLabel);
+    EXPECT_EQ(view.label, portCaption());
     EXPECT_FALSE(view.labelAlarm);
     EXPECT_FALSE(view.notOpenVisible);
     ASSERT_TRUE(port.readState());
@@ -105,7 +105,7 @@ TEST_F(PtyPort, BoxChangesReopenAndMoveTheAlarm) {
     view.boxText = portName + ":";
     link.reopenPort();
     EXPECT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(view.label, kPortLabel);
+    EXPECT_EQ(view.label, portCaption());
     EXPECT_FALSE(view.labelAlarm);
     EXPECT_FALSE(view.notOpenVisible);
 }

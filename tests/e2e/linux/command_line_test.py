@@ -10,20 +10,23 @@ import subprocess
 import sys
 import tempfile
 
+from settings_folder import settings_bytes, settings_folder
+
 
 def main():
     tovirel, version = sys.argv[1], sys.argv[2]
-    config = tempfile.mkdtemp(prefix="tovirel-command-line-")
+    # The Russian texts below whatever the machine's language, by the
+    # settings' Language key; a case that asserts English says so.
+    settings = {language: f"[setting]\nLanguage={language}\n" for language in ("ru", "en")}
+    folders = {language: settings_folder(f"tovirel-command-line-{language}-", text)
+               for language, text in settings.items()}
+    config = folders["ru"]
     env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
-    env["XDG_CONFIG_HOME"] = config
-    # The Russian texts below whatever the machine's language; a case that
-    # asserts English says so.
-    env["LANGUAGE"] = "ru"
     things = tempfile.mkdtemp(prefix="tovirel-not-ports-")
     fifo = os.path.join(things, "fifo")
     os.mkfifo(fifo)
     not_serial = "- не последовательный порт!"
-    # (arguments, exit status, text that must be on stdout, on stderr[, LANGUAGE])
+    # (arguments, exit status, text that must be on stdout, on stderr[, the Language key])
     cases = [
         (["--version"], 0, f"tovirel {version}\n", None),
         (["--help"], 0, "tovirel tune", None),
@@ -55,8 +58,9 @@ def main():
     ]
     failures = []
     for args, status, out, err, *language in cases:
-        run = subprocess.run([tovirel, *args], env=dict(env, LANGUAGE=language[0]) if language else env,
-                             capture_output=True, text=True, timeout=30)
+        folder = folders[language[0] if language else "ru"]
+        run = subprocess.run([tovirel, *args], env=dict(env, XDG_CONFIG_HOME=folder), capture_output=True, text=True,
+                             timeout=30)
         wrong = run.returncode != status or (out == "" and run.stdout != "") or (out and out not in run.stdout)
         wrong = wrong or (err is not None and err not in run.stderr)
         if wrong:
@@ -64,8 +68,12 @@ def main():
     if os.listdir(things) != ["fifo"] or not stat.S_ISFIFO(os.stat(fifo).st_mode):
         failures.append(f"a path that is no port was changed: {os.listdir(things)}")
     shutil.rmtree(things)
-    if os.listdir(config):
-        failures.append(f"the command line wrote into the settings folder: {os.listdir(config)}")
+    for language, folder in folders.items():
+        if os.listdir(folder) != ["tovirel"] or os.listdir(os.path.join(folder, "tovirel")) != ["tovirel.ini"]:
+            failures.append(f"the command line wrote into the settings folder: {os.listdir(folder)}")
+        elif settings_bytes(folder) != settings[language].encode():
+            failures.append(f"the command line changed the settings: {settings_bytes(folder)!r}")
+        shutil.rmtree(folder)
     for failure in failures:
         print(failure, file=sys.stderr)
     return 1 if failures else 0

@@ -39,7 +39,7 @@ def start(tovirel, folder, record, recorder, port_path, *args):
     config = os.path.join(folder, "config")
     os.makedirs(os.path.join(config, "tovirel"), exist_ok=True)
     with open(os.path.join(config, "tovirel", "tovirel.ini"), "w", encoding="utf-8") as settings:
-        settings.write(f"[setting]\niP=7\nsB40=33\nItem1=0\nPort={port_path}\n")
+        settings.write(f"[setting]\nLanguage=ru\niP=7\nsB40=33\nItem1=0\nPort={port_path}\n")
     env = dict(os.environ, XDG_CONFIG_HOME=config, LD_PRELOAD=recorder, TOVIREL_LINE_RECORD=record)
     return subprocess.Popen([tovirel, *args], env=env)
 

@@ -52,7 +52,8 @@ class Station:
         self.master, self.slave = pty.openpty()
         self.port = os.ttyname(self.slave)
         with open(self.settings, "w", encoding="utf-8") as file:
-            file.write(f"[setting]\nPort={self.port}\n")
+            # Russian whatever the machine's language, for tune's words below.
+            file.write(f"[setting]\nLanguage=ru\nPort={self.port}\n")
 
     def env(self, **more):
         return dict(os.environ, XDG_CONFIG_HOME=self.config, **more)

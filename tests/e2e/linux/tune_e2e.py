@@ -14,8 +14,11 @@ import tempfile
 import unittest
 
 import decode_lines
+from settings_folder import settings_bytes, settings_path, write_settings
 
 RECORDER = PROGRAM = None
+# The Russian texts below whatever the machine's language.
+SETTINGS = "[setting]\nLanguage=ru\n"
 
 
 class TuneOnTheLines(unittest.TestCase):
@@ -26,17 +29,21 @@ class TuneOnTheLines(unittest.TestCase):
         self.port = os.ttyname(self.slave)
         # The program opens the port for itself; keep only the master.
         os.close(self.slave)
+        write_settings(self.config(), SETTINGS)
 
     def tearDown(self):
         os.close(self.master)
         self.folder.cleanup()
 
+    def config(self):
+        return os.path.join(self.folder.name, "config")
+
     def settings_path(self):
-        return os.path.join(self.folder.name, "config", "tovirel", "tovirel.ini")
+        return settings_path(self.config())
 
     def tune(self, *args, refuse_break=False, as_nobody=False):
         env = dict(os.environ, LD_PRELOAD=RECORDER, TOVIREL_LINE_RECORD=self.record,
-                   XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
+                   XDG_CONFIG_HOME=self.config())
         env.pop("DISPLAY", None)
         if refuse_break:
             env["TOVIREL_LINE_REFUSE_BREAK"] = "1"
@@ -108,7 +115,7 @@ class TuneOnTheLines(unittest.TestCase):
         self.assertIn(message, result.stderr)
         self.assertEqual(result.stdout, "")
         self.assertEqual(bool(decode_lines.decode(self.recorded())[0]), lines_move)
-        self.assertFalse(os.path.exists(self.settings_path()), "nothing saved")
+        self.assertEqual(settings_bytes(self.config()), SETTINGS.encode(), "nothing saved")
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:

@@ -75,9 +75,10 @@ def main():
     config = tempfile.mkdtemp(prefix="tovirel-window-")
     settings = os.path.join(config, "tovirel", "tovirel.ini")
     os.makedirs(os.path.dirname(settings))
-    # No port chosen: the start must say the port is missing.
+    # No port chosen: the start must say the port is missing. The captions in
+    # Russian whatever the machine's language.
     with open(settings, "w", encoding="utf-8") as file:
-        file.write("[setting]\nItem=-1\n")
+        file.write("[setting]\nLanguage=ru\nItem=-1\n")
     master, slave = pty.openpty()
     port = os.ttyname(slave)
 

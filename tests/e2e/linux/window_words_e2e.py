@@ -35,7 +35,7 @@ def main():
     config = os.path.join(folder.name, "config")
     os.makedirs(os.path.join(config, "tovirel"))
     with open(os.path.join(config, "tovirel", "tovirel.ini"), "w", encoding="utf-8") as settings:
-        settings.write("[setting]\nItem=-1\nItem1=0\n")
+        settings.write("[setting]\nLanguage=ru\nItem=-1\nItem1=0\n")
     master, slave = pty.openpty()
     port = os.ttyname(slave)
     os.close(slave)

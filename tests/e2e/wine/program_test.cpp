@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/e2e/wine/program_driver.h"
 #include "i18n/i18n.h"
+#include "tests/e2e/wine/program_driver.h"
+#include "tests/support/pinned_language.h"
 #include "win32/system_language.h"
 #include "win32/wide_text.h"
 
@@ -470,6 +471,8 @@ TEST_F(ProgramTest, EnterClicksTheFocusedButton) {
 }
 
 TEST_F(ProgramTest, EveryControlStandsWhereTheLayoutPutsIt) {
+    // The layout's captions in the language the program speaks.
+    const PinnedLanguage russian{i18n::Language::ru};
     ProgramDriver program(gProgram, kRussian);
     ASSERT_TRUE(program.started());
     expectStartUpPortMessage(program, com1Opens);
