@@ -1,5 +1,5 @@
-// Every text the window may show, measured by GDI in the font the form
-// creates, against its room at 96, 144 and 192 DPI. Under Wine the faces
+// Every text the window may show in each language, measured by GDI in the
+// font the form creates, against its room at 96, 144 and 192 DPI. Under Wine the faces
 // the layout names may be stood in for by others (Wine's own font
 // substitution): what is measured is what Wine draws.
 #include <windows.h>
@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
+#include "tests/support/pinned_language.h"
 #include "ui/shown_texts.h"
 #include "win32/form.h"
 #include "win32/wide_text.h"
@@ -62,10 +64,13 @@ RECT screenRoom(const ui::ShownText& shown, int dpi) {
             MulDiv(room.top + room.height, dpi, 96)};
 }
 
-class LayoutFit : public ::testing::TestWithParam<int> {};
+class LayoutFit : public ::testing::TestWithParam<std::tuple<int, i18n::Language>> {
+protected:
+    const testing_support::PinnedLanguage language{std::get<1>(GetParam())};
+};
 
 TEST_P(LayoutFit, EveryTextFitsItsControl) {
-    const int dpi = GetParam();
+    const int dpi = std::get<0>(GetParam());
     HDC dc = CreateCompatibleDC(nullptr);
     int checked = 0;
     for (const ui::ShownText& shown : ui::shownTexts()) {
@@ -93,8 +98,14 @@ TEST_P(LayoutFit, EveryTextFitsItsControl) {
     EXPECT_GT(checked, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, LayoutFit, ::testing::Values(96, 144, 192),
-                         [](const auto& info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(DpiAndLanguage, LayoutFit,
+                         ::testing::Combine(::testing::Values(96, 144, 192),
+                                            ::testing::Values(i18n::Language::ru, i18n::Language::en)),
+                         [](const auto& info) {
+                             const auto language = static_cast<std::size_t>(std::get<1>(info.param));
+                             return std::to_string(std::get<0>(info.param)) + "_" +
+                                    std::string(i18n::kLanguageCodes[language]);
+                         });
 
 }  // namespace
 }  // namespace tovirel::win32
