@@ -148,11 +148,19 @@ HWND Form::createControl(const ui::ControlLayout& entry, HWND parent) {
     if (entry.kind == ControlKind::RadioGroup) createRadioItems(entry, window);
     if (isList(entry.kind) || entry.kind == ControlKind::RadioGroup) setSelectedIndex(entry.id, entry.selectedIndex);
     if (entry.kind == ControlKind::Label) fitLabel(entry.id);
-    if (entry.kind == ControlKind::Edit) {
-        const int margin = scaled(kEditTextMargin);
-        SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(margin, margin));
+    if (entry.kind == ControlKind::Edit) setEditMargins(window, scaled(kEditTextMargin));
+    // The typed-in list's edit sits inset within the box already; with the
+    // font's margins "COM10" showed as "COM1".
+    if (entry.kind == ControlKind::EditableList) {
+        COMBOBOXINFO box{};
+        box.cbSize = sizeof box;
+        if (GetComboBoxInfo(window, &box)) setEditMargins(box.hwndItem, 0);
     }
     return window;
+}
+
+void Form::setEditMargins(HWND edit, int margin) {
+    SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(margin, margin));
 }
 
 void Form::createRadioItems(const ui::ControlLayout& entry, HWND group) {

@@ -103,6 +103,7 @@ private:
 
     void createChildren(ui::ControlId parent);
     HWND createControl(const ui::ControlLayout& entry, HWND parent);
+    static void setEditMargins(HWND edit, int margin);
     void createRadioItems(const ui::ControlLayout& entry, HWND group);
     HWND handleOf(ui::ControlId id) const { return handles_[static_cast<std::size_t>(id)]; }
     std::optional<ui::ControlId> idOf(HWND window) const;

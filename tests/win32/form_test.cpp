@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "tests/support/fake_controls.h"
 #include "tests/support/fake_settings.h"
@@ -102,6 +104,30 @@ TEST(FormTest, EventsReachTheBehaviourOnlyWhileItIsAttached) {
     program.form.destroy();
     EXPECT_EQ(program.store.writes, before.settingsWrites);
     EXPECT_FALSE(IsWindow(program.form.handle()));
+}
+
+// What the port box's own edit shows is measured in the window as made:
+// its room is what the combo box leaves it, less the edit's margins.
+TEST(FormTest, EveryListedPortNameShowsWholeInThePortBox) {
+    Form form{GetModuleHandleW(nullptr)};
+    COMBOBOXINFO box{};
+    box.cbSize = sizeof box;
+    ASSERT_TRUE(GetComboBoxInfo(controlOf(form, PortBox), &box));
+    RECT client{};
+    GetClientRect(box.hwndItem, &client);
+    const auto margins = static_cast<DWORD>(SendMessageW(box.hwndItem, EM_GETMARGINS, 0, 0));
+    const int room = client.right - client.left - LOWORD(margins) - HIWORD(margins);
+    HDC dc = GetDC(box.hwndItem);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box.hwndItem, WM_GETFONT, 0, 0)));
+    for (std::string_view name : ui::kPortNames) {
+        const std::wstring text(name.begin(), name.end());
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        EXPECT_LE(size.cx, room) << name << ": " << size.cx << " pixels wide in " << room;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(box.hwndItem, dc);
+    form.destroy();
 }
 
 // Windows ends the process after a session's end: the destroy handler
