@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <string>
-#include <tuple>
 
 #include "fltk/look.h"
 #include "fltk/screen_scale.h"
+#include "tests/support/dpi_and_language.h"
 #include "tests/support/pinned_language.h"
 #include "ui/shown_texts.h"
 
@@ -73,7 +73,7 @@ ui::Rect screenRoom(const ui::ShownText& shown, const ScreenScale& scale) {
             scale(room.top + room.height) - scale(room.top)};
 }
 
-class LayoutFit : public ::testing::TestWithParam<std::tuple<int, i18n::Language>> {
+class LayoutFit : public ::testing::TestWithParam<testing_support::DpiAndLanguage> {
 protected:
     static void SetUpTestSuite() {
         fl_open_display();
@@ -140,14 +140,8 @@ TEST_P(LayoutFit, APortsPathShowsItsEnd) {
     EXPECT_EQ(endThatFits("COM1", width), "COM1");
 }
 
-INSTANTIATE_TEST_SUITE_P(DpiAndLanguage, LayoutFit,
-                         ::testing::Combine(::testing::Values(96, 144, 192),
-                                            ::testing::Values(i18n::Language::ru, i18n::Language::en)),
-                         [](const auto& info) {
-                             const auto language = static_cast<std::size_t>(std::get<1>(info.param));
-                             return std::to_string(std::get<0>(info.param)) + "_" +
-                                    std::string(i18n::kLanguageCodes[language]);
-                         });
+INSTANTIATE_TEST_SUITE_P(DpiAndLanguage, LayoutFit, testing_support::everyDpiAndLanguage(),
+                         testing_support::dpiAndLanguageName);
 
 }  // namespace
 }  // namespace tovirel::fltk

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 
+#include "tests/support/dpi_and_language.h"
 #include "tests/support/pinned_language.h"
 #include "ui/shown_texts.h"
 #include "win32/form.h"
@@ -64,7 +64,7 @@ RECT screenRoom(const ui::ShownText& shown, int dpi) {
             MulDiv(room.top + room.height, dpi, 96)};
 }
 
-class LayoutFit : public ::testing::TestWithParam<std::tuple<int, i18n::Language>> {
+class LayoutFit : public ::testing::TestWithParam<testing_support::DpiAndLanguage> {
 protected:
     const testing_support::PinnedLanguage language{std::get<1>(GetParam())};
 };
@@ -98,14 +98,8 @@ TEST_P(LayoutFit, EveryTextFitsItsControl) {
     EXPECT_GT(checked, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(DpiAndLanguage, LayoutFit,
-                         ::testing::Combine(::testing::Values(96, 144, 192),
-                                            ::testing::Values(i18n::Language::ru, i18n::Language::en)),
-                         [](const auto& info) {
-                             const auto language = static_cast<std::size_t>(std::get<1>(info.param));
-                             return std::to_string(std::get<0>(info.param)) + "_" +
-                                    std::string(i18n::kLanguageCodes[language]);
-                         });
+INSTANTIATE_TEST_SUITE_P(DpiAndLanguage, LayoutFit, testing_support::everyDpiAndLanguage(),
+                         testing_support::dpiAndLanguageName);
 
 }  // namespace
 }  // namespace tovirel::win32
