@@ -7,7 +7,7 @@
 #include "cli/headless_session.h"
 #include "i18n/i18n.h"
 #include "linux/end_signals.h"
-#include "linux/poll_loop.h"
+#include "linux/event_loop.h"
 #include "linux/port_catalog.h"
 #include "linux/rigctl_listener.h"
 #include "linux/serial_port.h"

@@ -10,7 +10,7 @@
 
 #include "fltk/clipboard.h"
 #include "fltk/dialogs.h"
-#include "fltk/fd_watcher.h"
+#include "fltk/window_loop.h"
 #include "fltk/form.h"
 #include "fltk/quit_signals.h"
 #include "fltk/screen_scale.h"
@@ -40,7 +40,7 @@ class WindowService {
 public:
     WindowService(ui::MainWindow& window, ui::Dialogs& dialogs, std::optional<rigctl::RigctlOption> option)
         : window_(window), dialogs_(dialogs), option_(std::move(option)), rig_(window.session()),
-          listener_(rig_, watcher_) {
+          listener_(rig_, loop_) {
         Fl::add_timeout(0.0, startLater, this);
     }
     ~WindowService() { Fl::remove_timeout(startLater, this); }
@@ -70,13 +70,12 @@ private:
     ui::Dialogs& dialogs_;
     std::optional<rigctl::RigctlOption> option_;
     rigctl::SessionRig rig_;
-    DescriptorWatcher watcher_;
+    WindowLoop loop_;
     posix::RigctlListener listener_;
 };
 
-// Answers later starts with the same settings file. Watched directly, not
-// through the DescriptorWatcher: a window with a message box open comes to
-// the front too, box and all.
+// Answers later starts with the same settings file; a window with a
+// message box open comes to the front too, box and all.
 class InstanceAnswers {
 public:
     InstanceAnswers(const posix::InstanceListener& listener, Form& form, const posix::PosixSerialPort& port)

@@ -57,7 +57,7 @@ std::string addressOf(const sockaddr_in& peer) {
 RigctlListener::~RigctlListener() {
     while (!clients_.empty()) dropClient(clients_.begin()->first);
     if (listenFd_ < 0) return;
-    watcher_.unwatch(listenFd_);
+    loop_.unwatch(listenFd_);
     close(listenFd_);
 }
 
@@ -82,7 +82,7 @@ std::optional<std::string> RigctlListener::listen(const std::string& address, st
     }
     listenFd_ = fd;
     port_ = ntohs(socketAddress.sin_port);
-    watcher_.watch(listenFd_, [this] { acceptClients(); });
+    loop_.watch(listenFd_, [this] { acceptClients(); });
     return std::nullopt;
 }
 
@@ -97,7 +97,7 @@ void RigctlListener::acceptClients() {
             continue;
         }
         clients_.try_emplace(fd);
-        watcher_.watch(fd, [this, fd] { readClient(fd); });
+        loop_.watch(fd, [this, fd] { readClient(fd); });
         if (clientTaken_) clientTaken_(addressOf(peer));
     }
 }
@@ -117,7 +117,7 @@ void RigctlListener::readClient(int fd) {
 }
 
 void RigctlListener::dropClient(int fd) {
-    watcher_.unwatch(fd);
+    loop_.unwatch(fd);
     clients_.erase(fd);
     close(fd);
 }

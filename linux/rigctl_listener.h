@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "linux/poll_loop.h"
+#include "linux/event_loop.h"
 #include "rigctl/connection.h"
 #include "rigctl/protocol.h"
 #include "rigctl/service_setting.h"
@@ -20,7 +20,7 @@ namespace tovirel::posix {
 // rigctl::kMaxClients are turned away.
 class RigctlListener {
 public:
-    RigctlListener(rigctl::Rig& rig, FdWatcher& watcher) : rig_(rig), watcher_(watcher) {}
+    RigctlListener(rigctl::Rig& rig, EventLoop& loop) : rig_(rig), loop_(loop) {}
     ~RigctlListener();
     RigctlListener(const RigctlListener&) = delete;
     RigctlListener& operator=(const RigctlListener&) = delete;
@@ -39,7 +39,7 @@ private:
     void dropClient(int fd);
 
     rigctl::Rig& rig_;
-    FdWatcher& watcher_;
+    EventLoop& loop_;
     int listenFd_ = -1;
     std::uint16_t port_ = 0;
     std::function<void(const std::string&)> clientTaken_;
