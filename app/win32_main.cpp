@@ -39,7 +39,7 @@ std::unique_ptr<win32::RigctlListener> startFrequencyService(win32::Form& form, 
     if (!setting.problem.empty()) dialogs.showMessage(setting.problem);
     if (!setting.enabled) return nullptr;
     auto listener = std::make_unique<win32::RigctlListener>(rig, form.handle(), win32::Form::kSocketMessage);
-    if (const auto reason = listener->listen(setting.address, setting.port)) {
+    if (const auto reason = listener->listen(setting.host, setting.port)) {
         dialogs.showMessage(i18n::text(i18n::Msg::RigctlCouldNotStart, *reason));
         return nullptr;
     }

@@ -12,6 +12,7 @@
 #include "linux/rigctl_listener.h"
 #include "linux/serial_port.h"
 #include "rigctl/protocol.h"
+#include "rigctl/service.h"
 #include "rigctl/service_setting.h"
 
 namespace tovirel::cli {
@@ -60,6 +61,27 @@ private:
     std::string logged_;
 };
 
+// The service's journal: who came and went on standard output, what was
+// refused on standard error, a line each.
+class ClientJournal final : public rigctl::ServiceJournal {
+public:
+    ClientJournal(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+private:
+    void clientTaken(const rigctl::PeerAddress& peer) override {
+        out_ << i18n::text(i18n::Msg::ServeClientTaken, peer.text()) << std::endl;
+    }
+    void clientLeft(const rigctl::PeerAddress& peer) override {
+        out_ << i18n::text(i18n::Msg::ServeClientLeft, peer.text()) << std::endl;
+    }
+    void requestRefused(const rigctl::PeerAddress& peer, std::string_view request, int status) override {
+        err_ << i18n::text(i18n::Msg::ServeRequestRefused, peer.text(), request, status) << std::endl;
+    }
+
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
 }  // namespace
 
 int runServeCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
@@ -80,12 +102,13 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
     }
     // Serving is this command's whole job: a key that turns the window's
     // service off still leaves it the default place.
-    if (!setting.enabled) setting = {true, std::string(rigctl::kLoopbackAddress), rigctl::kDefaultPort, {}};
+    if (!setting.enabled) setting = {true, rigctl::ListenHost{}, rigctl::kDefaultPort, {}};
 
     posix::PollLoop loop;
     rigctl::SessionRig rig(tuner.session());
+    ClientJournal journal(out, err);
     posix::RigctlListener listener(rig, loop);
-    if (const auto reason = listener.listen(setting.address, setting.port)) {
+    if (const auto reason = listener.listen(setting.host, setting.port)) {
         err << "tovirel serve: " << *reason << '\n';
         return kServeCannotListen;
     }
@@ -96,11 +119,9 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
     // The saved channel on show and on the lines, as the window starts.
     tuner.session().refresh(tuner.displayChoices());
     // A log of who came and what they chose (the service's journal).
-    listener.onClientTaken([&out](const std::string& address) {
-        out << i18n::text(i18n::Msg::ServeClientTaken, address) << std::endl;
-    });
+    listener.tellJournal(journal);
     ChannelLog channelLog(tuner.session(), out);
-    out << i18n::text(i18n::Msg::ServeListening, setting.address + ':' + std::to_string(listener.port()),
+    out << i18n::text(i18n::Msg::ServeListening, rigctl::listenPlace(setting.host, listener.port()),
                       portName.empty() ? "-" : portName)
         << std::endl;
 

@@ -61,7 +61,7 @@ private:
             return;
         }
         if (!setting.enabled) return;
-        if (const auto reason = listener_.listen(setting.address, setting.port)) {
+        if (const auto reason = listener_.listen(setting.host, setting.port)) {
             dialogs_.showMessage(i18n::text(i18n::Msg::RigctlNotStarted, *reason));
         }
     }

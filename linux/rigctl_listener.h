@@ -1,49 +1,55 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "linux/event_loop.h"
-#include "rigctl/connection.h"
 #include "rigctl/protocol.h"
+#include "rigctl/service.h"
 #include "rigctl/service_setting.h"
 
 namespace tovirel::posix {
 
-// A rigctld-compatible server, on the loopback interface unless the user
-// names another address. Each client's lines are answered in turn; a
-// client that sends an over-long line, asks to quit or stops reading its
-// answers is let go without disturbing the others, and clients beyond
-// rigctl::kMaxClients are turned away.
-class RigctlListener {
+// The rigctld-compatible service (rigctl::Service) on the system's sockets,
+// its events in an EventLoop.
+class RigctlListener : private rigctl::ServiceSockets {
 public:
-    RigctlListener(rigctl::Rig& rig, EventLoop& loop) : rig_(rig), loop_(loop) {}
+    RigctlListener(rigctl::Rig& rig, EventLoop& loop) : loop_(loop), service_(rig, *this) {}
     ~RigctlListener();
     RigctlListener(const RigctlListener&) = delete;
     RigctlListener& operator=(const RigctlListener&) = delete;
 
-    // Listens on address:port (an IPv4 address in dots; port 0: a free
-    // port the system picks); the system's reason when it cannot.
-    std::optional<std::string> listen(const std::string& address, std::uint16_t port);
-    // Told the address of each client taken in, for a log.
-    void onClientTaken(std::function<void(const std::string& address)> told) { clientTaken_ = std::move(told); }
-    std::uint16_t port() const { return port_; }
-    std::size_t clientCount() const { return clients_.size(); }
+    // Listens on the host's addresses (port 0: a free port the system
+    // picks); the place and the system's reason when it cannot.
+    std::optional<std::string> listen(const rigctl::ListenHost& host, std::uint16_t port) {
+        return service_.listen(host, port);
+    }
+    void tellJournal(rigctl::ServiceJournal& journal) { service_.tellJournal(journal); }
+    std::uint16_t port() const { return service_.port(); }
+    std::size_t clientCount() const { return service_.clientCount(); }
 
 private:
-    void acceptClients();
-    void readClient(int fd);
-    void dropClient(int fd);
+    Listening startListening(const rigctl::IpAddress& address, std::uint16_t port) override;
+    void stopListening() override;
+    std::optional<Accepted> accept() override;
+    Received receive(rigctl::ClientSocket client, std::span<char> buffer) override;
+    bool hungUp(rigctl::ClientSocket client) override;
+    bool send(rigctl::ClientSocket client, std::string_view text) override;
+    void endSending(rigctl::ClientSocket client) override;
+    void close(rigctl::ClientSocket client) override;
+    void callNextTurn() override;
 
-    rigctl::Rig& rig_;
     EventLoop& loop_;
-    int listenFd_ = -1;
-    std::uint16_t port_ = 0;
-    std::function<void(const std::string&)> clientTaken_;
-    std::map<int, rigctl::Connection> clients_;
+    std::vector<int> listening_;
+    std::optional<EventLoop::TimerId> nextTurn_;
+    // Last: it lets its clients go through the members above.
+    rigctl::Service service_;
 };
+
+// Turns TCP keepalive on for a client, as rigctl::kClientKeepAlive says;
+// false when the system refused a part of it.
+bool keepClientAlive(int fd);
 
 }  // namespace tovirel::posix

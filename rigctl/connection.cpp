@@ -1,17 +1,39 @@
 #include "rigctl/connection.h"
 
 namespace tovirel::rigctl {
+namespace {
 
-Connection::Next Connection::feed(std::string_view bytes, Rig& rig, AnswerSink& client) {
-    const LineAssembler::Lines lines = lines_.feed(bytes);
-    for (const std::string& line : lines.complete) {
-        const Reply reply = answerLine(rig, line);
-        if (!client.send(reply.text) || reply.close) return Next::LetGo;
+// False when the client could not take the reply's text.
+bool deliver(const Reply& reply, AnswerSink& client) {
+    for (const Refusal& refusal : reply.refusals) client.refused(refusal);
+    return client.send(reply.text);
+}
+
+}  // namespace
+
+void Connection::take(std::string_view bytes) {
+    LineAssembler::Lines lines = assembler_.feed(bytes);
+    for (std::string& line : lines.complete) lines_.push_back(std::move(line));
+    overlong_ = lines.overlong;
+}
+
+Connection::Answered Connection::answer(Rig& rig, AnswerSink& client, std::size_t most) {
+    Answered answered;
+    for (; answered.lines < most && next_ < lines_.size(); ++answered.lines) {
+        const Reply reply = answerLine(rig, lines_[next_++]);
+        if (!deliver(reply, client) || reply.close) {
+            answered.next = Next::LetGo;
+            return answered;
+        }
     }
-    if (!lines.overlong) return Next::Serve;
+    if (next_ < lines_.size()) return answered;
+    lines_.clear();
+    next_ = 0;
+    if (!overlong_) return answered;
     // Let go whether or not it took the answer: nothing more it sends is read.
-    client.send(overlongLineReply());
-    return Next::LetGoOverlong;
+    deliver(overlongLineReply(assembler_.overlongStart()), client);
+    answered.next = Next::LetGoOverlong;
+    return answered;
 }
 
 }  // namespace tovirel::rigctl

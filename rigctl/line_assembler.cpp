@@ -16,6 +16,7 @@ LineAssembler::Lines LineAssembler::feed(std::string_view bytes) {
         const std::size_t end = bytes.find('\n');
         const std::string_view piece = bytes.substr(0, end);
         if (pending_.size() + piece.size() > kLongestPending) {
+            pending_ += piece.substr(0, kLongestPending - pending_.size());
             refused_ = true;
             break;
         }
@@ -30,7 +31,6 @@ LineAssembler::Lines LineAssembler::feed(std::string_view bytes) {
         lines.complete.push_back(std::move(pending_));
         pending_.clear();
     }
-    if (refused_) pending_.clear();
     lines.overlong = refused_;
     return lines;
 }

@@ -17,8 +17,11 @@ public:
     };
 
     Lines feed(std::string_view bytes);
+    // The start of the over-long line, once one was refused.
+    std::string_view overlongStart() const { return refused_ ? std::string_view(pending_) : std::string_view(); }
 
 private:
+    // After a refusal, the over-long line's start, no longer than a line.
     std::string pending_;
     bool refused_ = false;
 };

@@ -174,9 +174,15 @@ Outcome onlyOff(Rig&, Arguments arguments) {
 
 Outcome getPtt(Rig&, Arguments) { return {kOk, {{"PTT", "0"}}}; }
 
-Outcome getLockMode(Rig&, Arguments) { return {kOk, {{"Locked", "0"}}}; }
+// Receiving is all the synthesizer does: PTT off is taken, and every way of
+// keying (1, by microphone 2, for data 3) is not available.
+Outcome setPtt(Rig&, Arguments arguments) {
+    const auto ptt = parseNumber<int>(arguments[0]);
+    if (!ptt || *ptt < 0 || *ptt > 3) return withStatus(kInvalidArgument);
+    return withStatus(*ptt == 0 ? kOk : kNotAvailable);
+}
 
-Outcome notAvailable(Rig&, Arguments) { return withStatus(kNotAvailable); }
+Outcome getLockMode(Rig&, Arguments) { return {kOk, {{"Locked", "0"}}}; }
 
 Outcome getPower(Rig& rig, Arguments) { return {kOk, {{"Power Status", rig.poweredOn() ? "1" : "0"}}}; }
 
@@ -242,7 +248,7 @@ constexpr Command kCommands[] = {
     {'s', "get_split_vfo", 0, getSplit},
     {'S', "set_split_vfo", 2, onlyOff},
     {'t', "get_ptt", 0, getPtt},
-    {'T', "set_ptt", 1, notAvailable},
+    {'T', "set_ptt", 1, setPtt},
     {'\0', "get_lock_mode", 0, getLockMode},
     {'\0', "set_lock_mode", 1, onlyOff},
     {'\0', "get_powerstat", 0, getPower},
@@ -325,22 +331,33 @@ std::string extendedAnswer(const Command& command, Arguments arguments, const Ou
     return text + statusLine(outcome.status);
 }
 
-// What is not available here is refused as such, whatever its arguments.
-std::string answerCommand(Rig& rig, const Command& command, Arguments arguments, std::optional<char> separator) {
-    const bool complete = arguments.size() == command.arguments || command.run == notAvailable;
-    const Outcome outcome = complete ? command.run(rig, arguments) : withStatus(kInvalidArgument);
-    return separator ? extendedAnswer(command, arguments, outcome, *separator) : plainAnswer(outcome);
+// The line's text from the first token to the end of the last, as the
+// client sent it.
+std::string spanOf(std::string_view first, std::string_view last) {
+    return std::string(first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data()));
 }
+
+void answerCommand(Rig& rig, const Command& command, Arguments arguments, std::optional<char> separator,
+                   std::string request, Reply& reply) {
+    const bool complete = arguments.size() == command.arguments;
+    const Outcome outcome = complete ? command.run(rig, arguments) : withStatus(kInvalidArgument);
+    reply.text += separator ? extendedAnswer(command, arguments, outcome, *separator) : plainAnswer(outcome);
+    if (outcome.status != kOk) reply.refusals.push_back({std::move(request), outcome.status});
+}
+
+// An over-long line is told by its start.
+constexpr std::size_t kOverlongStartShown = 32;
 
 }  // namespace
 
 Reply answerLine(Rig& rig, std::string_view line) {
-    if (line.size() > kMaxLineLength) return {overlongLineReply(), true};
-    if (hasControlCharacters(line)) return {statusLine(kProtocolError)};
+    if (line.size() > kMaxLineLength) return overlongLineReply(line);
+    if (hasControlCharacters(line)) return {statusLine(kProtocolError), false, {{std::string(line), kProtocolError}}};
     const std::vector<std::string_view> tokens = tokensOf(line);
     Reply reply;
     std::size_t next = 0;
     while (next < tokens.size()) {
+        const std::string_view first = tokens[next];
         std::string_view token = tokens[next++];
         const std::optional<char> separator = separatorOf(token.front());
         if (separator) {
@@ -355,6 +372,7 @@ Reply answerLine(Rig& rig, std::string_view line) {
             // The rest of the line cannot be told apart from this command's
             // arguments.
             reply.text += statusLine(kNotAvailable);
+            reply.refusals.push_back({spanOf(first, tokens.back()), kNotAvailable});
             break;
         }
         if (isQuit(*command)) {
@@ -362,13 +380,18 @@ Reply answerLine(Rig& rig, std::string_view line) {
             break;
         }
         const std::size_t taken = std::min(command->arguments, tokens.size() - next);
-        reply.text += answerCommand(rig, *command, {tokens.data() + next, taken}, separator);
+        const Arguments arguments{tokens.data() + next, taken};
         next += taken;
+        answerCommand(rig, *command, arguments, separator, spanOf(first, tokens[next - 1]), reply);
     }
     return reply;
 }
 
-std::string overlongLineReply() { return statusLine(kProtocolError); }
+Reply overlongLineReply(std::string_view start) {
+    std::string shown(start.substr(0, kOverlongStartShown));
+    shown += "...";
+    return {statusLine(kProtocolError), true, {{std::move(shown), kProtocolError}}};
+}
 
 std::vector<FrequencyRange> SessionRig::receiveRanges() const {
     std::vector<FrequencyRange> ranges;

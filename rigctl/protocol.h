@@ -41,18 +41,28 @@ public:
     virtual std::vector<FrequencyRange> receiveRanges() const = 0;
 };
 
+// A command answered with a status other than kOk.
+struct Refusal {
+    // The command and its arguments as the client sent them.
+    std::string request;
+    int status = kOk;
+    bool operator==(const Refusal&) const = default;
+};
+
 struct Reply {
     std::string text;
     // The client asked to go; the text, if any, is its last.
     bool close = false;
+    std::vector<Refusal> refusals;
 };
 
 // Runs every command of one line (without its line end) and answers them
 // in order.
 Reply answerLine(Rig& rig, std::string_view line);
 
-// The answer to a line longer than kMaxLineLength, before the client is let go.
-std::string overlongLineReply();
+// The answer to a line longer than kMaxLineLength, told by its first bytes,
+// before the client is let go.
+Reply overlongLineReply(std::string_view start);
 
 // The shared tuning session as the protocol's radio.
 class SessionRig : public Rig {

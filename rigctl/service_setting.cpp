@@ -5,29 +5,26 @@
 namespace tovirel::rigctl {
 namespace {
 
-std::optional<std::uint32_t> decimal(std::string_view digits, std::uint32_t max) {
-    if (digits.empty() || digits.size() > 5) return std::nullopt;
-    std::uint32_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+bool isLocalhost(std::string_view text) {
+    constexpr std::string_view kName = "localhost";
+    if (text.size() != kName.size()) return false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k] >= 'A' && text[k] <= 'Z' ? static_cast<char>(text[k] - 'A' + 'a') : text[k];
+        if (c != kName[k]) return false;
     }
-    if (value > max) return std::nullopt;
-    return value;
+    return true;
 }
 
-// Four decimal parts of 0 to 255: only addresses, never names to look up.
-bool isIpv4Address(std::string_view text) {
-    int parts = 0;
-    while (true) {
-        const auto dot = text.find('.');
-        const std::string_view part = text.substr(0, dot);
-        if (part.size() > 3 || !decimal(part, 255)) return false;
-        ++parts;
-        if (dot == std::string_view::npos) break;
-        text.remove_prefix(dot + 1);
+std::optional<ListenHost> hostFrom(std::string_view text) {
+    if (isLocalhost(text)) return ListenHost{{kIpv4Loopback, kIpv6Loopback}, "localhost"};
+    if (text.size() > 2 && text.front() == '[' && text.back() == ']') {
+        const auto address = ipv6From(text.substr(1, text.size() - 2));
+        if (!address) return std::nullopt;
+        return ListenHost{{*address}, "[" + addressText(*address) + "]"};
     }
-    return parts == 4;
+    const auto address = ipv4From(text);
+    if (!address) return std::nullopt;
+    return ListenHost{{*address}, addressText(*address)};
 }
 
 ServiceSetting notUnderstood(std::string_view typed) {
@@ -36,25 +33,27 @@ ServiceSetting notUnderstood(std::string_view typed) {
     return setting;
 }
 
-ServiceSetting settingFrom(std::string_view text, std::string_view typed) {
+}  // namespace
+
+std::string listenPlace(const ListenHost& host, std::uint16_t port) { return host.text + ":" + std::to_string(port); }
+
+ServiceSetting listenSettingFrom(std::string_view text, std::string_view typed) {
     if (text.empty()) return {};
-    const auto colon = text.rfind(':');
-    const std::string_view address = colon == std::string_view::npos ? kLoopbackAddress : text.substr(0, colon);
-    const std::string_view portText = colon == std::string_view::npos ? text : text.substr(colon + 1);
-    const auto port = decimal(portText, 65535);
-    if (!port || !isIpv4Address(address)) return notUnderstood(typed);
+    const std::size_t colon = text.rfind(':');
+    const bool hostNamed = colon != std::string_view::npos;
+    const auto port = portFrom(hostNamed ? text.substr(colon + 1) : text);
+    const auto host = hostNamed ? hostFrom(text.substr(0, colon)) : ListenHost{};
+    if (!port || !host) return notUnderstood(typed);
     ServiceSetting setting;
     setting.enabled = *port != 0;
-    setting.address = address;
-    setting.port = static_cast<std::uint16_t>(*port);
+    setting.host = *host;
+    setting.port = *port;
     return setting;
 }
 
-}  // namespace
-
 ServiceSetting serviceSettingFrom(std::optional<std::string_view> text) {
     if (!text) return {};
-    return settingFrom(*text, "Rigctl=" + std::string(*text));
+    return listenSettingFrom(*text, "Rigctl=" + std::string(*text));
 }
 
 bool takeRigctlOption(const std::vector<std::string>& args, std::size_t& at, std::optional<RigctlOption>& option) {
@@ -76,7 +75,7 @@ bool takeRigctlOption(const std::vector<std::string>& args, std::size_t& at, std
 }
 
 ServiceSetting chosenServiceSetting(const std::optional<RigctlOption>& option, const std::optional<std::string>& key) {
-    if (option) return settingFrom(option->text, option->typed);
+    if (option) return listenSettingFrom(option->text, option->typed);
     return serviceSettingFrom(key);
 }
 

@@ -6,22 +6,45 @@
 #include <string_view>
 #include <vector>
 
+#include "rigctl/ip_address.h"
+
 namespace tovirel::rigctl {
 
 inline constexpr std::uint16_t kDefaultPort = 4532;
-inline constexpr std::string_view kLoopbackAddress = "127.0.0.1";
+
+// The addresses a service listens on, as the user named them. The default
+// is the IPv4 loopback.
+struct ListenHost {
+    // The first must be served; the others (localhost's IPv6 loopback) are
+    // served where the system has them.
+    std::vector<IpAddress> addresses{kIpv4Loopback};
+    // As messages name it: "127.0.0.1", "[::1]", "localhost".
+    std::string text{"127.0.0.1"};
+
+    bool operator==(const ListenHost&) const = default;
+};
+
+// "127.0.0.1:4532", "[::1]:4532", "localhost:4532".
+std::string listenPlace(const ListenHost& host, std::uint16_t port);
 
 // Where the frequency service listens, as the settings key "Rigctl" (or the
-// Linux program's --rigctl) names it: a port number, on the loopback
-// interface, or "ADDRESS:PORT" when the user wants it reachable elsewhere
-// (the protocol has no password). Absent, empty or 0: no service.
+// Linux program's --rigctl) names it: a port number, on the IPv4 loopback,
+// or "ADDRESS:PORT" when the user wants it elsewhere: "localhost" (both
+// loopbacks), an IPv4 address in dots or an IPv6 address in brackets
+// ("[::1]", "[::]"). Only a user's own address makes it reachable from
+// other machines (the protocol has no password). Absent, empty or port 0:
+// no service.
 struct ServiceSetting {
     bool enabled = false;
-    std::string address{kLoopbackAddress};
+    ListenHost host;
     std::uint16_t port = kDefaultPort;
     // Set when the text was not understood; the service then stays off.
     std::string problem;
 };
+
+// Any listening setting's text; a problem names `typed`, the key or the
+// option as the user wrote it.
+ServiceSetting listenSettingFrom(std::string_view text, std::string_view typed);
 
 // The settings key's text; a problem names the key.
 ServiceSetting serviceSettingFrom(std::optional<std::string_view> text);

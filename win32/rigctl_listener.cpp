@@ -1,9 +1,10 @@
 #include "win32/rigctl_listener.h"
 
+#include <mstcpip.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
 
 #include "i18n/i18n.h"
 #include "win32/system_language.h"
@@ -12,46 +13,22 @@
 namespace tovirel::win32 {
 namespace {
 
+using rigctl::IpAddress;
+
 // Connections wait in the system's queue until the window next runs; a
 // short queue makes a client that connects in quick succession wait out
 // TCP's one-second retry.
 constexpr int kListenBacklog = SOMAXCONN;
-constexpr int kReadChunk = 4096;
-// Enough to take what an over-long line's client had already sent, so
-// closing does not reset the connection before it reads its answer.
-constexpr int kDiscardChunks = 64;
+// The service's next turn comes as a socket message for no socket.
+constexpr WPARAM kNextTurn = INVALID_SOCKET;
+// TCP_KEEPCNT, which MinGW's headers lack: Windows 10 1703 and later.
+constexpr int kTcpKeepCount = 16;
 
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();
     return text;
 }
-
-void discardUnread(SOCKET client) {
-    char buffer[kReadChunk];
-    for (int chunk = 0; chunk < kDiscardChunks; ++chunk) {
-        if (recv(client, buffer, sizeof buffer, 0) <= 0) return;
-    }
-}
-
-// Answers are a few hundred bytes at most; a client whose socket cannot
-// take one at once has stopped reading and must not hold the window.
-class SocketAnswers final : public rigctl::AnswerSink {
-public:
-    explicit SocketAnswers(SOCKET client) : client_(client) {}
-
-    bool send(std::string_view text) override {
-        while (!text.empty()) {
-            const int sent = ::send(client_, text.data(), static_cast<int>(text.size()), 0);
-            if (sent <= 0) return false;
-            text.remove_prefix(static_cast<std::size_t>(sent));
-        }
-        return true;
-    }
-
-private:
-    SOCKET client_;
-};
 
 // The errors a listener meets, in the catalog's words.
 std::optional<std::string> knownSocketErrorText(int error) {
@@ -61,6 +38,55 @@ std::optional<std::string> knownSocketErrorText(int error) {
         case WSAEACCES: return i18n::text(i18n::Msg::SocketAccessRefused);
         default: return std::nullopt;
     }
+}
+
+SOCKET socketOf(rigctl::ClientSocket client) { return static_cast<SOCKET>(client); }
+
+struct SocketAddress {
+    sockaddr_storage storage{};
+    int length = 0;
+    sockaddr* get() { return reinterpret_cast<sockaddr*>(&storage); }
+};
+
+SocketAddress socketAddressOf(const IpAddress& address, std::uint16_t port) {
+    SocketAddress socketAddress;
+    if (address.family == IpAddress::Family::Ipv4) {
+        auto& ipv4 = reinterpret_cast<sockaddr_in&>(socketAddress.storage);
+        ipv4.sin_family = AF_INET;
+        ipv4.sin_port = htons(port);
+        std::memcpy(&ipv4.sin_addr, address.bytes.data(), 4);
+        socketAddress.length = sizeof ipv4;
+        return socketAddress;
+    }
+    auto& ipv6 = reinterpret_cast<sockaddr_in6&>(socketAddress.storage);
+    ipv6.sin6_family = AF_INET6;
+    ipv6.sin6_port = htons(port);
+    std::memcpy(&ipv6.sin6_addr, address.bytes.data(), 16);
+    socketAddress.length = sizeof ipv6;
+    return socketAddress;
+}
+
+rigctl::PeerAddress peerAddressOf(const sockaddr_storage& storage) {
+    rigctl::PeerAddress peer;
+    if (storage.ss_family == AF_INET6) {
+        const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(storage);
+        peer.address.family = IpAddress::Family::Ipv6;
+        std::memcpy(peer.address.bytes.data(), &ipv6.sin6_addr, 16);
+        peer.port = ntohs(ipv6.sin6_port);
+        return peer;
+    }
+    const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(storage);
+    std::memcpy(peer.address.bytes.data(), &ipv4.sin_addr, 4);
+    peer.port = ntohs(ipv4.sin_port);
+    return peer;
+}
+
+rigctl::ServiceSockets::Listening notListening(int error) {
+    return {0, socketErrorText(error), error == WSAEADDRNOTAVAIL || error == WSAEAFNOSUPPORT};
+}
+
+bool setOption(SOCKET socket, int level, int name, DWORD value) {
+    return setsockopt(socket, level, name, reinterpret_cast<const char*>(&value), sizeof value) == 0;
 }
 
 }  // namespace
@@ -80,121 +106,123 @@ std::string socketErrorText(int error) {
     return result;
 }
 
-RigctlListener::RigctlListener(rigctl::Rig& rig, HWND window, UINT message)
-    : rig_(rig), window_(window), message_(message) {}
-
-RigctlListener::~RigctlListener() {
-    while (!clients_.empty()) dropClient(clients_.front().first);
-    if (listener_ != INVALID_SOCKET) closesocket(listener_);
-    if (winsockStarted_) WSACleanup();
+bool keepClientAlive(SOCKET client) {
+    constexpr rigctl::KeepAlive kAlive = rigctl::kClientKeepAlive;
+    tcp_keepalive times{};
+    times.onoff = 1;
+    times.keepalivetime = static_cast<ULONG>(std::chrono::milliseconds(kAlive.idle).count());
+    times.keepaliveinterval = static_cast<ULONG>(std::chrono::milliseconds(kAlive.interval).count());
+    DWORD returned = 0;
+    const bool timed =
+        WSAIoctl(client, SIO_KEEPALIVE_VALS, &times, sizeof times, nullptr, 0, &returned, nullptr, nullptr) == 0;
+    // Older systems send ten probes whatever they are told.
+    setOption(client, IPPROTO_TCP, kTcpKeepCount, static_cast<DWORD>(kAlive.probes));
+    return timed;
 }
 
-std::optional<std::string> RigctlListener::listen(const std::string& address, std::uint16_t port) {
-    const std::string where = address + ":" + std::to_string(port);
-    if (!winsockStarted_) {
-        WSADATA data;
-        const int error = WSAStartup(MAKEWORD(2, 2), &data);
-        if (error != 0) return where + ": " + socketErrorText(error);
-        winsockStarted_ = true;
-    }
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    if (InetPtonA(AF_INET, address.c_str(), &local.sin_addr) != 1) return i18n::text(i18n::Msg::NotIpv4Address, where);
-    const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (socket == INVALID_SOCKET) return where + ": " + socketErrorText(WSAGetLastError());
-    // Windows lets a second program bind a port in use unless told not to.
-    const BOOL exclusive = TRUE;
-    setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
-    int length = sizeof local;
-    if (bind(socket, reinterpret_cast<sockaddr*>(&local), length) != 0 || ::listen(socket, kListenBacklog) != 0 ||
-        getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
-        WSAAsyncSelect(socket, window_, message_, FD_ACCEPT) != 0) {
-        const std::string reason = where + ": " + socketErrorText(WSAGetLastError());
-        closesocket(socket);
-        return reason;
-    }
-    listener_ = socket;
-    port_ = ntohs(local.sin_port);
-    return std::nullopt;
+WinsockUse::~WinsockUse() {
+    if (started_) WSACleanup();
 }
 
-void RigctlListener::onSocketEvent(WPARAM socket, LPARAM event) {
+int WinsockUse::start() {
+    if (started_) return 0;
+    WSADATA data;
+    const int error = WSAStartup(MAKEWORD(2, 2), &data);
+    started_ = error == 0;
+    return error;
+}
+
+void RigctlListener::onSocketEvent(WPARAM socket, LPARAM) {
+    if (socket == kNextTurn) {
+        service_.nextTurn();
+        return;
+    }
     const auto which = static_cast<SOCKET>(socket);
-    if (which == listener_ && listener_ != INVALID_SOCKET) {
-        acceptClients();
+    if (std::find(listening_.begin(), listening_.end(), which) != listening_.end()) {
+        service_.clientsWaiting();
         return;
     }
-    // An event may come after its client was let go.
-    if (clientOf(which) == clients_.end()) return;
-    if (WSAGETSELECTEVENT(event) == FD_READ) {
-        readClient(which);
-        return;
-    }
-    // Closing: what the client sent before it went is still answered, and
-    // its end read lets it go. An event left from an earlier client with
-    // the same handle finds nothing to read and changes nothing.
-    while (readClient(which)) {
-    }
+    // Reading and closing alike: what the client sent before it went is
+    // still answered, and its end read lets it go. An event left from an
+    // earlier client with the same handle finds nothing to read.
+    service_.clientReadable(static_cast<rigctl::ClientSocket>(which));
 }
 
-void RigctlListener::acceptClients() {
-    for (;;) {
-        const SOCKET client = accept(listener_, nullptr, nullptr);
-        if (client == INVALID_SOCKET) return;
-        if (clients_.size() >= rigctl::kMaxClients) letGoOfClientsThatLeft();
-        if (clients_.size() >= rigctl::kMaxClients || WSAAsyncSelect(client, window_, message_, FD_READ | FD_CLOSE) != 0) {
+rigctl::ServiceSockets::Listening RigctlListener::startListening(const IpAddress& address, std::uint16_t port) {
+    if (const int error = winsock_.start(); error != 0) return notListening(error);
+    SocketAddress local = socketAddressOf(address, port);
+    const SOCKET socket = ::socket(local.storage.ss_family, SOCK_STREAM, IPPROTO_TCP);
+    if (socket == INVALID_SOCKET) return notListening(WSAGetLastError());
+    // Windows lets a second program bind a port in use unless told not to.
+    setOption(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, TRUE);
+    // The IPv4 addresses are listened on by name, never through IPv6.
+    if (address.family == IpAddress::Family::Ipv6) setOption(socket, IPPROTO_IPV6, IPV6_V6ONLY, TRUE);
+    if (bind(socket, local.get(), local.length) != 0 || ::listen(socket, kListenBacklog) != 0 ||
+        getsockname(socket, local.get(), &local.length) != 0 ||
+        WSAAsyncSelect(socket, window_, message_, FD_ACCEPT) != 0) {
+        const int error = WSAGetLastError();
+        closesocket(socket);
+        return notListening(error);
+    }
+    listening_.push_back(socket);
+    return {peerAddressOf(local.storage).port, std::nullopt, false};
+}
+
+void RigctlListener::stopListening() {
+    for (SOCKET socket : listening_) closesocket(socket);
+    listening_.clear();
+}
+
+std::optional<rigctl::ServiceSockets::Accepted> RigctlListener::accept() {
+    for (SOCKET listening : listening_) {
+        sockaddr_storage peer{};
+        int length = sizeof peer;
+        const SOCKET client = ::accept(listening, reinterpret_cast<sockaddr*>(&peer), &length);
+        if (client == INVALID_SOCKET) continue;
+        if (WSAAsyncSelect(client, window_, message_, FD_READ | FD_CLOSE) != 0) {
             closesocket(client);
             continue;
         }
-        clients_.emplace_back(client, rigctl::Connection());
+        keepClientAlive(client);
+        return Accepted{static_cast<rigctl::ClientSocket>(client), peerAddressOf(peer)};
     }
+    return std::nullopt;
 }
 
-// Clients that hung up still hold their places until their close event
-// comes through the window's queue; a newcomer must not be refused for them.
-void RigctlListener::letGoOfClientsThatLeft() {
-    std::vector<SOCKET> left;
-    for (const auto& [client, connection] : clients_) {
-        char byte = 0;
-        const int peeked = recv(client, &byte, 1, MSG_PEEK);
-        if (peeked == 0 || (peeked < 0 && WSAGetLastError() != WSAEWOULDBLOCK)) left.push_back(client);
-    }
-    for (SOCKET client : left) {
-        while (readClient(client)) {
-        }
-    }
+rigctl::ServiceSockets::Received RigctlListener::receive(rigctl::ClientSocket client, std::span<char> buffer) {
+    const int received = recv(socketOf(client), buffer.data(), static_cast<int>(buffer.size()), 0);
+    if (received > 0) return {Received::Kind::Bytes, static_cast<std::size_t>(received)};
+    if (received < 0 && WSAGetLastError() == WSAEWOULDBLOCK) return {};
+    return {Received::Kind::Ended, 0};
 }
 
-bool RigctlListener::readClient(SOCKET client) {
-    char buffer[kReadChunk];
-    const int received = recv(client, buffer, sizeof buffer, 0);
-    if (received < 0 && WSAGetLastError() == WSAEWOULDBLOCK) return false;
-    if (received <= 0) {
-        dropClient(client);
-        return false;
-    }
-    SocketAnswers answers(client);
-    const rigctl::Connection::Next next =
-        clientOf(client)->second.feed({buffer, static_cast<std::size_t>(received)}, rig_, answers);
-    if (next == rigctl::Connection::Next::Serve) return true;
-    if (next == rigctl::Connection::Next::LetGoOverlong) {
-        shutdown(client, SD_SEND);
-        discardUnread(client);
-    }
-    dropClient(client);
-    return false;
+// Told only once what it sent before has been read: Winsock shows no end
+// behind waiting bytes.
+bool RigctlListener::hungUp(rigctl::ClientSocket client) {
+    char byte = 0;
+    const int peeked = recv(socketOf(client), &byte, 1, MSG_PEEK);
+    return peeked == 0 || (peeked < 0 && WSAGetLastError() != WSAEWOULDBLOCK);
 }
 
-RigctlListener::Clients::iterator RigctlListener::clientOf(SOCKET client) {
-    return std::find_if(clients_.begin(), clients_.end(), [client](const auto& entry) { return entry.first == client; });
+// Answers are a few hundred bytes at most; a client whose socket cannot
+// take one at once has stopped reading and must not hold the window.
+bool RigctlListener::send(rigctl::ClientSocket client, std::string_view text) {
+    while (!text.empty()) {
+        const int sent = ::send(socketOf(client), text.data(), static_cast<int>(text.size()), 0);
+        if (sent <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
 }
 
-void RigctlListener::dropClient(SOCKET client) {
+void RigctlListener::endSending(rigctl::ClientSocket client) { shutdown(socketOf(client), SD_SEND); }
+
+void RigctlListener::close(rigctl::ClientSocket client) {
     // No more events for it: its handle may be reused by the next client.
-    WSAAsyncSelect(client, window_, 0, 0);
-    if (const auto found = clientOf(client); found != clients_.end()) clients_.erase(found);
-    closesocket(client);
+    WSAAsyncSelect(socketOf(client), window_, 0, 0);
+    closesocket(socketOf(client));
 }
+
+void RigctlListener::callNextTurn() { PostMessageW(window_, message_, kNextTurn, 0); }
 
 }  // namespace tovirel::win32

@@ -4,60 +4,78 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <utility>
-#include <vector>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
-#include "rigctl/connection.h"
 #include "rigctl/protocol.h"
+#include "rigctl/service.h"
+#include "rigctl/service_setting.h"
 
 namespace tovirel::win32 {
 
-
-// A rigctld-compatible server whose socket events reach a window as
-// messages, so every command runs on the window's thread between its other
-// events. A client that sends an over-long line, asks to quit or stops
-// reading its answers is let go without disturbing the others; clients
-// beyond rigctl::kMaxClients are turned away.
-class RigctlListener {
+// Winsock, started when first needed and cleaned up last.
+class WinsockUse {
 public:
-    // `window` receives `message` for every socket event and hands it to
-    // onSocketEvent().
-    RigctlListener(rigctl::Rig& rig, HWND window, UINT message);
-    ~RigctlListener();
+    WinsockUse() = default;
+    ~WinsockUse();
+    WinsockUse(const WinsockUse&) = delete;
+    WinsockUse& operator=(const WinsockUse&) = delete;
+
+    // 0, or Winsock's error.
+    int start();
+
+private:
+    bool started_ = false;
+};
+
+// The rigctld-compatible service (rigctl::Service) on Winsock, whose socket
+// events reach a window as messages, so that every command runs on the
+// window's thread between its other events.
+class RigctlListener : private rigctl::ServiceSockets {
+public:
+    // `window` receives `message` for every socket event and for the
+    // service's next turn, and hands it to onSocketEvent().
+    RigctlListener(rigctl::Rig& rig, HWND window, UINT message)
+        : window_(window), message_(message), service_(rig, *this) {}
     RigctlListener(const RigctlListener&) = delete;
     RigctlListener& operator=(const RigctlListener&) = delete;
 
-    // Listens on address:port (port 0: a free one the system picks); the
-    // system's reason when it cannot.
-    std::optional<std::string> listen(const std::string& address, std::uint16_t port);
-    std::uint16_t port() const { return port_; }
-    std::size_t clientCount() const { return clients_.size(); }
+    // Listens on the host's addresses (port 0: a free one the system
+    // picks); the place and the system's reason when it cannot.
+    std::optional<std::string> listen(const rigctl::ListenHost& host, std::uint16_t port) {
+        return service_.listen(host, port);
+    }
+    void tellJournal(rigctl::ServiceJournal& journal) { service_.tellJournal(journal); }
+    std::uint16_t port() const { return service_.port(); }
+    std::size_t clientCount() const { return service_.clientCount(); }
 
-    // The window message's parameters: the socket, and the event with its error.
+    // The window message's parameters: the socket (INVALID_SOCKET for the
+    // next turn), and the event with its error.
     void onSocketEvent(WPARAM socket, LPARAM event);
 
 private:
-    void acceptClients();
-    void letGoOfClientsThatLeft();
-    // False once nothing more waits on the socket or the client has gone.
-    bool readClient(SOCKET client);
-    void dropClient(SOCKET client);
+    Listening startListening(const rigctl::IpAddress& address, std::uint16_t port) override;
+    void stopListening() override;
+    std::optional<Accepted> accept() override;
+    Received receive(rigctl::ClientSocket client, std::span<char> buffer) override;
+    bool hungUp(rigctl::ClientSocket client) override;
+    bool send(rigctl::ClientSocket client, std::string_view text) override;
+    void endSending(rigctl::ClientSocket client) override;
+    void close(rigctl::ClientSocket client) override;
+    void callNextTurn() override;
 
-    rigctl::Rig& rig_;
+    WinsockUse winsock_;
     HWND window_;
     UINT message_;
-    bool winsockStarted_ = false;
-    SOCKET listener_ = INVALID_SOCKET;
-    std::uint16_t port_ = 0;
-    // Sixteen at most: a plain list keeps the program small.
-    using Clients = std::vector<std::pair<SOCKET, rigctl::Connection>>;
-    Clients::iterator clientOf(SOCKET client);
-
-    Clients clients_;
+    std::vector<SOCKET> listening_;
+    // Last: it lets its clients go through the members above.
+    rigctl::Service service_;
 };
+
+// Turns TCP keepalive on for a client, as rigctl::kClientKeepAlive says;
+// false when the system refused its times.
+bool keepClientAlive(SOCKET client);
 
 // A Winsock error's reason in the user's language, UTF-8.
 std::string socketErrorText(int error);

@@ -13,18 +13,24 @@ namespace {
 using testing_support::FirstStartRadio;
 using Next = Connection::Next;
 
-// A client's socket that takes every answer until the one it is told to refuse.
+// A client's socket that takes every answer until the one it is told to
+// refuse, and the refusals it was told.
 struct RecordingClient : AnswerSink {
     bool send(std::string_view text) override {
         if (sends++ == refusedSend) return false;
         received += text;
         return true;
     }
+    void refused(const Refusal& refusal) override { refusals.push_back(refusal); }
 
     int refusedSend = -1;
     int sends = 0;
     std::string received;
+    std::vector<Refusal> refusals;
 };
+
+// No bound on the lines answered at once.
+constexpr std::size_t kEveryLine = SIZE_MAX;
 
 struct Read {
     std::string bytes;
@@ -89,7 +95,8 @@ TEST(RigctlConnection, AnswersLinesAndSaysWhenToLetTheClientGo) {
         RecordingClient client;
         client.refusedSend = c.refusedSend;
         for (std::size_t k = 0; k < c.reads.size(); ++k) {
-            const Next next = connection.feed(c.reads[k].bytes, radio.rig, client);
+            connection.take(c.reads[k].bytes);
+            const Next next = connection.answer(radio.rig, client, kEveryLine).next;
             EXPECT_EQ(client.received, c.reads[k].answered) << "read " << k;
             EXPECT_EQ(next, k + 1 == c.reads.size() ? c.last : Next::Serve) << "read " << k;
         }
@@ -105,13 +112,60 @@ TEST(RigctlConnection, ClientsKeepTheirOwnPieces) {
     Connection second;
     RecordingClient firstClient;
     RecordingClient secondClient;
-    EXPECT_EQ(first.feed("F 1407", rig, firstClient), Next::Serve);
-    EXPECT_EQ(second.feed("\\get_po", rig, secondClient), Next::Serve);
-    EXPECT_EQ(first.feed("4000\n", rig, firstClient), Next::Serve);
-    EXPECT_EQ(second.feed("werstat\n", rig, secondClient), Next::Serve);
+    const auto feed = [&rig](Connection& connection, std::string_view bytes, RecordingClient& client) {
+        connection.take(bytes);
+        return connection.answer(rig, client, kEveryLine).next;
+    };
+    EXPECT_EQ(feed(first, "F 1407", firstClient), Next::Serve);
+    EXPECT_EQ(feed(second, "\\get_po", secondClient), Next::Serve);
+    EXPECT_EQ(feed(first, "4000\n", firstClient), Next::Serve);
+    EXPECT_EQ(feed(second, "werstat\n", secondClient), Next::Serve);
     EXPECT_EQ(firstClient.received, "RPRT 0\n");
     EXPECT_EQ(secondClient.received, "1\n");
     EXPECT_EQ(rig.frequencyHz().value_or(0), 14'074'000);
+}
+
+// The lines beyond a turn's share wait, the over-long line's answer after them.
+TEST(RigctlConnection, AnswersNoMoreLinesThanItIsGivenAndTheRestWait) {
+    FirstStartRadio radio;
+    Connection connection;
+    RecordingClient client;
+    connection.take("f\nF 1\nF 7074000\n" + std::string(kMaxLineLength + 1, 'f') + "\nf\n");
+    struct Turn {
+        std::size_t most;
+        Connection::Answered answered;
+        std::string received;
+        bool waiting;
+    };
+    const Turn turns[] = {
+        {0, {Next::Serve, 0}, "", true},
+        {2, {Next::Serve, 2}, "7000000\nRPRT -1\n", true},
+        {1, {Next::LetGoOverlong, 1}, "7000000\nRPRT -1\nRPRT 0\nRPRT -8\n", true},
+    };
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(turn.most);
+        const Connection::Answered answered = connection.answer(radio.rig, client, turn.most);
+        EXPECT_EQ(answered.next, turn.answered.next);
+        EXPECT_EQ(answered.lines, turn.answered.lines);
+        EXPECT_EQ(client.received, turn.received);
+        EXPECT_EQ(connection.waiting(), turn.waiting);
+    }
+    EXPECT_EQ(client.refusals, (std::vector<Refusal>{{"F 1", kInvalidArgument},
+                                                     {std::string(32, 'f') + "...", kProtocolError}}));
+    EXPECT_EQ(radio.rig.frequencyHz().value_or(0), 7'074'000);
+}
+
+TEST(RigctlConnection, WaitsForNothingOnceItsLinesAreAnswered) {
+    FirstStartRadio radio;
+    Connection connection;
+    RecordingClient client;
+    EXPECT_FALSE(connection.waiting());
+    connection.take("f\nf");
+    EXPECT_TRUE(connection.waiting());
+    EXPECT_EQ(connection.answer(radio.rig, client, kEveryLine).lines, 1u);
+    EXPECT_FALSE(connection.waiting()) << "an unfinished line is not waiting";
+    connection.take("\n");
+    EXPECT_TRUE(connection.waiting());
 }
 
 }  // namespace

@@ -95,8 +95,15 @@ TEST_F(RigctlProtocolTest, Refusals) {
         {"V", "RPRT -1\n"},
         {"V VFOB", "RPRT -11\n"},
         {"V Q", "RPRT -1\n"},
+        {"T 0", "RPRT 0\n"},
+        {"\\set_ptt 0", "RPRT 0\n"},
         {"T 1", "RPRT -11\n"},
-        {"T", "RPRT -11\n"},
+        {"T 2", "RPRT -11\n"},
+        {"T 3", "RPRT -11\n"},
+        {"T 4", "RPRT -1\n"},
+        {"T -1", "RPRT -1\n"},
+        {"T on", "RPRT -1\n"},
+        {"T", "RPRT -1\n"},
         {"\\set_powerstat", "RPRT -1\n"},
         {"\\set_powerstat 2", "RPRT -1\n"},
         {"\\set_powerstat on", "RPRT -1\n"},
@@ -146,6 +153,7 @@ TEST_F(RigctlProtocolTest, ExtendedAnswers) {
         {"+s", "get_split_vfo:\nSplit: 0\nTX VFO: VFOA\nRPRT 0\n"},
         {"+S 0 VFOA", "set_split_vfo: 0 VFOA\nRPRT 0\n"},
         {"+t", "get_ptt:\nPTT: 0\nRPRT 0\n"},
+        {"+T 0", "set_ptt: 0\nRPRT 0\n"},
         {"+T 1", "set_ptt: 1\nRPRT -11\n"},
         {"+\\get_powerstat", "get_powerstat:\nPower Status: 1\nRPRT 0\n"},
         {"+\\set_powerstat 1", "set_powerstat: 1\nRPRT 0\n"},
@@ -204,10 +212,45 @@ TEST_F(RigctlProtocolTest, ALineOfAtMostOneKibibyteIsRunAndALongerOneRefused) {
     EXPECT_FALSE(taken.close);
     EXPECT_EQ(taken.text.size(), std::string("7000000\n").size() * kMaxLineLength / 2);
 
-    const Reply refused = answerLine(rig, longest + "f");
+    const Reply refused = answerLine(rig, "F 1 " + longest);
     EXPECT_EQ(refused.text, "RPRT -8\n");
     EXPECT_TRUE(refused.close);
-    EXPECT_EQ(overlongLineReply(), "RPRT -8\n");
+    EXPECT_EQ(refused.refusals, (std::vector<Refusal>{{"F 1 f f f f f f f f f f f f f f ...", kProtocolError}}))
+        << "told by its start";
+    const Reply fromItsStart = overlongLineReply("F 1");
+    EXPECT_EQ(fromItsStart.text, "RPRT -8\n");
+    EXPECT_TRUE(fromItsStart.close);
+    EXPECT_EQ(fromItsStart.refusals, (std::vector<Refusal>{{"F 1...", kProtocolError}}));
+}
+
+// What the service's journal tells: each command answered with another
+// status than 0, as the client wrote it.
+TEST_F(RigctlProtocolTest, EachRefusedCommandIsToldAsSentWithItsStatus) {
+    struct Case {
+        std::string line;
+        std::vector<Refusal> refusals;
+    };
+    const Case cases[] = {
+        {"f", {}},
+        {"F 7074000 T 0 \\set_powerstat 1", {}},
+        {"F 1", {{"F 1", kInvalidArgument}}},
+        {"f  F   1\t m", {{"F   1", kInvalidArgument}}},
+        {"+F 1 ;T 1 f", {{"+F 1", kInvalidArgument}, {";T 1", kNotAvailable}}},
+        {"+ F 1", {{"+ F 1", kInvalidArgument}}},
+        {"T 0 T 1", {{"T 1", kNotAvailable}}},
+        {"\\set_ptt 2", {{"\\set_ptt 2", kNotAvailable}}},
+        {"F", {{"F", kInvalidArgument}}},
+        {"f M USB", {{"M USB", kInvalidArgument}}},
+        {"f x y  z ", {{"x y  z", kNotAvailable}}},
+        {"V VFOB", {{"V VFOB", kNotAvailable}}},
+        {"f\x01", {{"f\x01", kProtocolError}}},
+        {"F 1 q F 1", {{"F 1", kInvalidArgument}}},
+        {"+", {}},
+    };
+    for (const Case& c : cases) {
+        FirstStartRadio radio;
+        EXPECT_EQ(answerLine(radio.rig, c.line).refusals, c.refusals) << c.line;
+    }
 }
 
 TEST_F(RigctlProtocolTest, DumpStateIsProtocolVersionOneWithTheBandsAsReceiveRanges) {
@@ -344,7 +387,19 @@ TEST(RigctlLineAssembler, CutsChunksIntoLines) {
         }
         EXPECT_EQ(lines, c.lines) << c.chunks.front().substr(0, 20);
         EXPECT_EQ(overlong, c.overlong) << c.chunks.front().substr(0, 20);
+        EXPECT_EQ(assembler.overlongStart().empty(), !c.overlong);
     }
+}
+
+TEST(RigctlLineAssembler, KeepsTheStartOfAnOverlongLineAndNoMore) {
+    LineAssembler assembler;
+    const std::string overlong = "F 1 " + std::string(3 * kMaxLineLength, 'x');
+    const LineAssembler::Lines fed = assembler.feed("f\n" + overlong + "\nm\n");
+    EXPECT_EQ(fed.complete, std::vector<std::string>{"f"});
+    EXPECT_TRUE(fed.overlong);
+    EXPECT_EQ(assembler.overlongStart(), overlong.substr(0, kMaxLineLength + 1));
+    EXPECT_TRUE(assembler.feed("f\n").complete.empty());
+    EXPECT_EQ(assembler.overlongStart(), overlong.substr(0, kMaxLineLength + 1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -23,21 +24,59 @@ namespace {
 // Each round of the loop waits at most this long for input.
 constexpr int kRoundMs = 20;
 
+// The client's own address and port, as inet_ntop writes it.
+std::string endpointText(const sockaddr_storage& address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET6) {
+        const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(address);
+        inet_ntop(AF_INET6, &ipv6.sin6_addr, text, sizeof text);
+        return "[" + std::string(text) + "]:" + std::to_string(ntohs(ipv6.sin6_port));
+    }
+    const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(address);
+    inet_ntop(AF_INET, &ipv4.sin_addr, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(ntohs(ipv4.sin_port));
+}
+
+// The service on the IPv4 loopback, or on both loopbacks by the name
+// localhost, its clients then coming over IPv6.
+template <bool kLocalhost>
 struct Posix {
     using Socket = int;
 
     explicit Posix(rigctl::Rig& served) : rig(served), listener(rig, loop) {}
 
+    static rigctl::ListenHost host() {
+        return kLocalhost ? rigctl::serviceSettingFrom("localhost:4532").host : rigctl::ListenHost{};
+    }
+
     void runOnce() { loop.runOnce(kRoundMs); }
 
     static Socket connectTo(std::uint16_t port) {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        sockaddr_storage address{};
+        socklen_t length = 0;
+        if (kLocalhost) {
+            auto& ipv6 = reinterpret_cast<sockaddr_in6&>(address);
+            ipv6.sin6_family = AF_INET6;
+            ipv6.sin6_port = htons(port);
+            ipv6.sin6_addr = in6addr_loopback;
+            length = sizeof ipv6;
+        } else {
+            auto& ipv4 = reinterpret_cast<sockaddr_in&>(address);
+            ipv4.sin_family = AF_INET;
+            ipv4.sin_port = htons(port);
+            ipv4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            length = sizeof ipv4;
+        }
+        const int fd = socket(address.ss_family, SOCK_STREAM, 0);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
         return fd;
+    }
+
+    static std::string endpointOf(Socket fd) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        return endpointText(address);
     }
 
     static bool sendAll(Socket fd, std::string_view text) {
@@ -55,10 +94,10 @@ struct Posix {
 
     static void close(Socket fd) { ::close(fd); }
 
-    std::optional<std::string> listenBeside(const std::string& address, std::uint16_t port) {
+    std::optional<std::string> listenBeside(const rigctl::ListenHost& host, std::uint16_t port) {
         posix::PollLoop otherLoop;
         posix::RigctlListener other(rig, otherLoop);
-        return other.listen(address, port);
+        return other.listen(host, port);
     }
 
     rigctl::Rig& rig;
@@ -66,24 +105,66 @@ struct Posix {
     posix::RigctlListener listener;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Posix, RigctlListenerTest, Posix);
+using Hosts = ::testing::Types<Posix<false>, Posix<true>>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Posix, RigctlListenerTest, Hosts);
 
-class PosixRigctlListener : public RigctlListenerTest<Posix> {};
+class PosixRigctlListener : public RigctlListenerTest<Posix<false>> {};
 
 TEST_F(PosixRigctlListener, ListensOnTheAddressTheUserNames) {
     struct Case {
-        std::string address;
+        std::string setting;
         bool listens;
     };
-    const Case cases[] = {{"127.0.0.1", true}, {"127.0.0.2", true}, {"127.1.2.3", true},
-                          {"localhost", false}, {"10.0.0.256", false}, {"", false}};
+    const Case cases[] = {{"127.0.0.1:1", true},       {"127.0.0.2:1", true}, {"127.1.2.3:1", true},
+                          {"localhost:1", true},       {"[::1]:1", true},     {"[::]:1", true},
+                          {"0.0.0.0:1", true},         {"192.0.2.1:1", false}, {"[2001:db8::1]:1", false}};
     for (const Case& c : cases) {
-        const auto reason = platform.listenBeside(c.address, 0);
-        EXPECT_EQ(!reason.has_value(), c.listens) << c.address << ": " << reason.value_or("listens");
+        const rigctl::ListenHost host = rigctl::serviceSettingFrom(c.setting).host;
+        const auto reason = platform.listenBeside(host, 0);
+        EXPECT_EQ(!reason.has_value(), c.listens) << c.setting << ": " << reason.value_or("listens");
         if (reason) {
-            EXPECT_NE(reason->find(c.address + ":0"), std::string::npos) << *reason;
+            EXPECT_EQ(reason->rfind(host.text + ":0: ", 0), 0u) << *reason;
         }
     }
+}
+
+// The server's side of a connected client.
+int serverSideOf(int client) {
+    sockaddr_storage local{};
+    sockaddr_storage remote{};
+    socklen_t length = sizeof local;
+    getsockname(client, reinterpret_cast<sockaddr*>(&local), &length);
+    length = sizeof remote;
+    getpeername(client, reinterpret_cast<sockaddr*>(&remote), &length);
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_storage peer{};
+        length = sizeof peer;
+        if (fd == client || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+        if (endpointText(peer) != endpointText(local)) continue;
+        sockaddr_storage own{};
+        length = sizeof own;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length);
+        if (endpointText(own) == endpointText(remote)) return fd;
+    }
+    return -1;
+}
+
+int socketOption(int fd, int level, int name) {
+    int value = -1;
+    socklen_t length = sizeof value;
+    getsockopt(fd, level, name, &value, &length);
+    return value;
+}
+
+TEST_F(PosixRigctlListener, EveryClientIsKeptAliveByTcp) {
+    const int client = connectClient();
+    EXPECT_EQ(ask(client, "t\n"), "0\n");
+    const int server = serverSideOf(client);
+    ASSERT_GE(server, 0);
+    EXPECT_EQ(socketOption(server, SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(socketOption(server, IPPROTO_TCP, TCP_KEEPIDLE), 60);
+    EXPECT_EQ(socketOption(server, IPPROTO_TCP, TCP_KEEPINTVL), 10);
+    EXPECT_EQ(socketOption(server, IPPROTO_TCP, TCP_KEEPCNT), 3);
 }
 
 // Hamlib's own command-line client, as loggers link it: it opens with its

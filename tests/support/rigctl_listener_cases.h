@@ -2,16 +2,20 @@
 
 // What every platform's rigctl listener must do, as typed tests on real
 // loopback sockets: the test process is both the server and every client.
-// A platform instantiates them with a type built from the rigctl::Rig it
-// serves, that has:
+// A platform instantiates them with types built from the rigctl::Rig they
+// serve, one for each host they listen on, that have:
 //   using Socket = …;
-//   RigctlListener listener;  // listen(), port(), clientCount()
+//   static rigctl::ListenHost host();  // where the listener listens
+//   RigctlListener listener;  // listen(), port(), clientCount(), tellJournal()
 //   void runOnce();  // one round of its event loop, waiting a little at most
-//   Socket connectTo(std::uint16_t port);  // a connected client that never blocks
+//   Socket connectTo(std::uint16_t port);  // a connected client, on the host's
+//       // last address, that never blocks
+//   std::string endpointOf(Socket);  // the client's own address and port,
+//       // as "127.0.0.1:50312" or "[::1]:50312"
 //   bool sendAll(Socket, std::string_view);
 //   Received receive(Socket, std::string& text);  // appends what has come
 //   void close(Socket);
-//   std::optional<std::string> listenBeside(const std::string& address, std::uint16_t port);
+//   std::optional<std::string> listenBeside(const rigctl::ListenHost& host, std::uint16_t port);
 //       // what a second listener's listen() says
 
 #include <gtest/gtest.h>
@@ -26,6 +30,7 @@
 #include "rigctl/protocol.h"
 #include "rigctl/service_setting.h"
 #include "tests/support/first_start_radio.h"
+#include "tests/support/recording_journal.h"
 
 namespace tovirel::testing_support {
 
@@ -40,7 +45,7 @@ protected:
     static constexpr int kRounds = 500;
 
     void SetUp() override {
-        ASSERT_EQ(platform.listener.listen(std::string(rigctl::kLoopbackAddress), 0), std::nullopt);
+        ASSERT_EQ(platform.listener.listen(Platform::host(), 0), std::nullopt);
         ASSERT_NE(platform.listener.port(), 0);
     }
 
@@ -94,6 +99,7 @@ protected:
         for (int round = 0; round < kRounds && platform.listener.clientCount() != count; ++round) platform.runOnce();
     }
 
+    RecordingJournal journal;
     FirstStartRadio radio;
     RecordingSender& sender = radio.sender;
     Session& session = radio.session;
@@ -128,20 +134,55 @@ TYPED_TEST_P(RigctlListenerTest, ALineMayArriveInPieces) {
     EXPECT_EQ(this->ask(client, "_vfo\n", "1\n0\n"), "1\n0\n");
 }
 
-TYPED_TEST_P(RigctlListenerTest, TheSeventeenthClientIsTurnedAwayAndTheOthersStay) {
+TYPED_TEST_P(RigctlListenerTest, AtTheCapANewcomerTakesThePlaceOfTheClientSilentLongest) {
     std::vector<typename TestFixture::Socket> admitted;
     for (std::size_t k = 0; k < rigctl::kMaxClients; ++k) admitted.push_back(this->connectClient());
-    const auto extra = this->connectClient();
+    // All but the fifth speak after it came: it is silent longest, though
+    // neither the first nor the last comer.
+    constexpr std::size_t kSilent = 4;
+    for (std::size_t k = 0; k < admitted.size(); ++k) {
+        if (k == kSilent) continue;
+        EXPECT_EQ(this->ask(admitted[k], "t\n"), "0\n");
+    }
+    const auto newcomer = this->connectClient();
 
-    EXPECT_TRUE(this->closedByServer(extra));
+    EXPECT_TRUE(this->closedByServer(admitted[kSilent]));
+    EXPECT_EQ(this->ask(newcomer, "f\n"), "7000000\n");
     EXPECT_EQ(this->platform.listener.clientCount(), rigctl::kMaxClients);
-    for (auto client : admitted) EXPECT_EQ(this->ask(client, "t\n"), "0\n");
+    for (std::size_t k = 0; k < admitted.size(); ++k) {
+        if (k == kSilent) continue;
+        EXPECT_EQ(this->ask(admitted[k], "t\n"), "0\n") << "client " << k << " stays";
+    }
 
     this->ask(admitted.front(), "q\n");
     EXPECT_TRUE(this->closedByServer(admitted.front()));
     EXPECT_EQ(this->platform.listener.clientCount(), rigctl::kMaxClients - 1);
     const auto another = this->connectClient();
     EXPECT_EQ(this->ask(another, "f\n"), "7000000\n") << "a place freed is taken again";
+    EXPECT_EQ(this->platform.listener.clientCount(), rigctl::kMaxClients);
+}
+
+TYPED_TEST_P(RigctlListenerTest, ABurstOfClientsThatHangUpPushesOutNoneThatStays) {
+    const auto stayer = this->connectClient();
+    EXPECT_EQ(this->ask(stayer, "f\n"), "7000000\n");
+    // They all wait to be taken in, their ends unread, when the loop next runs.
+    for (std::size_t k = 0; k < 3 * rigctl::kMaxClients; ++k) {
+        this->platform.close(this->platform.connectTo(this->platform.listener.port()));
+    }
+    EXPECT_EQ(this->ask(stayer, "f\n"), "7000000\n");
+    this->runUntilClientsAre(1);
+    EXPECT_EQ(this->platform.listener.clientCount(), 1u);
+}
+
+TYPED_TEST_P(RigctlListenerTest, TheJournalNamesEachClientByItsOwnAddress) {
+    this->platform.listener.tellJournal(this->journal);
+    const auto client = this->connectClient();
+    const std::string peer = this->platform.endpointOf(client);
+    EXPECT_EQ(this->ask(client, "F 1 T 0\n", "RPRT 0\n"), "RPRT -1\nRPRT 0\n");
+    this->hangUp(client);
+    this->runUntilClientsAre(0);
+    EXPECT_EQ(this->journal.entries,
+              (std::vector<std::string>{"taken " + peer, "refused " + peer + " [F 1] -1", "left " + peer}));
 }
 
 TYPED_TEST_P(RigctlListenerTest, AnOverlongLineLetsGoOfThatClientOnly) {
@@ -174,7 +215,7 @@ TYPED_TEST_P(RigctlListenerTest, QuitAndHangingUpEndTheClient) {
 
 TYPED_TEST_P(RigctlListenerTest, APortInUseIsReportedWithTheSystemsReason) {
     const std::uint16_t port = this->platform.listener.port();
-    const auto reason = this->platform.listenBeside(std::string(rigctl::kLoopbackAddress), port);
+    const auto reason = this->platform.listenBeside(TypeParam::host(), port);
     ASSERT_TRUE(reason.has_value());
     const std::string where = "127.0.0.1:" + std::to_string(port) + ": ";
     EXPECT_EQ(reason->rfind(where, 0), 0u) << *reason;
@@ -182,7 +223,9 @@ TYPED_TEST_P(RigctlListenerTest, APortInUseIsReportedWithTheSystemsReason) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(RigctlListenerTest, ClientsShareOneRadio, ALineMayArriveInPieces,
-                            TheSeventeenthClientIsTurnedAwayAndTheOthersStay, AnOverlongLineLetsGoOfThatClientOnly,
+                            AtTheCapANewcomerTakesThePlaceOfTheClientSilentLongest,
+                            ABurstOfClientsThatHangUpPushesOutNoneThatStays,
+                            TheJournalNamesEachClientByItsOwnAddress, AnOverlongLineLetsGoOfThatClientOnly,
                             QuitAndHangingUpEndTheClient, APortInUseIsReportedWithTheSystemsReason);
 
 }  // namespace tovirel::testing_support

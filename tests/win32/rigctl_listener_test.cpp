@@ -2,6 +2,8 @@
 // the window that runs the commands and every client.
 #include "win32/rigctl_listener.h"
 
+#include <ws2tcpip.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,6 +44,22 @@ bool startWinsock() {
     return WSAStartup(MAKEWORD(2, 2), &data) == 0;
 }
 
+// The client's own address and port, as Winsock writes it.
+std::string endpointText(const sockaddr_storage& address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET6) {
+        const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(address);
+        InetNtopA(AF_INET6, &ipv6.sin6_addr, text, sizeof text);
+        return "[" + std::string(text) + "]:" + std::to_string(ntohs(ipv6.sin6_port));
+    }
+    const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(address);
+    InetNtopA(AF_INET, &ipv4.sin_addr, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(ntohs(ipv4.sin_port));
+}
+
+// The service on the IPv4 loopback, or on both loopbacks by the name
+// localhost, its clients then coming over IPv6.
+template <bool kLocalhost>
 struct Win32 {
     using Socket = SOCKET;
 
@@ -56,6 +74,10 @@ struct Win32 {
         if (winsockStarted) WSACleanup();
     }
 
+    static rigctl::ListenHost host() {
+        return kLocalhost ? rigctl::serviceSettingFrom("localhost:4532").host : rigctl::ListenHost{};
+    }
+
     static void runOnce() {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, kRoundMs, QS_ALLINPUT);
         MSG message;
@@ -63,15 +85,33 @@ struct Win32 {
     }
 
     static Socket connectTo(std::uint16_t port) {
-        const SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        sockaddr_storage address{};
+        int length = 0;
+        if (kLocalhost) {
+            auto& ipv6 = reinterpret_cast<sockaddr_in6&>(address);
+            ipv6.sin6_family = AF_INET6;
+            ipv6.sin6_port = htons(port);
+            ipv6.sin6_addr = in6addr_loopback;
+            length = sizeof ipv6;
+        } else {
+            auto& ipv4 = reinterpret_cast<sockaddr_in&>(address);
+            ipv4.sin_family = AF_INET;
+            ipv4.sin_port = htons(port);
+            ipv4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            length = sizeof ipv4;
+        }
+        const SOCKET client = socket(address.ss_family, SOCK_STREAM, IPPROTO_TCP);
+        EXPECT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), length), 0);
         u_long nonBlocking = 1;
         ioctlsocket(client, FIONBIO, &nonBlocking);
         return client;
+    }
+
+    static std::string endpointOf(Socket client) {
+        sockaddr_storage address{};
+        int length = sizeof address;
+        getsockname(client, reinterpret_cast<sockaddr*>(&address), &length);
+        return endpointText(address);
     }
 
     static bool sendAll(Socket client, std::string_view text) {
@@ -89,9 +129,9 @@ struct Win32 {
 
     static void close(Socket client) { closesocket(client); }
 
-    std::optional<std::string> listenBeside(const std::string& address, std::uint16_t port) {
+    std::optional<std::string> listenBeside(const rigctl::ListenHost& host, std::uint16_t port) {
         win32::RigctlListener other(rig, window, kSocketMessage);
-        return other.listen(address, port);
+        return other.listen(host, port);
     }
 
     bool winsockStarted = startWinsock();
@@ -100,9 +140,10 @@ struct Win32 {
     win32::RigctlListener listener{rig, window, kSocketMessage};
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Win32, RigctlListenerTest, Win32);
+using Hosts = ::testing::Types<Win32<false>, Win32<true>>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, RigctlListenerTest, Hosts);
 
-class Win32RigctlListener : public RigctlListenerTest<Win32> {};
+class Win32RigctlListener : public RigctlListenerTest<Win32<false>> {};
 
 // Handles of closed sockets come back for new clients while events of the
 // old ones may still wait in the queue.
@@ -122,21 +163,35 @@ TEST_F(Win32RigctlListener, ItsReasonsAreInTheUsersLanguage) {
     struct Case {
         i18n::Language language;
         const char* inUse;
-        const char* notIpv4;
+        const char* notHere;
     };
     const Case cases[] = {
-        {i18n::Language::ru, "порт занят другой программой", "не адрес IPv4"},
-        {i18n::Language::en, "the port is in use by another program", "not an IPv4 address"},
+        {i18n::Language::ru, "порт занят другой программой", "адрес не принадлежит этому компьютеру"},
+        {i18n::Language::en, "the port is in use by another program", "the address is not one of this computer's"},
     };
     const std::string port = std::to_string(platform.listener.port());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inUse);
         const PinnedLanguage pinned{c.language};
-        EXPECT_EQ(platform.listenBeside("127.0.0.1", platform.listener.port()),
+        EXPECT_EQ(platform.listenBeside(rigctl::ListenHost{}, platform.listener.port()),
                   "127.0.0.1:" + port + ": " + c.inUse);
-        EXPECT_EQ(platform.listenBeside("localhost", platform.listener.port()),
-                  "localhost:" + port + ": " + c.notIpv4);
+        EXPECT_EQ(platform.listenBeside(rigctl::serviceSettingFrom("192.0.2.1:1").host, platform.listener.port()),
+                  "192.0.2.1:" + port + ": " + c.notHere);
     }
+}
+
+// Idle clients are asked after a minute whether they are still there, a few
+// times ten seconds apart, as far as the system lets a program say.
+TEST(Win32KeepAlive, IsOnWithTheServicesTimes) {
+    ASSERT_TRUE(startWinsock());
+    const SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    EXPECT_TRUE(win32::keepClientAlive(client));
+    DWORD on = 0;
+    int length = sizeof on;
+    EXPECT_EQ(getsockopt(client, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<char*>(&on), &length), 0);
+    EXPECT_EQ(on, 1u);
+    closesocket(client);
+    WSACleanup();
 }
 
 }  // namespace

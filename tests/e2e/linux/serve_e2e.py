@@ -2,7 +2,8 @@
 """Runs the real `PROGRAM serve` on a pseudo-terminal under the line
 recorder and talks to it over loopback: Debian's `rigctl` as loggers link
 it, plain sockets for what that client keeps to itself, many clients at
-once, bad input; then checks the words on the lines and the saved settings.
+once, bad input, IPv6; then checks the words on the lines, the journal and
+the saved settings.
 
 usage: serve_e2e.py RECORDER_LIBRARY PROGRAM [TEST…]"""
 import os
@@ -38,9 +39,20 @@ CHANNEL_WORDS = {
 class Client:
     """A plain rigctld client that reads whole answers."""
 
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=LIMIT)
+    def __init__(self, port, host="127.0.0.1"):
+        self.sock = socket.create_connection((host, port), timeout=LIMIT)
         self.pending = b""
+
+    def address(self):
+        """Its own address as the journal names it."""
+        host, port = self.sock.getsockname()[:2]
+        return f"[{host}]:{port}" if ":" in host else f"{host}:{port}"
+
+    def closed_by_server(self):
+        try:
+            return self.sock.recv(1) == b""
+        except ConnectionResetError:
+            return True
 
     def ask(self, line, ending=b"\n"):
         self.sock.sendall(line.encode() + b"\n")
@@ -68,11 +80,16 @@ class Serve(unittest.TestCase):
         os.close(slave)
         self.write_settings(f"[setting]\nLanguage=ru\niP=7\nsB40=37\nItem1=0\nPort={self.port_path}\n")
         self.program = None
+        self.readers = []
 
     def tearDown(self):
         if self.program and self.program.poll() is None:
             self.program.kill()
-        if self.program:
+        if self.program and self.readers:
+            self.program.wait()
+            for reader in self.readers:
+                reader.join(LIMIT)
+        elif self.program:
             self.program.communicate()
         os.close(self.master)
         self.folder.cleanup()
@@ -89,22 +106,43 @@ class Serve(unittest.TestCase):
         with open(self.settings_path(), encoding="utf-8") as settings:
             return settings.read().split()
 
-    def start(self, *args, spaced=False):
+    def start(self, *args, spaced=False, host=None):
         env = dict(os.environ, LD_PRELOAD=RECORDER, TOVIREL_LINE_RECORD=self.record,
                    XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
         env.pop("DISPLAY", None)
         self.service_port = free_port()
-        option = ["--rigctl", str(self.service_port)] if spaced else [f"--rigctl={self.service_port}"]
+        value = str(self.service_port) if host is None else f"{host}:{self.service_port}"
+        option = ["--rigctl", value] if spaced else [f"--rigctl={value}"]
         self.program = subprocess.Popen([PROGRAM, "serve", *option, *args], env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         first = self.program.stdout.readline()
-        self.assertIn(f"127.0.0.1:{self.service_port}", first, self.program.stderr.read() if not first else first)
+        self.assertIn(f"{host or '127.0.0.1'}:{self.service_port}", first,
+                      self.program.stderr.read() if not first else first)
+        # The journal is read as it is written: a full pipe would stop the service.
+        self.out_lines, self.err_lines = [], []
+        self.readers = [threading.Thread(target=lambda stream=stream, lines=lines: lines.extend(stream), daemon=True)
+                        for stream, lines in ((self.program.stdout, self.out_lines),
+                                              (self.program.stderr, self.err_lines))]
+        for reader in self.readers:
+            reader.start()
         return first
 
     def stop(self):
         self.program.send_signal(signal.SIGTERM)
-        self.printed, self.problems = self.program.communicate(timeout=LIMIT)
+        self.program.wait(timeout=LIMIT)
+        for reader in self.readers:
+            reader.join(LIMIT)
+        self.printed, self.problems = "".join(self.out_lines), "".join(self.err_lines)
         self.assertEqual(self.program.returncode, 0, self.problems)
+
+    def wait_for_journal(self, line):
+        """Waits until the journal has printed the line."""
+        deadline = time.monotonic() + LIMIT
+        while time.monotonic() < deadline:
+            if line + "\n" in self.out_lines:
+                return
+            time.sleep(0.01)
+        self.fail(f"never printed: {line}\n{''.join(self.out_lines)}")
 
     def words(self):
         words, _, short = decode_lines.decode(decode_lines.read_record(self.record))
@@ -112,7 +150,10 @@ class Serve(unittest.TestCase):
         return words
 
     def rigctl(self, *commands):
-        run = subprocess.run(["rigctl", "-m", "2", "-r", f"127.0.0.1:{self.service_port}", *commands],
+        return self.rigctl_at("127.0.0.1", *commands)
+
+    def rigctl_at(self, host, *commands):
+        run = subprocess.run(["rigctl", "-m", "2", "-r", f"{host}:{self.service_port}", *commands],
                              capture_output=True, text=True, timeout=LIMIT)
         self.assertEqual(run.returncode, 0, run.stderr)
         return run.stdout
@@ -157,6 +198,71 @@ class Serve(unittest.TestCase):
         self.assertEqual(channels, ["Канал 7.080000 МГц.", "Канал 14.020000 МГц."],
                          "one line per change; a frequency in the same channel changes nothing")
 
+    def test_sixteen_idle_clients_and_a_seventeenth_is_answered_in_the_place_of_the_first(self):
+        self.start()
+        idle = [Client(self.service_port) for _ in range(16)]
+        for client in idle:
+            self.wait_for_journal(f"Клиент {client.address()} подключился.")
+        newcomer = Client(self.service_port)
+        self.assertEqual(newcomer.ask("f"), "7160000\n")
+        self.assertTrue(idle[0].closed_by_server(), "silent longest: the first comer, who never spoke")
+        self.wait_for_journal(f"Клиент {idle[0].address()} отключился.")
+        for client in idle[1:]:
+            self.assertEqual(client.ask("t"), "0\n")
+        for client in idle + [newcomer]:
+            client.close()
+        self.stop()
+
+    def test_the_journal_tells_who_left_and_what_was_refused(self):
+        self.start()
+        client = Client(self.service_port)
+        address = client.address()
+        self.assertEqual(client.ask("F 1"), "RPRT -1\n")
+        self.assertEqual(client.ask("T 0"), "RPRT 0\n", "PTT off is what it always is")
+        self.assertEqual(client.ask("+T 1", b"RPRT -11\n"), "set_ptt: 1\nRPRT -11\n")
+        client.close()
+        self.wait_for_journal(f"Клиент {address} отключился.")
+        self.stop()
+        self.assertIn(f"Клиент {address} подключился.", self.printed.splitlines())
+        refused = [line for line in self.problems.splitlines() if line.startswith("Клиент ")]
+        self.assertEqual(refused, [f"Клиент {address}: запрос «F 1» отклонён (RPRT -1).",
+                                   f"Клиент {address}: запрос «+T 1» отклонён (RPRT -11)."])
+
+    def check_listening(self, host, reached, unreached):
+        """Starts on HOST and tunes through every place it REACHED with
+        Debian's rigctl, then over IPv6; the places UNREACHED are refused."""
+        self.start(host=host)
+        for place in unreached:
+            with self.assertRaises(ConnectionRefusedError, msg=place):
+                socket.create_connection((place, self.service_port), timeout=LIMIT)
+        for place in reached:
+            self.assertEqual(self.rigctl_at(place, "f"), "7160000\n", place)
+        client = Client(self.service_port, "::1")
+        address = client.address()
+        self.assertEqual(client.ask("F 7074000"), "RPRT 0\n")
+        client.close()
+        self.wait_for_journal(f"Клиент {address} отключился.")
+        self.stop()
+        self.assertEqual(self.words()[-1], WORD_708)
+
+    def test_an_ipv6_address_is_listened_on_alone(self):
+        self.check_listening("[::1]", reached=["[::1]"], unreached=["127.0.0.1"])
+
+    def test_localhost_is_both_loopbacks(self):
+        self.check_listening("localhost", reached=["localhost", "[::1]", "127.0.0.1"], unreached=[])
+
+    def test_clients_are_kept_alive_by_tcp(self):
+        self.start()
+        client = Client(self.service_port)
+        self.assertEqual(client.ask("t"), "0\n")
+        sockets = subprocess.run(["ss", "-tnoH", "state", "established", f"( sport = :{self.service_port} )"],
+                                 capture_output=True, text=True, timeout=LIMIT).stdout
+        timer = re.search(r"timer:\(keepalive,(\d+)sec,0\)", sockets)
+        self.assertIsNotNone(timer, sockets)
+        self.assertTrue(50 <= int(timer[1]) <= 60, "probed after a minute idle: " + sockets)
+        client.close()
+        self.stop()
+
     def test_power_commands_reach_the_word(self):
         self.start()
         client = Client(self.service_port)
@@ -185,10 +291,11 @@ class Serve(unittest.TestCase):
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
         # (arguments, the settings' Rigctl key, what the message starts with)
         cases = [(["--rigctl=nonsense"], None, "--rigctl=nonsense: "),
-                 (["--rigctl=localhost:4532"], "4532", "--rigctl=localhost:4532: "),
+                 (["--rigctl=::1:4532"], "4532", "--rigctl=::1:4532: "),
                  (["--rigctl", "nonsense", "--port", self.port_path], None, "--rigctl nonsense: "),
                  ([], "nonsense", "Rigctl=nonsense: "),
-                 (["--port", self.port_path], "localhost:4532", "Rigctl=localhost:4532: "),
+                 (["--port", self.port_path], "[::1]", "Rigctl=[::1]: "),
+                 (["--port", self.port_path], "localhost.example:4532", "Rigctl=localhost.example:4532: "),
                  (["--frequency"], None, "Использование: tovirel serve"),
                  (["--rigctl", "--frequency"], None, "Использование: tovirel serve")]
         for args, key, message in cases:

@@ -648,7 +648,7 @@ TEST_F(ProgramTest, APortInUseIsToldOnceAndTheWindowWorksOn) {
 TEST_F(ProgramTest, ARigctlValueNotUnderstoodIsToldAndTheServiceStaysOff) {
     // Each value holds a free port that a careless reading would listen on.
     const std::string port = std::to_string(freeLoopbackPort());
-    const std::string values[] = {port + "x", "localhost:" + port, "1" + port + "0"};
+    const std::string values[] = {port + "x", "::1:" + port, "1" + port + "0"};
     for (const std::string& value : values) {
         SCOPED_TRACE(value);
         ProgramDriver program(gProgram, settingsWithService(value) + "Language=en\r\n");
@@ -656,7 +656,8 @@ TEST_F(ProgramTest, ARigctlValueNotUnderstoodIsToldAndTheServiceStaysOff) {
         const auto box = program.waitForMessageBox();
         ASSERT_TRUE(box);
         EXPECT_EQ(box->text, "Rigctl=" + value +
-                                 ": expected a port number (4532) or an address and port (192.168.1.10:4532)");
+                                 ": expected a port number (4532) or an address and port (192.168.1.10:4532, "
+                                 "[::1]:4532, localhost:4532)");
         program.answerMessageBox();
         EXPECT_TRUE(program.waitForText(FrequencyDisplay, " 7.000000"));
         ServiceSocket client;

@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
 """The Windows program as a rigctld for Hamlib's own client: tovirel.exe runs
-under wine64 with a Rigctl key in its settings, a pseudo-terminal linked as
-its port (scripts/with-pty-port names it in TOVIREL_PTY_PORT) and the line
-recorder preloaded; Debian's rigctl and a plain socket tune it, and the
-words must reach the lines.
+under wine64 with a Rigctl key in its settings (localhost: both loopbacks),
+a pseudo-terminal linked as its port (scripts/with-pty-port names it in
+TOVIREL_PTY_PORT) and the line recorder preloaded; Debian's rigctl and a
+plain socket tune it over IPv4 and IPv6, and the words must reach the lines.
 
 usage: rigctl_wine_e2e.py RECORDER_LIBRARY WINE64_RUN TOVIREL_EXE"""
 import os
+import re
 import shutil
 import socket
 import subprocess
 import sys
-import re
 import tempfile
 import threading
 import time
@@ -40,7 +40,7 @@ class HamlibClientOnTheWindowsProgram(unittest.TestCase):
         cls.port = free_port()
         with open(os.path.join(cls.folder.name, "tovirel.INI"), "wb") as settings:
             settings.write(("[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=%d\r\niP=7\r\nLabel=F\r\n"
-                            "Item1=0\r\nItem2=0\r\nRigctl=%d\r\n" % (int(com[3:]) - 1, cls.port)).encode("ascii"))
+                            "Item1=0\r\nItem2=0\r\nRigctl=localhost:%d\r\n" % (int(com[3:]) - 1, cls.port)).encode("ascii"))
         env = dict(os.environ, LD_PRELOAD=RECORDER, TOVIREL_LINE_RECORD=cls.record)
         cls.program = subprocess.Popen([WINE64_RUN, program], env=env, cwd=cls.folder.name)
         for _ in range(START_ROUNDS):
@@ -61,8 +61,8 @@ class HamlibClientOnTheWindowsProgram(unittest.TestCase):
             cls.program.wait(timeout=30)
         cls.folder.cleanup()
 
-    def rigctl(self, *commands):
-        result = subprocess.run(["rigctl", "-m", "2", "-r", "127.0.0.1:%d" % self.port, *commands],
+    def rigctl(self, *commands, host="127.0.0.1"):
+        result = subprocess.run(["rigctl", "-m", "2", "-r", "%s:%d" % (host, self.port), *commands],
                                 capture_output=True, text=True, timeout=60)
         # rigctl prints its errors on stdout and exits 0 whatever happened.
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -73,8 +73,8 @@ class HamlibClientOnTheWindowsProgram(unittest.TestCase):
             return []
         return decode_lines.decode(decode_lines.read_record(self.record))[0]
 
-    def connect(self):
-        return socket.create_connection(("127.0.0.1", self.port), timeout=30)
+    def connect(self, host="127.0.0.1"):
+        return socket.create_connection((host, self.port), timeout=30)
 
     def ask(self, line):
         with self.connect() as client:
@@ -183,6 +183,23 @@ class HamlibClientOnTheWindowsProgram(unittest.TestCase):
             self.assertEqual(self.exchange(client, b"\\get_lock_mode\n", b"\n"), "0\n")
             self.assertEqual(self.exchange(client, b"\\set_lock_mode 1\n", b"\n"), "RPRT -11\n")
         self.assertEqual(self.words(), words_before, "a mode sends no word")
+
+    def test_7_ipv6_clients_are_served_beside_ipv4_ones(self):
+        self.assertEqual(self.rigctl("F", "7160000", "f", host="[::1]"), "7160000\n")
+        self.assertEqual(self.words()[-1], WORD_7_16)
+        with self.connect("::1") as client:
+            self.assertEqual(self.exchange(client, b"F 7074000\n", b"\n"), "RPRT 0\n")
+            self.assertEqual(self.exchange(client, b"T 0\n", b"\n"), "RPRT 0\n", "PTT off is what it always is")
+        self.assertEqual(self.rigctl("f", host="localhost"), "7074000\n")
+
+    def test_8_clients_are_kept_alive_by_tcp(self):
+        with self.connect() as client:
+            self.assertEqual(self.exchange(client, b"t\n", b"\n"), "0\n")
+            sockets = subprocess.run(["ss", "-tnoH", "state", "established", "( sport = :%d )" % self.port],
+                                     capture_output=True, text=True, timeout=30).stdout
+        timer = re.search(r"timer:\(keepalive,(\d+)sec,0\)", sockets)
+        self.assertIsNotNone(timer, sockets)
+        self.assertTrue(50 <= int(timer[1]) <= 60, "probed after a minute idle: " + sockets)
 
 
 def main():

@@ -1,0 +1,236 @@
+#include "rigctl/service.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace tovirel::rigctl {
+namespace {
+
+constexpr std::size_t kReadChunk = 4096;
+// Enough to take what an over-long line's client had already sent, so
+// closing does not reset the connection before it reads its answer.
+constexpr int kDiscardChunks = 64;
+
+class SteadyClock final : public ServiceClock {
+public:
+    TimePoint now() const override { return std::chrono::steady_clock::now(); }
+};
+
+constexpr SteadyClock kSteadyClock{};
+
+// The length of the UTF-8 character at `at`; 0 when broken, and for the C1
+// controls (U+0080 to U+009F), which terminals act on.
+std::size_t characterLength(std::string_view text, std::size_t at) {
+    const auto byteAt = [text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned lead = byteAt(at);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned second = 0x80;  // the second byte's least and greatest
+    unsigned secondMost = 0xBF;
+    if (lead == 0xC2) {
+        length = 2;
+        second = 0xA0;
+    } else if (lead > 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) second = 0xA0;
+        if (lead == 0xED) secondMost = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) second = 0x90;
+        if (lead == 0xF4) secondMost = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    if (byteAt(at + 1) < second || byteAt(at + 1) > secondMost) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (byteAt(at + k) < 0x80 || byteAt(at + k) > 0xBF) return 0;
+    }
+    return length;
+}
+
+std::string printable(std::string_view text) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const std::size_t length = byte < 0x20 || byte == 0x7F ? 0 : characterLength(text, at);
+        if (length == 0) {
+            shown += "\\x";
+            shown += kDigits[byte >> 4];
+            shown += kDigits[byte & 0xF];
+            ++at;
+            continue;
+        }
+        shown.append(text, at, length);
+        at += length;
+    }
+    return shown;
+}
+
+}  // namespace
+
+const ServiceClock& steadyClock() { return kSteadyClock; }
+
+// One client's answers to its socket, and its refusals to the journal.
+class Service::Answers final : public AnswerSink {
+public:
+    Answers(Service& service, const Client& client) : service_(service), client_(client) {}
+
+    bool send(std::string_view text) override { return service_.sockets_.send(client_.socket, text); }
+
+    void refused(const Refusal& refusal) override {
+        if (service_.journal_ == nullptr) return;
+        service_.journal_->requestRefused(client_.peer, printable(refusal.request), refusal.status);
+    }
+
+private:
+    Service& service_;
+    const Client& client_;
+};
+
+Service::Service(Rig& rig, ServiceSockets& sockets, const ServiceClock& clock)
+    : rig_(rig), sockets_(sockets), clock_(clock) {}
+
+Service::~Service() {
+    for (const Client& client : clients_) sockets_.close(client.socket);
+    sockets_.stopListening();
+}
+
+std::optional<std::string> Service::listen(const ListenHost& host, std::uint16_t port) {
+    for (std::size_t k = 0; k < host.addresses.size(); ++k) {
+        const IpAddress& address = host.addresses[k];
+        const ServiceSockets::Listening listening = sockets_.startListening(address, port);
+        if (!listening.problem) {
+            port = listening.port;
+            continue;
+        }
+        if (k > 0 && listening.addressMissing) continue;
+        sockets_.stopListening();
+        return endpointText(address, port) + ": " + *listening.problem;
+    }
+    port_ = port;
+    return std::nullopt;
+}
+
+void Service::clientsWaiting() {
+    while (const auto accepted = sockets_.accept()) {
+        if (clients_.size() >= kMaxClients) makeRoom();
+        take(*accepted);
+    }
+}
+
+void Service::clientReadable(ClientSocket socket) {
+    // An event may come after its client was let go.
+    Client* client = find(socket);
+    if (client == nullptr) return;
+    client->mayHaveBytes = true;
+    if (!client->waitingTurn) serve(*client);
+}
+
+void Service::nextTurn() {
+    turnCalled_ = false;
+    std::vector<ClientSocket> waiting;
+    for (Client& client : clients_) {
+        if (!client.waitingTurn) continue;
+        client.waitingTurn = false;
+        waiting.push_back(client.socket);
+    }
+    // A client may be let go while an earlier one is served.
+    for (ClientSocket socket : waiting) {
+        if (Client* client = find(socket)) serve(*client);
+    }
+}
+
+Service::Client* Service::find(ClientSocket socket) {
+    const auto found =
+        std::find_if(clients_.begin(), clients_.end(), [socket](const Client& client) { return client.socket == socket; });
+    return found == clients_.end() ? nullptr : &*found;
+}
+
+void Service::take(const ServiceSockets::Accepted& accepted) {
+    clients_.push_back(Client{accepted.socket, accepted.peer, clock_.now(), arrivals_++, Connection()});
+    if (journal_ != nullptr) journal_->clientTaken(accepted.peer);
+}
+
+// Clients that hung up keep their places until their end is read, which a
+// burst of short connections may leave no time for: what waits from each
+// client is read first, as its events would have it, and those that hung up
+// go before anyone is pushed out.
+void Service::makeRoom() {
+    std::vector<ClientSocket> unread;
+    for (const Client& client : clients_) {
+        if (!client.waitingTurn) unread.push_back(client.socket);
+    }
+    for (ClientSocket socket : unread) clientReadable(socket);
+    std::vector<ClientSocket> gone;
+    for (const Client& client : clients_) {
+        if (sockets_.hungUp(client.socket)) gone.push_back(client.socket);
+    }
+    for (ClientSocket socket : gone) letGo(*find(socket), Connection::Next::LetGo);
+    if (clients_.size() >= kMaxClients) letGo(silentLongest(), Connection::Next::LetGo);
+}
+
+// Its waiting lines, then what it sent since, until this turn's share is
+// answered or nothing more has come.
+void Service::serve(Client& client) {
+    using Kind = ServiceSockets::Received::Kind;
+    std::size_t share = kLinesPerTurn;
+    while (true) {
+        Answers answers(*this, client);
+        const Connection::Answered answered = client.connection.answer(rig_, answers, share);
+        if (answered.next != Connection::Next::Serve) {
+            letGo(client, answered.next);
+            return;
+        }
+        share -= answered.lines;
+        if (client.connection.waiting() || (share == 0 && client.mayHaveBytes)) {
+            waitForNextTurn(client);
+            return;
+        }
+        if (!client.mayHaveBytes) return;
+        char buffer[kReadChunk];
+        const ServiceSockets::Received received = sockets_.receive(client.socket, buffer);
+        if (received.kind == Kind::Nothing) {
+            client.mayHaveBytes = false;
+            return;
+        }
+        if (received.kind == Kind::Ended) {
+            letGo(client, Connection::Next::LetGo);
+            return;
+        }
+        client.lastHeard = clock_.now();
+        client.connection.take({buffer, received.size});
+    }
+}
+
+void Service::waitForNextTurn(Client& client) {
+    client.waitingTurn = true;
+    if (turnCalled_) return;
+    turnCalled_ = true;
+    sockets_.callNextTurn();
+}
+
+void Service::letGo(Client& client, Connection::Next why) {
+    if (why == Connection::Next::LetGoOverlong) {
+        sockets_.endSending(client.socket);
+        char buffer[kReadChunk];
+        for (int chunk = 0; chunk < kDiscardChunks; ++chunk) {
+            if (sockets_.receive(client.socket, buffer).kind != ServiceSockets::Received::Kind::Bytes) break;
+        }
+    }
+    sockets_.close(client.socket);
+    const PeerAddress peer = client.peer;
+    clients_.erase(clients_.begin() + (&client - clients_.data()));
+    if (journal_ != nullptr) journal_->clientLeft(peer);
+}
+
+Service::Client& Service::silentLongest() {
+    return *std::min_element(clients_.begin(), clients_.end(), [](const Client& a, const Client& b) {
+        return std::tie(a.lastHeard, a.arrival) < std::tie(b.lastHeard, b.arrival);
+    });
+}
+
+}  // namespace tovirel::rigctl

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rigctl/service.h"
+
+namespace tovirel::testing_support {
+
+// The service's journal as lines: "taken ADDRESS", "left ADDRESS",
+// "refused ADDRESS [REQUEST] STATUS".
+struct RecordingJournal final : rigctl::ServiceJournal {
+    void clientTaken(const rigctl::PeerAddress& peer) override { entries.push_back("taken " + peer.text()); }
+    void clientLeft(const rigctl::PeerAddress& peer) override { entries.push_back("left " + peer.text()); }
+    void requestRefused(const rigctl::PeerAddress& peer, std::string_view request, int status) override {
+        entries.push_back("refused " + peer.text() + " [" + std::string(request) + "] " + std::to_string(status));
+    }
+
+    std::vector<std::string> entries;
+};
+
+}  // namespace tovirel::testing_support
