@@ -31,16 +31,17 @@ void runMessageLoop(win32::Form& form) {
     }
 }
 
-// The frequency service, when the settings ask for it. Whatever stops it,
-// the window works on and the user is told once.
+// The frequency service, when the settings ask for it, started as soon as
+// they are loaded: a box the start asked for waits its turn. Whatever stops
+// the service, the window works on and the user is told once.
 std::unique_ptr<win32::RigctlListener> startFrequencyService(win32::Form& form, rigctl::Rig& rig,
-                                                              ui::MainWindow& window, ui::Dialogs& dialogs) {
+                                                              ui::MainWindow& window) {
     const rigctl::ServiceSetting setting = rigctl::serviceSettingFrom(window.rigctlSetting());
-    if (!setting.problem.empty()) dialogs.showMessage(setting.problem);
+    if (!setting.problem.empty()) window.queueMessage(setting.problem);
     if (!setting.enabled) return nullptr;
     auto listener = std::make_unique<win32::RigctlListener>(rig, form.handle(), win32::Form::kSocketMessage);
     if (const auto reason = listener->listen(setting.address, setting.port)) {
-        dialogs.showMessage(i18n::text(i18n::Msg::RigctlCouldNotStart, *reason));
+        window.queueMessage(i18n::text(i18n::Msg::RigctlCouldNotStart, *reason));
         return nullptr;
     }
     form.onSocketEvents([&service = *listener](WPARAM socket, LPARAM event) { service.onSocketEvent(socket, event); });
@@ -71,7 +72,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         form.show(showCommand);
         rigctl::SessionRig rig(window.session());
         std::unique_ptr<win32::RigctlListener> service;
-        form.whenShown([&] { service = startFrequencyService(form, rig, window, dialogs); });
+        form.whenShown([&] { service = startFrequencyService(form, rig, window); });
         runMessageLoop(form);
         form.destroy();
     } catch (const std::exception& error) {

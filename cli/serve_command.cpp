@@ -1,7 +1,5 @@
 #include "cli/serve_command.h"
 
-#include <algorithm>
-#include <chrono>
 #include <optional>
 
 #include "cli/headless_session.h"
@@ -15,8 +13,6 @@
 #include "rigctl/service_setting.h"
 
 namespace tovirel::cli {
-
-using namespace std::chrono_literals;
 
 std::string serveHelp() { return i18n::text(i18n::Msg::ServeHelp); }
 
@@ -65,9 +61,10 @@ private:
 int runServeCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                     std::ostream& err) {
     const posix::EndSignals endSignals;
-    posix::PosixSerialPort port;
+    posix::PollLoop loop;
+    posix::PosixSerialPort port(&loop);
     // Loaded first, so that even the usage is told in the Language key's language.
-    HeadlessSession tuner(settingsPath, port, err);
+    HeadlessSession tuner(settingsPath, port, err, {&out, &loop});
     const auto line = parse(args);
     if (!line) {
         err << i18n::text(i18n::Msg::ServeUsage) << '\n';
@@ -82,19 +79,19 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
     // service off still leaves it the default place.
     if (!setting.enabled) setting = {true, std::string(rigctl::kLoopbackAddress), rigctl::kDefaultPort, {}};
 
-    posix::PollLoop loop;
     rigctl::SessionRig rig(tuner.session());
     posix::RigctlListener listener(rig, loop);
     if (const auto reason = listener.listen(setting.address, setting.port)) {
         err << "tovirel serve: " << *reason << '\n';
         return kServeCannotListen;
     }
+    // The saved channel on show, and on the lines once the port opens: a
+    // port missing now is looked for once a second.
+    tuner.session().refresh(tuner.displayChoices());
     const std::string portName = tuner.portName(line->port, [] { return posix::serialPortNames(); });
-    if (tuner.openPort(portName).result != PortOpening::Result::Ready) {
+    if (tuner.openPortAtStart(portName).result != PortOpening::Result::Ready) {
         err << i18n::text(i18n::Msg::ServeWithoutSynthesizer) << std::endl;
     }
-    // The saved channel on show and on the lines, as the window starts.
-    tuner.session().refresh(tuner.displayChoices());
     // A log of who came and what they chose (the service's journal).
     listener.onClientTaken([&out](const std::string& address) {
         out << i18n::text(i18n::Msg::ServeClientTaken, address) << std::endl;
@@ -109,18 +106,7 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         endSignals.take();
         ending = true;
     });
-    // A lost port is looked for again once a second, between the clients' commands.
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kRetryEvery = std::chrono::seconds(1);
-    std::optional<Clock::time_point> nextRetry;
-    while (!ending) {
-        if (tuner.portLost() && !nextRetry) nextRetry = Clock::now() + kRetryEvery;
-        int waitMs = -1;
-        if (nextRetry) waitMs = static_cast<int>(std::max(0ms, std::chrono::ceil<std::chrono::milliseconds>(*nextRetry - Clock::now())).count());
-        if (!loop.runOnce(waitMs)) break;
-        if (!nextRetry || Clock::now() < *nextRetry) continue;
-        nextRetry.reset();
-        if (tuner.bringBackLostPort()) out << i18n::text(i18n::Msg::ServePortBack, portName) << std::endl;
+    while (!ending && loop.runOnce(-1)) {
     }
     loop.unwatch(endSignals.fd());
     return tuner.save() ? kServeEnded : kServeSettingsNotSaved;

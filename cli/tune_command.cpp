@@ -98,7 +98,7 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
     // As the band's and then the channel's button would, with one word.
     tuner.session().state().Band = choice->band;
     if (!tuner.session().selectChannel(choice->channel, tuner.displayChoices())) {
-        return tuner.portLost() ? kTunePortNotOpened : kTuneBreakRefused;
+        return tuner.lastLineProblem() == LineProblem::Kind::BreakRefused ? kTuneBreakRefused : kTunePortNotOpened;
     }
     const std::string_view channel = trimmed(tuner.session().displayText());
     const std::string& word = tuner.session().state().CurWord;

@@ -12,6 +12,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <utility>
 
 #include "fltk/look.h"
 #include "fltk/icon_image.h"
@@ -333,6 +334,15 @@ void Form::runWindowShown() {
     if (shownHandlerRan_ || behaviour_ == nullptr) return;
     shownHandlerRan_ = true;
     behaviour_->windowShown();
+    if (afterShow_) std::exchange(afterShow_, nullptr)();
+}
+
+void Form::whenShown(std::function<void()> next) {
+    if (shownHandlerRan_) {
+        next();
+        return;
+    }
+    afterShow_ = std::move(next);
 }
 
 void Form::close() {

@@ -31,46 +31,29 @@ namespace {
 
 ScreenScale desktopScale() { return ScreenScale(desktopDpi(xResources(), std::getenv("GDK_SCALE"))); }
 
-constexpr double kServiceRetrySeconds = 0.05;
-
 // The frequency service beside the window, a second front-end on its
-// session. It starts once windowShown has loaded the settings and closed any
-// message box it opened; a problem is told once and the window works on.
+// session. It starts as soon as the window has loaded the settings; a box
+// the start may have asked for waits its turn and holds nothing. A problem
+// is told once and the window works on.
 class WindowService {
 public:
-    WindowService(ui::MainWindow& window, ui::Dialogs& dialogs, std::optional<rigctl::RigctlOption> option)
-        : window_(window), dialogs_(dialogs), option_(std::move(option)), rig_(window.session()),
-          listener_(rig_, loop_) {
-        Fl::add_timeout(0.0, startLater, this);
-    }
-    ~WindowService() { Fl::remove_timeout(startLater, this); }
-    WindowService(const WindowService&) = delete;
-    WindowService& operator=(const WindowService&) = delete;
-
-private:
-    static void startLater(void* self) { static_cast<WindowService*>(self)->start(); }
-
-    void start() {
-        if (Fl::modal() != nullptr) {
-            Fl::add_timeout(kServiceRetrySeconds, startLater, this);
-            return;
-        }
-        const rigctl::ServiceSetting setting = rigctl::chosenServiceSetting(option_, window_.rigctlSetting());
+    WindowService(ui::MainWindow& window, posix::EventLoop& loop, const std::optional<rigctl::RigctlOption>& option)
+        : rig_(window.session()), listener_(rig_, loop) {
+        const rigctl::ServiceSetting setting = rigctl::chosenServiceSetting(option, window.rigctlSetting());
         if (!setting.problem.empty()) {
-            dialogs_.showMessage(i18n::text(i18n::Msg::RigctlSettingOff, setting.problem));
+            window.queueMessage(i18n::text(i18n::Msg::RigctlSettingOff, setting.problem));
             return;
         }
         if (!setting.enabled) return;
         if (const auto reason = listener_.listen(setting.address, setting.port)) {
-            dialogs_.showMessage(i18n::text(i18n::Msg::RigctlNotStarted, *reason));
+            window.queueMessage(i18n::text(i18n::Msg::RigctlNotStarted, *reason));
         }
     }
+    WindowService(const WindowService&) = delete;
+    WindowService& operator=(const WindowService&) = delete;
 
-    ui::MainWindow& window_;
-    ui::Dialogs& dialogs_;
-    std::optional<rigctl::RigctlOption> option_;
+private:
     rigctl::SessionRig rig_;
-    WindowLoop loop_;
     posix::RigctlListener listener_;
 };
 
@@ -118,6 +101,18 @@ bool claimOrRaiseHolder(posix::InstanceListener& listener, const std::string& se
     return true;
 }
 
+// The loop runs until the window closes; an error escaping it must not
+// lose what the user and the clients chose.
+void runSavingOnEveryExit(ui::MainWindow& window) {
+    try {
+        Fl::run();
+    } catch (...) {
+        window.windowClosed();
+        throw;
+    }
+    window.windowClosed();
+}
+
 }  // namespace
 
 int runWindowProgram(const std::string& title, const std::optional<rigctl::RigctlOption>& rigctlOption) {
@@ -133,20 +128,23 @@ int runWindowProgram(const std::string& title, const std::optional<rigctl::Rigct
     const ScreenScale scale = desktopScale();
     Dialogs dialogs(title, scale);
     try {
+        WindowLoop loop;
         Form form(scale, posix::serialPortNames());
         Clipboard clipboard;
-        posix::PosixSerialPort port;
+        posix::PosixSerialPort port(&loop);
         posix::PosixSettingsStore settingsStore(settingsPath);
-        ui::MainWindow window({form, dialogs, clipboard, port, settingsStore, posix::kSettingsFormat});
+        ui::MainWindow window({form, dialogs, clipboard, port, settingsStore, posix::kSettingsFormat, true});
         form.attach(&window);
         const QuitOnSignals quitOnSignals([&form] { form.close(); });
         const InstanceAnswers answers(instance, form, port);
+        std::optional<WindowService> service;
+        form.whenShown([&] { service.emplace(window, loop, rigctlOption); });
+        // Whatever ends the program, the choices of the session are kept.
+        whenDisplayLost([&window] {
+            if (const auto problem = window.displayLost()) std::cerr << *problem << '\n';
+        });
         form.show();
-        {
-            const WindowService service(window, dialogs, rigctlOption);
-            Fl::run();
-        }
-        window.windowClosed();
+        runSavingOnEveryExit(window);
         form.attach(nullptr);
     } catch (const std::exception& error) {
         dialogs.showError(ui::errorBoxText(error.what()));

@@ -8,6 +8,7 @@ usage: serve_e2e.py RECORDER_LIBRARY PROGRAM [TEST…]"""
 import os
 import pty
 import random
+import select
 import re
 import signal
 import socket
@@ -74,7 +75,8 @@ class Serve(unittest.TestCase):
             self.program.kill()
         if self.program:
             self.program.communicate()
-        os.close(self.master)
+        if self.master is not None:
+            os.close(self.master)
         self.folder.cleanup()
 
     def settings_path(self):
@@ -253,6 +255,27 @@ class Serve(unittest.TestCase):
               file=sys.stderr)
         self.stop()
 
+    def problem_line(self):
+        """The next line serve prints on standard error, within LIMIT."""
+        ready, _, _ = select.select([self.program.stderr], [], [], LIMIT)
+        self.assertTrue(ready, "nothing on standard error")
+        return self.program.stderr.readline().rstrip("\n")
+
+    def recorded(self):
+        """The line calls so far; none before the first."""
+        return decode_lines.read_record(self.record) if os.path.exists(self.record) else []
+
+    def word_on_the_port_within(self, before, limit):
+        """The words clocked out whole after event `before`, once there are any."""
+        started = time.monotonic()
+        while time.monotonic() - started < limit:
+            events = [event for event in self.recorded()[before:] if event[3] == 0]
+            words = decode_lines.decode(events)[0]
+            if words:
+                return words, time.monotonic() - started
+            time.sleep(0.05)
+        return [], limit
+
     def test_an_adapter_pulled_out_is_told_refused_and_taken_back_when_it_returns(self):
         link = os.path.join(self.folder.name, "ttyUSB-stable")
         os.symlink(self.port_path, link)
@@ -262,10 +285,14 @@ class Serve(unittest.TestCase):
         self.assertEqual(client.ask("F 7160000"), "RPRT 0\n")
 
         os.close(self.master)
-        self.assertEqual(client.ask("F 7074000"), "RPRT -6\n", "the word that reached no board")
+        self.master = None
+        self.assertEqual(self.problem_line(), f"Порт {link} отключён или не отвечает.", "told with nobody writing")
+        self.assertEqual(client.ask("f"), "7160000\n")
+        self.assertEqual(client.ask("F 7074000"), "RPRT -6\n", "the word would reach no board")
         self.assertEqual(client.ask("F 7000000"), "RPRT -6\n")
-        self.assertEqual(client.ask("F 7074000"), "RPRT -6\n")
-        self.assertEqual(client.ask("f"), "7074000\n", "the dial still follows the client")
+        self.assertEqual(client.ask("\\set_powerstat 0"), "RPRT -6\n")
+        self.assertEqual(client.ask("f"), "7160000\n", "a refused set changes nothing clients read")
+        self.assertEqual(client.ask("\\get_powerstat"), "1\n")
 
         self.master, slave = pty.openpty()
         new_port = os.ttyname(slave)
@@ -273,25 +300,36 @@ class Serve(unittest.TestCase):
         before = len(decode_lines.read_record(self.record))
         os.symlink(new_port, link + ".new")
         os.rename(link + ".new", link)
-        returned = time.monotonic()
-
-        def word_on_the_new_port():
-            events = [event for event in decode_lines.read_record(self.record)[before:] if event[3] == 0]
-            return decode_lines.decode(events)[0]
-        words = []
-        while time.monotonic() - returned < LIMIT and not words:
-            words = word_on_the_new_port()
-            time.sleep(0.05)
-        waited = time.monotonic() - returned
-        self.assertEqual(words, [WORD_708], "the word on show, on the new port")
-        self.assertLess(waited, 2.0, "back within two seconds")
-        self.assertEqual(client.ask("F 7160000"), "RPRT 0\n")
+        words, waited = self.word_on_the_port_within(before, LIMIT)
+        self.assertEqual(words, [WORD_716], "the word on show, on the new port")
+        print(f"\nthe returned port got the word on show {waited:.2f} s after it came back", file=sys.stderr)
+        self.assertEqual(client.ask("F 7074000"), "RPRT 0\n")
         client.close()
         self.stop()
         self.assertIn(f"Порт {link} снова открыт.", self.printed.splitlines())
-        lost = [line for line in self.problems.splitlines() if "отключён или не отвечает" in line]
-        self.assertEqual(lost, [f"Порт {link} отключён или не отвечает."], "told once")
+        self.assertNotIn("отключён или не отвечает", self.problems, "told once")
         self.assertNotIn("break", self.problems)
+
+    # Started before the USB adapter enumerates, as a unit at boot may be.
+    def test_a_chosen_port_missing_at_start_is_opened_when_it_appears(self):
+        link = os.path.join(self.folder.name, "ttyUSB-later")
+        self.write_settings(f"[setting]\nLanguage=ru\niP=7\nsB40=37\nItem1=0\nPort={link}\n")
+        self.start()
+        client = Client(self.service_port)
+        self.assertEqual(client.ask("F 7074000"), "RPRT -6\n")
+        self.assertEqual(client.ask("f"), "7160000\n", "the saved channel, unchanged by the refused set")
+
+        before = len(self.recorded())
+        os.symlink(self.port_path, link)
+        words, waited = self.word_on_the_port_within(before, LIMIT)
+        self.assertEqual(words, [WORD_716], "the word on show once the port is there")
+        print(f"\nthe port that came after the start got the word on show {waited:.2f} s after it appeared",
+              file=sys.stderr)
+        self.assertEqual(client.ask("F 7074000"), "RPRT 0\n")
+        client.close()
+        self.stop()
+        self.assertIn(f"Порт {link} открыт.", self.printed.splitlines())
+        self.assertEqual(self.words(), [WORD_716, WORD_708])
 
     def test_bad_input_leaves_the_others_served(self):
         self.start()

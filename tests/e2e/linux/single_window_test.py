@@ -63,8 +63,10 @@ class Station:
             return file.read(), os.stat(self.settings).st_mtime_ns
 
 
-def start_window(tovirel, station, seen):
-    program = subprocess.Popen([tovirel], env=station.env())
+def start_window(tovirel, station, seen, recorder):
+    """A window under the line recorder: a bare pseudo-terminal has no modem lines."""
+    record = os.path.join(station.config, "window.record")
+    program = subprocess.Popen([tovirel], env=station.env(LD_PRELOAD=recorder, TOVIREL_LINE_RECORD=record))
     found = wait_for("a new window", lambda: [w for w in windows(TITLE) if w not in seen])
     wait_for("its port to open", lambda: port_held(station.port))
     return program, found[0]
@@ -76,14 +78,14 @@ def main():
     record = os.path.join(first.config, "second.record")
     programs = []
     try:
-        program, first_window = start_window(tovirel, first, [])
+        program, first_window = start_window(tovirel, first, [], recorder)
         programs.append(program)
         before = first.untouched()
         holder = lock_holder(first.port)
         assert holder == program.pid, (holder, program.pid)
 
         # Other settings: a window of its own, placed where the first is, over it.
-        program, other_window = start_window(tovirel, other, [first_window])
+        program, other_window = start_window(tovirel, other, [first_window], recorder)
         programs.append(program)
         wait_for("the other window over the first", lambda: above(other_window, first_window))
 
