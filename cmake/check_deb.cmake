@@ -1,8 +1,9 @@
 # Builds the Debian package with CPack into a temporary folder, unpacks it
-# with dpkg-deb and checks its files, its manual pages' words, its
-# dependencies and that the binary inside runs. Run as: cmake
-# -DBUILD_DIR=... -DVERSION=... [-DARCH=arm64 -DRUNNER="qemu-run aarch64"]
-# -P check_deb.cmake (RUNNER runs another architecture's binary here).
+# with dpkg-deb and checks its files, its manual pages' words, the armhf
+# package's preinst, its dependencies and that the binary inside runs. Run
+# as: cmake -DBUILD_DIR=... -DVERSION=... [-DARCH=arm64 -DRUNNER="qemu-run
+# aarch64"] -P check_deb.cmake (RUNNER runs another architecture's binary
+# here).
 if(NOT ARCH)
   set(ARCH amd64)
 endif()
@@ -64,8 +65,17 @@ must_succeed("the manual pages do not show their sources' words"
              ${PYTHON} ${tests}/release/man_words.py ${work}/root/usr/share/man/man1/tovirel.1.gz
              ${work}/root/usr/share/man/ru/man1/tovirel.1.gz)
 
+# Only the armhf package has a preinst: it turns ARMv6 boards away.
+must_succeed("dpkg-deb could not unpack the control files of ${deb}" dpkg-deb -e ${deb} ${work}/control)
+if(ARCH STREQUAL armhf)
+  must_succeed("${deb}'s preinst does not tell ARMv6 boards from the others"
+               ${PYTHON} ${tests}/linux/armhf_preinst_test.py ${work}/control/preinst)
+elseif(EXISTS ${work}/control/preinst)
+  message(FATAL_ERROR "${deb} has a preinst; only the armhf package needs one")
+endif()
+
 execute_process(COMMAND ${RUNNER} ${work}/root/usr/bin/tovirel --version OUTPUT_VARIABLE said RESULT_VARIABLE failed)
 if(failed OR NOT said STREQUAL "tovirel ${VERSION}\n")
   message(FATAL_ERROR "the packaged binary said '${said}' (status ${failed}) to --version")
 endif()
-message(STATUS "${deb}: files, manual pages, dependencies and --version checked\n${fields}")
+message(STATUS "${deb}: files, manual pages, maintainer scripts, dependencies and --version checked\n${fields}")
