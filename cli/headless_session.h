@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,8 +13,6 @@
 #include "ui/layout.h"
 
 namespace tovirel::cli {
-
-using PortLister = std::function<std::vector<std::string>()>;
 
 // Takes the --port option at args[at] ("--port PATH" or "--port=PATH"),
 // moving `at` onto its last word; false when args[at] is no such option.
@@ -68,10 +65,9 @@ class HeadlessSession {
 public:
     HeadlessSession(const std::string& settingsPath, SerialPort& port, std::ostream& err);
 
-    // The port named on the command line, else the one the window last used:
-    // its path, or for a file written before paths were kept, its place in
-    // the list of the ports present.
-    std::string portName(const std::optional<std::string>& option, const PortLister& listPorts) const;
+    // The port named on the command line, else the one saved by path; none
+    // when neither names one: the Nth port present may be the console.
+    std::optional<std::string> portName(const std::optional<std::string>& option) const;
     // Opens the port for the board; what went wrong is told on the error stream.
     PortOpening openPort(const std::string& portName);
     Session& session() { return session_; }

@@ -8,7 +8,6 @@
 #include "i18n/i18n.h"
 #include "linux/end_signals.h"
 #include "linux/event_loop.h"
-#include "linux/port_catalog.h"
 #include "linux/rigctl_listener.h"
 #include "linux/serial_port.h"
 #include "rigctl/protocol.h"
@@ -89,8 +88,11 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         err << "tovirel serve: " << *reason << '\n';
         return kServeCannotListen;
     }
-    const std::string portName = tuner.portName(line->port, [] { return posix::serialPortNames(); });
-    if (tuner.openPort(portName).result != PortOpening::Result::Ready) {
+    // With no port chosen none is opened: the sets are then answered RPRT -6.
+    const auto chosenPort = tuner.portName(line->port);
+    if (!chosenPort) err << i18n::text(i18n::Msg::NoPortChosen) << std::endl;
+    const std::string portName = chosenPort.value_or(std::string());
+    if (!chosenPort || tuner.openPort(portName).result != PortOpening::Result::Ready) {
         err << i18n::text(i18n::Msg::ServeWithoutSynthesizer) << std::endl;
     }
     // The saved channel on show and on the lines, as the window starts.
