@@ -72,9 +72,9 @@ const Key kKeys[] = {
                 [](const Target& t) -> std::int32_t { return t.state.ChanCode20; }}},
     {{"Item",
       "The Windows program's port: its place in the list, 0 (COM1) to 12 (COM13), or `-1` for none; "
-      "the Linux program neither reads nor changes it",
+      "the Linux program does not read it",
       "Порт программы для Windows: его место в списке, от 0 (COM1) до 12 (COM13), или `-1` \u2014 никакого; "
-      "программа для Linux его не читает и не меняет",
+      "программа для Linux его не читает",
       ComListProgram},
      IntegerKey{0,
                 [](const Target& t, std::int32_t v) {
@@ -107,13 +107,16 @@ const Key kKeys[] = {
       "который тогда важнее `Item`; каждая программа не замечает чужой и оставляет его, пока не запишет свой",
       BothPrograms},
      PortTextKey{}},
-    {{"Rigctl", "The frequency service: a port (`4532`) on 127.0.0.1, or *ADDRESS*:*PORT*; `0` or none is off",
+    {{"Rigctl", "The frequency service: a port (`4532`) on 127.0.0.1, or *ADDRESS*:*PORT*; `0` or none turns it off",
       "Служба частоты: порт (`4532`) на 127.0.0.1 или *АДРЕС*:*ПОРТ*; `0` или без ключа \u2014 выключена", User},
      TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.rigctl = std::string(text); },
              [](const Target& t) { return t.rigctl.value_or(std::string()); }}},
     {{kLanguageKey,
-      "`ru` or `en`; without it, the system's language",
-      "`ru` или `en`; без ключа \u2014 язык системы", User},
+      "`ru` or `en`; without it, the system's language (on Linux the first of `LANGUAGE`, `LC_ALL`, "
+      "`LC_MESSAGES`, `LANG` that is set: `ru…` gives Russian, anything else English)",
+      "`ru` или `en`; без ключа \u2014 язык системы (в Linux первая заданная из переменных `LANGUAGE`, `LC_ALL`, "
+      "`LC_MESSAGES`, `LANG`: `ru…` \u2014 русский, иначе английский)",
+      User},
      TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.language = std::string(text); },
              [](const Target& t) { return t.language.value_or(std::string()); }}},
 };
