@@ -64,13 +64,10 @@ HeadlessSession::HeadlessSession(const std::string& settingsPath, SerialPort& po
     settings_.load();
 }
 
-std::string HeadlessSession::portName(const std::optional<std::string>& option, const PortLister& listPorts) const {
+std::optional<std::string> HeadlessSession::portName(const std::optional<std::string>& option) const {
     if (option) return *option;
-    if (!saved_.portPath.empty()) return saved_.portPath;
-    if (saved_.port < 0) return {};
-    const std::vector<std::string> names = listPorts();
-    const auto index = static_cast<std::size_t>(saved_.port);
-    return index < names.size() ? names[index] : std::string();
+    if (settings_.portChosen()) return saved_.portPath;
+    return std::nullopt;
 }
 
 PortOpening HeadlessSession::openPort(const std::string& portName) {

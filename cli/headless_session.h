@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,8 +14,6 @@
 #include "ui/layout.h"
 
 namespace tovirel::cli {
-
-using PortLister = std::function<std::vector<std::string>()>;
 
 // Takes the --port option at args[at] ("--port PATH" or "--port=PATH"),
 // moving `at` onto its last word; false when args[at] is no such option.
@@ -89,10 +86,9 @@ class HeadlessSession {
 public:
     HeadlessSession(const std::string& settingsPath, SerialPort& port, std::ostream& err, Running running = {});
 
-    // The port named on the command line, else the one the window last used:
-    // its path, or for a file written before paths were kept, its place in
-    // the list of the ports present.
-    std::string portName(const std::optional<std::string>& option, const PortLister& listPorts) const;
+    // The port named on the command line, else the one saved by path; none
+    // when neither names one: the Nth port present may be the console.
+    std::optional<std::string> portName(const std::optional<std::string>& option) const;
     // Opens the port for the board; what went wrong is told on the error stream.
     PortOpening openPort(const std::string& portName);
     // The same for the service: the board gets the word on show once the

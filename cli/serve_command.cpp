@@ -6,7 +6,6 @@
 #include "i18n/i18n.h"
 #include "linux/end_signals.h"
 #include "linux/event_loop.h"
-#include "linux/port_catalog.h"
 #include "linux/rigctl_listener.h"
 #include "linux/serial_port.h"
 #include "rigctl/protocol.h"
@@ -86,10 +85,13 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         return kServeCannotListen;
     }
     // The saved channel on show, and on the lines once the port opens: a
-    // port missing now is looked for once a second.
+    // port missing now is looked for once a second. With no port chosen
+    // none is opened, and the sets are answered RPRT -6.
     tuner.session().refresh(tuner.displayChoices());
-    const std::string portName = tuner.portName(line->port, [] { return posix::serialPortNames(); });
-    if (tuner.openPortAtStart(portName).result != PortOpening::Result::Ready) {
+    const auto chosenPort = tuner.portName(line->port);
+    if (!chosenPort) err << i18n::text(i18n::Msg::NoPortChosen) << std::endl;
+    const std::string portName = chosenPort.value_or(std::string());
+    if (!chosenPort || tuner.openPortAtStart(portName).result != PortOpening::Result::Ready) {
         err << i18n::text(i18n::Msg::ServeWithoutSynthesizer) << std::endl;
     }
     // A log of who came and what they chose (the service's journal).

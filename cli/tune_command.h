@@ -16,8 +16,10 @@ namespace tovirel::cli {
 // Exit statuses of `tovirel tune`.
 enum TuneStatus : int {
     kTuneSent = 0,
+    // Also a frequency that is no number, or one in hertz or kilohertz.
     kTuneBadCommandLine = 2,
     kTuneNoSuchChannel = 3,
+    // Also no port named and none saved.
     kTunePortNotOpened = 4,
     kTunePortNotConfigured = 5,
     kTuneBreakRefused = 6,
@@ -35,9 +37,8 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
 // Whether the window program with the same settings file has this port open.
 using WindowHoldsPort = std::function<bool(const std::string& portName)>;
 
-// The same over a port, a port list and a window of the caller's.
+// The same over a port and a window of the caller's.
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
-                   std::ostream& err, SerialPort& port, const PortLister& listPorts,
-                   const WindowHoldsPort& windowHolds = {});
+                   std::ostream& err, SerialPort& port, const WindowHoldsPort& windowHolds = {});
 
 }  // namespace tovirel::cli

@@ -89,7 +89,7 @@ void MainWindow::windowShown() {
 // as soon as the port opens, so the display never states a frequency the
 // board is not on.
 void MainWindow::openPortAtStart() {
-    if (portChoiceRequired_ && portBoxText().empty()) {
+    if (portChoiceRequired_ && !settings_.portChosen()) {
         link_.forgetPort();
         enterSetup();
         return;

@@ -20,8 +20,8 @@ struct Platform {
     SerialPort& port;
     SettingsStore& settingsStore;
     SettingsFormat settingsFormat = {};
-    // A port is opened only once the user has chosen one: an empty port box
-    // at start opens the setup panel instead of trying the empty name.
+    // A port is opened only once the user has chosen one: with none in the
+    // settings, the start opens the setup panel instead of trying a name.
     bool portChoiceRequired = false;
 };
 

@@ -149,6 +149,9 @@ HWND Form::createControl(const ui::ControlLayout& entry, HWND parent) {
     if (isList(entry.kind) || entry.kind == ControlKind::RadioGroup) setSelectedIndex(entry.id, entry.selectedIndex);
     if (entry.kind == ControlKind::Label) fitLabel(entry.id);
     if (entry.kind == ControlKind::Edit) setEditMargins(window, scaled(kEditTextMargin));
+    // In UTF-16 units, one per Cyrillic letter; a longer text the program
+    // sets stays whole, as the edit control keeps it.
+    if (entry.maxCharacters > 0) SendMessageW(window, EM_SETLIMITTEXT, entry.maxCharacters, 0);
     // The typed-in list's edit sits inset within the box already; with the
     // font's margins "COM10" showed as "COM1".
     if (entry.kind == ControlKind::EditableList) {

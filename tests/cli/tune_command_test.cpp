@@ -45,7 +45,7 @@ protected:
         return IniDocument::parse(settingsText()).value("setting", key);
     }
     int run(const Args& args) {
-        return runTuneCommand(args, settingsPath.string(), out, err, port, [this] { return portsPresent; });
+        return runTuneCommand(args, settingsPath.string(), out, err, port);
     }
 
     // The settings files written here have no Language key.
@@ -54,7 +54,6 @@ protected:
     fs::path settingsPath = folder / "tovirel.ini";
     std::vector<std::string> log;
     RecordingPort port{log};
-    std::vector<std::string> portsPresent{"/dev/ttyS0", "/dev/serial/by-id/usb-FTDI-port0"};
     std::ostringstream out, err;
 };
 
@@ -104,7 +103,7 @@ TEST_F(TuneCommandTest, AnyFrequencyInAChannelsSegmentTunesThatChannelAndSaysWhi
         {"7.074", "000001000110100011001001", "7", "sB40", "35",
          "7.074 МГц → канал 7.080000 МГц: порт /dev/ttyUSB0, слово 000001000110100011001001\n"},
         {"7,17", "000001100110100011001001", "7", "sB40", "37",
-         "7,17 МГц → канал 7.160000 МГц: порт /dev/ttyUSB0, слово 000001100110100011001001\n"},
+         "7.17 МГц → канал 7.160000 МГц: порт /dev/ttyUSB0, слово 000001100110100011001001\n"},
         {"6.98", "000001111010100011001001", "7", "sB40", "33",
          "6.98 МГц → канал 7.000000 МГц: порт /dev/ttyUSB0, слово 000001111010100011001001\n"},
         {"14.399999", "000111100110100010101001", "14", "sB20", "58",
@@ -130,37 +129,61 @@ TEST_F(TuneCommandTest, AnyFrequencyInAChannelsSegmentTunesThatChannelAndSaysWhi
     EXPECT_EQ(err.str(), "");
 }
 
-TEST_F(TuneCommandTest, WithoutAPortOnTheCommandLineTheWindowsChoiceFromThePortsPresentIsOpened) {
-    struct Case {
-        const char* item;
-        const char* opened;
-        int status;
+// The Nth port present may be the kernel's console or a Pi's Bluetooth:
+// without a path of its own, no port is guessed.
+TEST_F(TuneCommandTest, WithoutAPortNamedOrSavedByPathNoneIsOpened) {
+    const char* files[] = {
+        "[setting]\niP=3\n",
+        "[setting]\nItem=0\n",
+        "[setting]\nItem=1\nPort=\n",
+        "[setting]\r\nItem=2\r\nPort=COM3\r\n",
+        "[setting]\nPort=com15:\n",
     };
-    const Case cases[] = {
-        {"0", "/dev/ttyS0", kTuneSent},
-        {"1", "/dev/serial/by-id/usb-FTDI-port0", kTuneSent},
-        {"2", "", kTunePortNotOpened},
-        {"-1", "", kTunePortNotOpened},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.item);
-        log.clear();
-        writeSettings(std::string("[setting]\nItem=") + c.item + "\n");
-        const bool named = std::string_view(c.opened) != "";
-        port.opening = {named ? PortOpening::Result::Ready : PortOpening::Result::NotOpened, ""};
-        EXPECT_EQ(run({"14.02"}), c.status);
-        ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log.front(), std::string("open ") + c.opened);
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        err.str("");
+        writeSettings(file);
+        EXPECT_EQ(run({"14.02"}), kTunePortNotOpened);
+        EXPECT_EQ(err.str(), "Порт не выбран: укажите --port ПУТЬ, выберите порт в окне (Setup) или задайте его "
+                             "командой tovirel port ПУТЬ.\n");
+        EXPECT_TRUE(log.empty()) << log.front();
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(settingsText(), file);
     }
-    EXPECT_NE(err.str().find("Порт  отсутствует, или занят!"), std::string::npos);
 }
 
-TEST_F(TuneCommandTest, TheWindowsSavedPortPathComesBeforeItsPlaceInTheList) {
-    writeSettings("[setting]\nItem=0\nPort=/dev/ttyACM3\n");
+TEST_F(TuneCommandTest, TheSavedPortPathIsOpenedAndTheWindowsProgramsItemLeftAsItWas) {
+    writeSettings("[setting]\nItem=4\nPort=/dev/ttyACM3\n");
     EXPECT_EQ(run({"14.02"}), kTuneSent) << err.str();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "open /dev/ttyACM3");
     EXPECT_EQ(saved("Port"), "/dev/ttyACM3");
+    EXPECT_EQ(saved("Item"), "4");
+}
+
+TEST_F(TuneCommandTest, EveryFrequencyPrintedTakesTheSavedSeparator) {
+    struct Case {
+        const char* separatorItem;
+        const char* frequency;
+        int status;
+        const char* printed;  // on standard output, else on standard error
+    };
+    const Case cases[] = {
+        {"1", "7.074", kTuneSent, "7,074 МГц → канал 7,080000 МГц: порт /dev/ttyUSB0, слово 000001000110100011001001\n"},
+        {"0", "7,074", kTuneSent, "7.074 МГц → канал 7.080000 МГц: порт /dev/ttyUSB0, слово 000001000110100011001001\n"},
+        {"1", "9.99", kTuneNoSuchChannel,
+         "9,99: такого канала нет. Частота в МГц выбирает канал, в полосе которого лежит: от 20 кГц ниже середины "
+         "канала до 20 кГц выше, не включая. Полосы: 3,42…3,82, 6,98…7,38, 14,00…14,40.\n"},
+        {"1", "7074000", kTuneBadCommandLine, "7074000: частота задаётся в МГц; может быть, 7,074?\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frequency);
+        out.str("");
+        err.str("");
+        writeSettings(std::string("[setting]\nItem2=") + c.separatorItem + "\n");
+        EXPECT_EQ(run({c.frequency, "--port", "/dev/ttyUSB0"}), c.status);
+        EXPECT_EQ(c.status == kTuneSent ? out.str() : err.str(), c.printed);
+    }
 }
 
 TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWithTheirOwnStatus) {
@@ -199,14 +222,18 @@ TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWith
          "7.38: такого канала нет. Частота в МГц выбирает канал, в полосе которого лежит: от 20 кГц ниже"
          " середины канала до 20 кГц выше, не включая. Полосы: 3.42…3.82, 6.98…7.38, 14.00…14.40.\n",
          false},
-        {"no frequency at all",
-         {"7.1e1", "--port", "/dev/ttyUSB0"},
-         Ready,
-         "",
-         {},
-         kTuneNoSuchChannel,
-         "7.1e1: такого канала нет. Частота в МГц выбирает канал, в полосе которого лежит: от 20 кГц ниже"
-         " середины канала до 20 кГц выше, не включая. Полосы: 3.42…3.82, 6.98…7.38, 14.00…14.40.\n",
+        {"no number", {"abc", "--port", "/dev/ttyUSB0"}, Ready, "", {}, kTuneBadCommandLine,
+         "«abc» - не частота в МГц (например 7.074 или 7,074).\nИспользование: tovirel tune ЧАСТОТА [--port ПУТЬ]\n",
+         false},
+        {"no frequency at all", {"7.1e1", "--port", "/dev/ttyUSB0"}, Ready, "", {}, kTuneBadCommandLine,
+         "«7.1e1» - не частота в МГц (например 7.074 или 7,074).\nИспользование: tovirel tune ЧАСТОТА [--port ПУТЬ]\n",
+         false},
+        {"hertz, as a logger shows them", {"7074000", "--port", "/dev/ttyUSB0"}, Ready, "", {}, kTuneBadCommandLine,
+         "7074000: частота задаётся в МГц; может быть, 7.074?\n", false},
+        {"kilohertz", {"14074,5"}, Ready, "", {}, kTuneBadCommandLine,
+         "14074,5: частота задаётся в МГц; может быть, 14.0745?\n", false},
+        {"hertz outside every segment", {"9990000"}, Ready, "", {}, kTuneBadCommandLine,
+         "«9990000» - не частота в МГц (например 7.074 или 7,074).\nИспользование: tovirel tune ЧАСТОТА [--port ПУТЬ]\n",
          false},
         {"missing or busy port",
          {"7.16", "--port=/dev/ttyUSB9"},
@@ -296,9 +323,7 @@ TEST_F(TuneCommandTest, APortTheWindowHoldsIsToldAsTheWindowsAndNeverOpened) {
             asked.push_back(portName);
             return portName == c.windowPort;
         };
-        EXPECT_EQ(runTuneCommand(c.args, settingsPath.string(), out, err, port, [this] { return portsPresent; },
-                                 windowHolds),
-                  c.status);
+        EXPECT_EQ(runTuneCommand(c.args, settingsPath.string(), out, err, port, windowHolds), c.status);
         EXPECT_EQ(err.str(), c.errorText);
         EXPECT_EQ(asked.size(), 1u) << "asked once, about the port it would open";
         if (c.status == kTuneSent) continue;

@@ -385,7 +385,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAfterThePortOpensAn
 
 TEST_F(MainWindowTest, APortPathKeptInTheSettingsIsTheOneOpened) {
     store.bytes = "[setting]\nItem=2\nPort=/dev/ttyUSB0\n";
-    MainWindow keepsPortText{{controls, dialogs, clipboard, port, store, {SettingsFormat::Texts::Utf8, SettingsFormat::PortText::Always}}};
+    MainWindow keepsPortText{{controls, dialogs, clipboard, port, store, {SettingsFormat::Ports::DevicePaths, "\n"}}};
     keepsPortText.windowShown();
     EXPECT_EQ(controls[PortBox].text, "/dev/ttyUSB0");
     EXPECT_EQ(count("open /dev/ttyUSB0"), 1u);

@@ -183,6 +183,20 @@ class Serve(unittest.TestCase):
         self.stop()
         self.assertIn("ttyUSB9", self.problems)
 
+    def test_no_port_chosen_is_told_and_the_service_answers_that_the_word_reached_no_board(self):
+        # Item is the Windows program's place in its list; the Nth port present here could be the console.
+        self.write_settings("[setting]\nLanguage=ru\niP=7\nsB40=37\nItem=0\n")
+        self.assertIn("порт -", self.start())
+        client = Client(self.service_port)
+        self.assertEqual(client.ask("F 7074000"), "RPRT -6\n")
+        self.assertEqual(client.ask("f"), "7160000\n", "a refused set changes nothing clients read")
+        client.close()
+        self.stop()
+        self.assertIn("Порт не выбран: укажите --port ПУТЬ", self.problems)
+        self.assertFalse(os.path.exists(self.record), "no port was opened")
+        self.assertIn("Item=0", self.saved())
+        self.assertIn("sB40=37", self.saved())
+
     def test_bad_command_lines_and_settings_are_refused(self):
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
         # (arguments, the settings' Rigctl key, what the message starts with)

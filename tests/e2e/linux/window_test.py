@@ -126,7 +126,8 @@ def main():
 
         window.click("Panel5", dx=8, dy=62, times=2)
         window.click("EditF")
-        window.keys("ctrl+a", "Q", "R", "P", "7", "8", "9", "0")
+        # The box takes six characters: the seventh, and one more before them, are left out.
+        window.keys("ctrl+a", "Q", "R", "P", "7", "8", "9", "0", "Home", "X")
         window.click("RadioGroup1", dx=20, dy=42)
         # A name typed key by key is tried only on Enter, once.
         window.click("ComBox", dx=10)
