@@ -21,6 +21,15 @@ DisplayChoices SavedChoices::displayChoices() const {
     return {crystalChosen ? std::string(kCrystalChoices[static_cast<std::size_t>(crystal)]) : std::string(), separator};
 }
 
+int openingStatus(const PortOpening& opening) {
+    switch (opening.result) {
+        case PortOpening::Result::Ready: return 0;
+        case PortOpening::Result::NotConfigured: return 5;
+        case PortOpening::Result::NotOpened: break;
+    }
+    return 4;
+}
+
 void QuietPortView::showMessage(std::string_view text) { err_ << text << std::endl; }
 
 HeadlessSession::HeadlessSession(const std::string& settingsPath, SerialPort& port, std::ostream& err)

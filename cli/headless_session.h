@@ -63,6 +63,10 @@ private:
     std::ostream& err_;
 };
 
+// The exit status the commands give for an opening: 0 ready, 4 not opened
+// (missing, busy, not a serial port, not permitted), 5 setup refused.
+int openingStatus(const PortOpening& opening);
+
 // The window's session without the window, loaded from the settings file.
 class HeadlessSession {
 public:

@@ -52,30 +52,22 @@ std::optional<CommandLine> parse(const std::vector<std::string>& args) {
     return line;
 }
 
-int statusOf(const PortOpening& opening) {
-    switch (opening.result) {
-        case PortOpening::Result::Ready: return kTuneSent;
-        case PortOpening::Result::NotConfigured: return kTunePortNotConfigured;
-        case PortOpening::Result::NotOpened: break;
-    }
-    return kTunePortNotOpened;
-}
-
 }  // namespace
 
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err) {
     posix::PosixSerialPort port;
-    const auto windowHolds = [&settingsPath](const std::string& portName) {
-        const auto held = posix::portHeldByWindow(settingsPath);
-        return held && posix::samePort(*held, portName);
+    const auto portOwner = [&settingsPath](const std::string& portName) -> std::optional<SettingsOwner> {
+        auto owner = posix::SocketInstanceLock(settingsPath).owner();
+        if (owner && posix::samePort(owner->port, portName)) return owner;
+        return std::nullopt;
     };
-    return runTuneCommand(args, settingsPath, out, err, port, [] { return posix::serialPortNames(); }, windowHolds);
+    return runTuneCommand(args, settingsPath, out, err, port, [] { return posix::serialPortNames(); }, portOwner);
 }
 
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err, SerialPort& port, const PortLister& listPorts,
-                   const WindowHoldsPort& windowHolds) {
+                   const PortOwner& portOwner) {
     const auto line = parse(args);
     if (!line) {
         err << i18n::text(i18n::Msg::TuneUsage) << '\n';
@@ -89,12 +81,14 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
     }
     HeadlessSession tuner(settingsPath, port, err);
     const std::string portName = tuner.portName(line->port, listPorts);
-    // Asked before opening: the window's lock would only say "busy".
-    if (windowHolds && !portName.empty() && windowHolds(portName)) {
-        err << i18n::text(i18n::Msg::TunePortHeldByWindow, portName) << '\n';
+    // Asked before opening: the holder's lock on the port would only say "busy".
+    if (const auto owner = portOwner && !portName.empty() ? portOwner(portName) : std::nullopt) {
+        err << (owner->kind == OwnerKind::Window ? i18n::text(i18n::Msg::TunePortHeldByWindow, portName)
+                                                  : i18n::text(i18n::Msg::TunePortHeldByServe, portName, owner->processId))
+            << '\n';
         return kTunePortNotOpened;
     }
-    if (const int status = statusOf(tuner.openPort(portName)); status != kTuneSent) return status;
+    if (const int status = openingStatus(tuner.openPort(portName)); status != kTuneSent) return status;
     // As the band's and then the channel's button would, with one word.
     tuner.session().state().Band = choice->band;
     if (!tuner.session().selectChannel(choice->channel, tuner.displayChoices())) {
