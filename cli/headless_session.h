@@ -78,6 +78,8 @@ public:
     std::string portName(const std::optional<std::string>& option, const PortLister& listPorts) const;
     // Opens the port for the board; what went wrong is told on the error stream.
     PortOpening openPort(const std::string& portName);
+    // Makes portName the window's port, kept by the next save.
+    void choosePort(const std::string& portName) { saved_.portPath = portName; }
     Session& session() { return session_; }
     DisplayChoices displayChoices() const { return saved_.displayChoices(); }
     const std::optional<std::string>& rigctlSetting() const { return settings_.rigctlSetting(); }

@@ -203,6 +203,7 @@ class Serve(unittest.TestCase):
             (["serve", f"--rigctl={free_port()}", "--port", other_port], 9, held),
             (["tune", "7.074"], 4, port_held),
             (["tune", "7.074", "--port", self.port_path], 4, port_held),
+            (["port", other_port], 4, held),
         ]
         try:
             for args, status, said in cases:

@@ -5,9 +5,9 @@ first window (mapped again if unmapped, as a minimized one would be) and
 ends at once without touching the port or the settings, even while a
 stray peer sits silent on the window's lock; one with other settings opens
 a window of its own; `tovirel tune` names the window as the holder of its
-port, `tovirel serve` the window as the holder of the settings; a window
-started while `tovirel serve` holds its settings says so and ends with
-status 9; a lock another user's program holds is not obeyed.
+port, `tovirel serve` and `tovirel port` the window as the holder of the
+settings; a window started while `tovirel serve` holds its settings says so
+and ends with status 9; a lock another user's program holds is not obeyed.
 
 usage: single_window_test.py LINE_RECORDER TOVIREL CLOSE_WINDOW"""
 import os
@@ -220,7 +220,7 @@ def main():
         assert silent.recv(1) == b"", "the silent peer was dropped in time"
         silent.close()
 
-        # The service beside the window: told, and the window stays where it is.
+        # The service and the port command beside the window: told, and the window stays where it is.
         output("xdotool", "windowraise", other_window)
         wait_for("the other window over the first", lambda: above(other_window, first_window))
         pid = programs[0].pid
@@ -228,6 +228,9 @@ def main():
             (["serve", f"--rigctl={free_port()}"], 9,
              f"Настройки {first.settings} заняты окном Tovirel (процесс {pid}). Служба частоты работает и рядом"
              " с окном: tovirel --rigctl или ключ Rigctl.\n"),
+            (["port", other.port], 4,
+             f"Настройки {first.settings} заняты окном Tovirel (процесс {pid}): выберите порт в окне"
+             " (кнопка настройки) или закройте его.\n"),
         ]
         for args, status, said in cases:
             run = subprocess.run([tovirel, *args], env=first.env(), capture_output=True, text=True, timeout=15)
