@@ -222,12 +222,10 @@ void InstanceAnswering::drop(int peer) {
 }
 
 std::function<bool()> claimRetries() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    return [deadline] {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        ::usleep(50'000);
-        return true;
-    };
+    using std::chrono::milliseconds;
+    return tovirel::claimRetries(milliseconds(2000), milliseconds(50), [](milliseconds wait) {
+        ::usleep(static_cast<useconds_t>(std::chrono::microseconds(wait).count()));
+    });
 }
 
 bool samePort(const std::string& first, const std::string& second) {

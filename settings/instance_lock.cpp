@@ -17,4 +17,14 @@ ClaimOutcome claimSettings(InstanceLock& lock, OwnerKind claimant, const std::fu
     return {Result::NoAnswer, std::nullopt};
 }
 
+std::function<bool()> claimRetries(std::chrono::milliseconds total, std::chrono::milliseconds each,
+                                   std::function<void(std::chrono::milliseconds)> sleep) {
+    const auto deadline = std::chrono::steady_clock::now() + total;
+    return [deadline, each, sleep = std::move(sleep)] {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        sleep(each);
+        return true;
+    };
+}
+
 }  // namespace tovirel

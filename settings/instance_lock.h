@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -70,5 +71,10 @@ struct ClaimOutcome {
 // that is just ending keeps the name a moment without answering, so the
 // claim is tried again after each waitAMoment until that returns false.
 ClaimOutcome claimSettings(InstanceLock& lock, OwnerKind claimant, const std::function<bool()>& waitAMoment);
+
+// A waitAMoment that sleeps `each` through the platform's sleep, until
+// `total` has passed since it was made.
+std::function<bool()> claimRetries(std::chrono::milliseconds total, std::chrono::milliseconds each,
+                                   std::function<void(std::chrono::milliseconds)> sleep);
 
 }  // namespace tovirel
