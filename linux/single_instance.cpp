@@ -23,6 +23,7 @@ constexpr std::string_view kWindowWord = "window";
 constexpr std::string_view kServeWord = "serve";
 // The longest request is a few bytes; more is not one of ours.
 constexpr std::size_t kLongestRequest = 16;
+// A port's path at its longest, and the words before it.
 constexpr std::size_t kLongestAnswer = 4096 + 64;
 // Each peer holds a descriptor until answered or dropped.
 constexpr std::size_t kMostPeers = 16;
