@@ -1,12 +1,14 @@
 // The Windows program: the main window over the Win32 platform, run until closed.
 #include <windows.h>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 
 #include "i18n/i18n.h"
 #include "rigctl/protocol.h"
 #include "rigctl/service_setting.h"
+#include "settings/instance_lock.h"
 #include "ui/main_window.h"
 #include "win32/clipboard.h"
 #include "win32/dialogs.h"
@@ -54,17 +56,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     i18n::setSystemLanguage(win32::systemLanguage());
     const std::string exePath = win32::executablePath();
     const std::string settingsPath = settingsPathFor(exePath);
-    const win32::InstanceClaim claim(settingsPath);
-    if (!claim.first()) {
-        claim.raiseHolder();
-        return 0;
-    }
+    win32::MutexInstanceLock lock(settingsPath);
+    const auto retries = claimRetries(std::chrono::seconds(5), std::chrono::milliseconds(50),
+                                      [](std::chrono::milliseconds wait) { Sleep(static_cast<DWORD>(wait.count())); });
+    // Windows has no service to hold the file: a holder is another start's window, now brought forward.
+    if (claimSettings(lock, OwnerKind::Window, retries).result == ClaimOutcome::Result::HeldByOwner) return 0;
     win32::Win32Dialogs dialogs(ui::applicationTitle(exePath));
     try {
         win32::Win32SettingsStore settingsStore(settingsPath);
         chooseStoredLanguage(settingsStore);
         win32::Form form(instance);
-        claim.markWindow(form.handle());
+        lock.markWindow(form.handle());
         win32::Win32Clipboard clipboard(form.handle());
         win32::Win32SerialPort port;
         ui::MainWindow window({form, dialogs, clipboard, port, settingsStore});

@@ -26,6 +26,15 @@ DisplayChoices SavedChoices::displayChoices() const {
 
 QuietPortView::~QuietPortView() { setTicking(false); }
 
+int openingStatus(const PortOpening& opening) {
+    switch (opening.result) {
+        case PortOpening::Result::Ready: return 0;
+        case PortOpening::Result::NotConfigured: return 5;
+        case PortOpening::Result::NotOpened: break;
+    }
+    return 4;
+}
+
 void QuietPortView::showMessage(std::string_view text) { err_ << text << std::endl; }
 
 // Only the port found while serving is news: where it stood at start is

@@ -81,6 +81,10 @@ struct Running {
     posix::EventLoop* loop = nullptr;
 };
 
+// The exit status the commands give for an opening: 0 ready, 4 not opened
+// (missing, busy, not a serial port, not permitted), 5 setup refused.
+int openingStatus(const PortOpening& opening);
+
 // The window's session without the window, loaded from the settings file.
 class HeadlessSession {
 public:
@@ -94,6 +98,8 @@ public:
     // The same for the service: the board gets the word on show once the
     // port opens, now or when it is found later.
     PortOpening openPortAtStart(const std::string& portName);
+    // Makes portName the window's port, kept by the next save.
+    void choosePort(const std::string& portName) { saved_.portPath = portName; }
     Session& session() { return session_; }
     DisplayChoices displayChoices() const { return saved_.displayChoices(); }
     const std::optional<std::string>& rigctlSetting() const { return settings_.rigctlSetting(); }

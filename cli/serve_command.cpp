@@ -8,8 +8,10 @@
 #include "linux/event_loop.h"
 #include "linux/rigctl_listener.h"
 #include "linux/serial_port.h"
+#include "linux/single_instance.h"
 #include "rigctl/protocol.h"
 #include "rigctl/service_setting.h"
+#include "settings/instance_lock.h"
 
 namespace tovirel::cli {
 
@@ -55,6 +57,21 @@ private:
     std::string logged_;
 };
 
+// Claims the settings file before the address, so that a second service on
+// the same file hears who holds it rather than that the address is taken.
+// The status to end with when another program of this user holds it.
+std::optional<int> claimFor(posix::SocketInstanceLock& lock, const std::string& settingsPath, std::ostream& err) {
+    const ClaimOutcome claim = claimSettings(lock, OwnerKind::Serve, posix::claimRetries());
+    if (claim.result == ClaimOutcome::Result::HeldByStranger) {
+        err << i18n::text(i18n::Msg::InstanceNameTaken, settingsPath) << std::endl;
+    }
+    if (claim.result != ClaimOutcome::Result::HeldByOwner) return std::nullopt;
+    const auto message = claim.owner->kind == OwnerKind::Window ? i18n::Msg::ServeSettingsHeldByWindow
+                                                                 : i18n::Msg::SettingsHeldByServe;
+    err << i18n::text(message, settingsPath, claim.owner->processId) << '\n';
+    return kServeSettingsHeld;
+}
+
 }  // namespace
 
 int runServeCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
@@ -78,6 +95,9 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
     // service off still leaves it the default place.
     if (!setting.enabled) setting = {true, std::string(rigctl::kLoopbackAddress), rigctl::kDefaultPort, {}};
 
+    posix::SocketInstanceLock lock(settingsPath);
+    if (const auto held = claimFor(lock, settingsPath, err)) return *held;
+    const posix::InstanceAnswering answers(lock, loop, {OwnerKind::Serve, [&port] { return port.openPath(); }, {}});
     rigctl::SessionRig rig(tuner.session());
     posix::RigctlListener listener(rig, loop);
     if (const auto reason = listener.listen(setting.address, setting.port)) {

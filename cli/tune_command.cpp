@@ -84,29 +84,21 @@ std::optional<CommandLine> parse(const std::vector<std::string>& args) {
     return line;
 }
 
-int statusOf(const PortOpening& opening) {
-    switch (opening.result) {
-        case PortOpening::Result::Ready: return kTuneSent;
-        case PortOpening::Result::NotConfigured: return kTunePortNotConfigured;
-        case PortOpening::Result::NotOpened: break;
-    }
-    return kTunePortNotOpened;
-}
-
 }  // namespace
 
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err) {
     posix::PosixSerialPort port;
-    const auto windowHolds = [&settingsPath](const std::string& portName) {
-        const auto held = posix::portHeldByWindow(settingsPath);
-        return held && posix::samePort(*held, portName);
+    const auto portOwner = [&settingsPath](const std::string& portName) -> std::optional<SettingsOwner> {
+        auto owner = posix::SocketInstanceLock(settingsPath).owner();
+        if (owner && posix::samePort(owner->port, portName)) return owner;
+        return std::nullopt;
     };
-    return runTuneCommand(args, settingsPath, out, err, port, windowHolds);
+    return runTuneCommand(args, settingsPath, out, err, port, portOwner);
 }
 
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
-                   std::ostream& err, SerialPort& port, const WindowHoldsPort& windowHolds) {
+                   std::ostream& err, SerialPort& port, const PortOwner& portOwner) {
     const auto line = parse(args);
     if (!line) {
         err << i18n::text(i18n::Msg::TuneUsage) << '\n';
@@ -122,12 +114,14 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
         err << i18n::text(i18n::Msg::NoPortChosen) << '\n';
         return kTunePortNotOpened;
     }
-    // Asked before opening: the window's lock would only say "busy".
-    if (windowHolds && !portName->empty() && windowHolds(*portName)) {
-        err << i18n::text(i18n::Msg::TunePortHeldByWindow, *portName) << '\n';
+    // Asked before opening: the holder's lock on the port would only say "busy".
+    if (const auto owner = portOwner && !portName->empty() ? portOwner(*portName) : std::nullopt) {
+        err << (owner->kind == OwnerKind::Window ? i18n::text(i18n::Msg::TunePortHeldByWindow, *portName)
+                                                  : i18n::text(i18n::Msg::TunePortHeldByServe, *portName, owner->processId))
+            << '\n';
         return kTunePortNotOpened;
     }
-    if (const int status = statusOf(tuner.openPort(*portName)); status != kTuneSent) return status;
+    if (const int status = openingStatus(tuner.openPort(*portName)); status != kTuneSent) return status;
     // As the band's and then the channel's button would, with one word.
     tuner.session().state().Band = choice->band;
     if (!tuner.session().selectChannel(choice->channel, tuner.displayChoices())) {

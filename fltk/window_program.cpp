@@ -2,8 +2,6 @@
 
 #include <FL/Fl.H>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -24,6 +22,7 @@
 #include "linux/settings_store.h"
 #include "linux/single_instance.h"
 #include "rigctl/service_setting.h"
+#include "settings/instance_lock.h"
 #include "ui/main_window.h"
 
 namespace tovirel::fltk {
@@ -57,48 +56,21 @@ private:
     posix::RigctlListener listener_;
 };
 
-// Answers later starts with the same settings file; a window with a
-// message box open comes to the front too, box and all.
-class InstanceAnswers {
-public:
-    InstanceAnswers(const posix::InstanceListener& listener, Form& form, const posix::PosixSerialPort& port)
-        : listener_(listener), form_(form), port_(port) {
-        if (listener_.fd() >= 0) Fl::add_fd(listener_.fd(), FL_READ, asked, this);
-    }
-    ~InstanceAnswers() {
-        if (listener_.fd() >= 0) Fl::remove_fd(listener_.fd());
-    }
-    InstanceAnswers(const InstanceAnswers&) = delete;
-    InstanceAnswers& operator=(const InstanceAnswers&) = delete;
+// A later start with the same settings file brings the window forward,
+// and with it a message box it has open.
+void bringForward(Form& form) {
+    bringToFront(form.window());
+    if (Fl_Window* box = Fl::modal(); box != nullptr && box != &form.window()) bringToFront(*box);
+}
 
-private:
-    static void asked(int, void* self) { static_cast<InstanceAnswers*>(self)->answer(); }
-
-    void answer() {
-        listener_.answer({[this] { raise(); }, [this] { return port_.openPath(); }});
-    }
-
-    void raise() {
-        bringToFront(form_.window());
-        if (Fl_Window* box = Fl::modal(); box != nullptr && box != &form_.window()) bringToFront(*box);
-    }
-
-    const posix::InstanceListener& listener_;
-    Form& form_;
-    const posix::PosixSerialPort& port_;
-};
-
-// Claims the settings file for this program; false when another window
-// program holds it and was asked to come to the front. One that is just
-// ending may hold the name a moment longer without answering.
-bool claimOrRaiseHolder(posix::InstanceListener& listener, const std::string& settingsPath) {
-    constexpr int kAttempts = 40;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (listener.claim(settingsPath)) return true;
-        if (posix::askToRaise(settingsPath)) return false;
-        ::usleep(50'000);
-    }
-    return true;
+// The service holds the settings file: said on the error stream, and in a
+// box when there is a display to show one on.
+int refuseBesideService(const std::string& title, const std::string& settingsPath, const SettingsOwner& service) {
+    const std::string said = i18n::text(i18n::Msg::SettingsHeldByServe, settingsPath, service.processId);
+    std::cerr << said << '\n';
+    useDefaultToolkitOptions();
+    if (openXDisplay()) Dialogs(title, desktopScale()).showError(said);
+    return kWindowSettingsHeld;
 }
 
 // The loop runs until the window closes; an error escaping it must not
@@ -117,8 +89,15 @@ void runSavingOnEveryExit(ui::MainWindow& window) {
 
 int runWindowProgram(const std::string& title, const std::optional<rigctl::RigctlOption>& rigctlOption) {
     const std::string settingsPath = posix::settingsLocation();
-    posix::InstanceListener instance;
-    if (!claimOrRaiseHolder(instance, settingsPath)) return 0;
+    posix::SocketInstanceLock lock(settingsPath);
+    const ClaimOutcome claim = claimSettings(lock, OwnerKind::Window, posix::claimRetries());
+    if (claim.result == ClaimOutcome::Result::HeldByOwner) {
+        if (claim.owner->kind == OwnerKind::Window) return 0;
+        return refuseBesideService(title, settingsPath, *claim.owner);
+    }
+    if (claim.result == ClaimOutcome::Result::HeldByStranger) {
+        std::cerr << i18n::text(i18n::Msg::InstanceNameTaken, settingsPath) << '\n';
+    }
     useDefaultToolkitOptions();
     if (!openXDisplay()) {
         const char* name = std::getenv("DISPLAY");
@@ -136,7 +115,8 @@ int runWindowProgram(const std::string& title, const std::optional<rigctl::Rigct
         ui::MainWindow window({form, dialogs, clipboard, port, settingsStore, posix::kSettingsFormat, true});
         form.attach(&window);
         const QuitOnSignals quitOnSignals([&form] { form.close(); });
-        const InstanceAnswers answers(instance, form, port);
+        const posix::InstanceAnswering answers(
+            lock, loop, {OwnerKind::Window, [&port] { return port.openPath(); }, [&form] { bringForward(form); }});
         std::optional<WindowService> service;
         form.whenShown([&] { service.emplace(window, loop, rigctlOption); });
         // Whatever ends the program, the choices of the session are kept.

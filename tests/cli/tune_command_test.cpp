@@ -1,22 +1,13 @@
 #include "cli/tune_command.h"
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "settings/ini_document.h"
-#include "tests/support/temp_folder.h"
-#include "tests/support/recording_port.h"
-#include "tests/support/pinned_language.h"
+#include "tests/support/command_test.h"
 
 namespace tovirel::cli {
 namespace {
 
-using testing_support::RecordingPort;
-using testing_support::PinnedLanguage;
-using testing_support::TempFolder;
 using Args = std::vector<std::string>;
+namespace fs = std::filesystem;
 namespace fs = std::filesystem;
 
 // The bits a recorded word put on DTR at each clock.
@@ -31,30 +22,12 @@ std::string wordsOn(const std::vector<std::string>& log) {
     return words;
 }
 
-class TuneCommandTest : public ::testing::Test {
+class TuneCommandTest : public testing_support::CommandTest {
 protected:
-    void SetUp() override { ASSERT_FALSE(folder.path().empty()); }
-
-    void writeSettings(const std::string& text) { std::ofstream(settingsPath) << text; }
-    std::string settingsText() const {
-        std::ostringstream bytes;
-        bytes << std::ifstream(settingsPath).rdbuf();
-        return bytes.str();
-    }
-    std::optional<std::string> saved(std::string_view key) const {
-        return IniDocument::parse(settingsText()).value("setting", key);
-    }
     int run(const Args& args) {
         return runTuneCommand(args, settingsPath.string(), out, err, port);
     }
 
-    // The settings files written here have no Language key.
-    const PinnedLanguage russian{i18n::Language::ru};
-    TempFolder folder;
-    fs::path settingsPath = folder / "tovirel.ini";
-    std::vector<std::string> log;
-    RecordingPort port{log};
-    std::ostringstream out, err;
 };
 
 TEST_F(TuneCommandTest, TunesTheChannelWithTheSavedCrystalAndPowerOnAndKeepsBandAndChannel) {
@@ -296,21 +269,26 @@ TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWith
     }
 }
 
-TEST_F(TuneCommandTest, APortTheWindowHoldsIsToldAsTheWindowsAndNeverOpened) {
+TEST_F(TuneCommandTest, APortTheSettingsHolderHasOpenIsToldAsItsAndNeverOpened) {
     struct Case {
         const char* name;
         Args args;
-        std::string windowPort;  // "" when the window holds none
+        std::optional<SettingsOwner> owner;  // the holder, when it has the port asked about
         int status;
         const char* errorText;
     };
+    const SettingsOwner window{OwnerKind::Window, 4242, "/dev/ttyUSB0"};
+    const SettingsOwner serve{OwnerKind::Serve, 777, "/dev/ttyS0"};
     const Case cases[] = {
-        {"the window holds it", {"7.16", "--port", "/dev/ttyUSB0"}, "/dev/ttyUSB0", kTunePortNotOpened,
+        {"the window holds it", {"7.16", "--port", "/dev/ttyUSB0"}, window, kTunePortNotOpened,
          "Порт /dev/ttyUSB0 занят окном Tovirel: выберите канал в окне или закройте его.\n"},
-        {"the saved port, held by the window", {"7.16"}, "/dev/ttyS0", kTunePortNotOpened,
+        {"the saved port, held by the window", {"7.16"}, window, kTunePortNotOpened,
          "Порт /dev/ttyS0 занят окном Tovirel: выберите канал в окне или закройте его.\n"},
-        {"the window holds another", {"7.16", "--port", "/dev/ttyUSB0"}, "/dev/ttyUSB1", kTuneSent, ""},
-        {"no window", {"7.16", "--port", "/dev/ttyUSB0"}, "", kTuneSent, ""},
+        {"the service holds it", {"7.16"}, serve, kTunePortNotOpened,
+         "Порт /dev/ttyS0 занят службой tovirel serve (процесс 777): выберите канал через службу"
+         " (rigctl -m 2 … F) или остановите её.\n"},
+        {"the holder has another, or none holds the file", {"7.16", "--port", "/dev/ttyUSB0"}, std::nullopt, kTuneSent,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,13 +297,14 @@ TEST_F(TuneCommandTest, APortTheWindowHoldsIsToldAsTheWindowsAndNeverOpened) {
         const std::string before = "[setting]\nPort=/dev/ttyS0\n";
         writeSettings(before);
         std::vector<std::string> asked;
-        const auto windowHolds = [&](const std::string& portName) {
+        const auto portOwner = [&](const std::string& portName) {
             asked.push_back(portName);
-            return portName == c.windowPort;
+            return c.owner;
         };
-        EXPECT_EQ(runTuneCommand(c.args, settingsPath.string(), out, err, port, windowHolds), c.status);
+        EXPECT_EQ(runTuneCommand(c.args, settingsPath.string(), out, err, port, portOwner), c.status);
         EXPECT_EQ(err.str(), c.errorText);
-        EXPECT_EQ(asked.size(), 1u) << "asked once, about the port it would open";
+        EXPECT_EQ(asked, std::vector<std::string>{c.args.size() > 1 ? c.args[2] : "/dev/ttyS0"})
+            << "asked once, about the port it would open";
         if (c.status == kTuneSent) continue;
         EXPECT_TRUE(log.empty()) << "the port is never touched: " << log.front();
         EXPECT_EQ(settingsText(), before);

@@ -6,8 +6,9 @@ fails here, while `man --warnings` says nothing of it.
 
 The arguments of `.BR`, `.RB` and their kin are set side by side; the
 source means them so only where one side of the seam is ASCII punctuation
-(`.BR rigctl (1),`, `.IR PORT | ADDRESS`). Two words or a dash side by side
-were meant to stand apart.
+or a quotation mark (`.BR rigctl (1),`, `.IR PORT | ADDRESS`,
+`.RB \(lq "serial port" \(rq`). Two words or a dash side by side were
+meant to stand apart.
 usage: man_words.py PAGE[.gz]...   Prints what differs; status 1 if anything does."""
 import difflib
 import gzip
@@ -22,10 +23,12 @@ import sys
 SPACED_REQUESTS = {"SH", "SS", "B", "I"}
 ALTERNATING_REQUESTS = {"BR", "RB", "IR", "RI", "BI", "IB"}
 SILENT_REQUESTS = {"PP", "LP", "P", "TP", "br", "in", "EX", "EE", "nf", "fi", "sp", "RS", "RE", "ad", "na", "nh", "hy"}
-GLYPHS = {"em": "\u2014", "en": "\u2013"}
+GLYPHS = {"em": "\u2014", "en": "\u2013", "lq": "\u201c", "rq": "\u201d", "Fo": "\u00ab", "Fc": "\u00bb"}
+# What may stand against a neighbouring word: ASCII punctuation and quotation marks.
+SEAM_MARKS = string.punctuation + "".join(GLYPHS[name] for name in ("lq", "rq", "Fo", "Fc"))
 # The escapes these pages use, as man shows them here.
 ESCAPES = [
-    (re.compile(r"\\\((em|en)"), lambda match: GLYPHS[match.group(1)]),
+    (re.compile(r"\\\((em|en|lq|rq|Fo|Fc)"), lambda match: GLYPHS[match.group(1)]),
     (re.compile(r"\\f(\(..|\[[^\]]*\]|.)"), ""),
     (re.compile(r"\\[-e]"), "-"),
     (re.compile(r"\\[~ 0]"), " "),
@@ -59,7 +62,7 @@ def side_by_side(arguments):
     text = ""
     for argument in arguments:
         seam = text[-1:] + argument[:1]
-        meant_together = len(seam) < 2 or any(c in string.punctuation or c.isspace() for c in seam)
+        meant_together = len(seam) < 2 or any(c in SEAM_MARKS or c.isspace() for c in seam)
         text += argument if meant_together else " " + argument
     return text
 

@@ -21,6 +21,7 @@ import unittest
 
 import decode_lines
 from net import free_port
+from settings_folder import settings_folder
 
 RECORDER = PROGRAM = None
 LIMIT = 15  # seconds: only stops a hang
@@ -175,7 +176,8 @@ class Serve(unittest.TestCase):
         self.start("--port", os.path.join(self.folder.name, "ttyUSB9"))
         self.assertEqual(self.rigctl("f"), "7160000\n")
         taken = self.service_port
-        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
+        # Settings of its own: the same ones would be refused before the address.
+        env = dict(os.environ, XDG_CONFIG_HOME=settings_folder("tovirel-serve-other-", "[setting]\nLanguage=ru\n"))
         second = subprocess.run([PROGRAM, "serve", f"--rigctl={taken}"], env=env, capture_output=True, text=True,
                                 timeout=LIMIT)
         self.assertEqual(second.returncode, 8)
@@ -196,6 +198,48 @@ class Serve(unittest.TestCase):
         self.assertFalse(os.path.exists(self.record), "no port was opened")
         self.assertIn("Item=0", self.saved())
         self.assertIn("sB40=37", self.saved())
+
+    def test_while_it_holds_the_settings_a_second_service_tune_and_port_are_told_who_holds_them(self):
+        self.start()
+        pid = self.program.pid
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
+        env.pop("DISPLAY", None)
+        master, slave = pty.openpty()
+        other_port = os.ttyname(slave)
+        os.close(slave)
+        held = (f"Настройки {self.settings_path()} заняты службой tovirel serve (процесс {pid}). "
+                f"Сначала остановите её: systemctl --user stop tovirel-serve (или kill {pid}).\n")
+        port_held = (f"Порт {self.port_path} занят службой tovirel serve (процесс {pid}): "
+                     "выберите канал через службу (rigctl -m 2 … F) или остановите её.\n")
+        with open(self.settings_path(), "rb") as settings:
+            before = settings.read()
+        # (arguments, exit status, what stderr says)
+        cases = [
+            (["serve", f"--rigctl={free_port()}"], 9, held),
+            (["serve", f"--rigctl={free_port()}", "--port", other_port], 9, held),
+            (["tune", "7.074"], 4, port_held),
+            (["tune", "7.074", "--port", self.port_path], 4, port_held),
+            (["port", other_port], 4, held),
+        ]
+        try:
+            for args, status, said in cases:
+                with self.subTest(args=args):
+                    run = subprocess.run([PROGRAM, *args], env=env, capture_output=True, text=True, timeout=LIMIT)
+                    self.assertEqual((run.returncode, run.stderr, run.stdout), (status, said, ""))
+                    with open(self.settings_path(), "rb") as settings:
+                        self.assertEqual(settings.read(), before, "the settings untouched")
+            self.assertEqual(self.rigctl("F", "7074000", "f"), "7074000\n", "the service serves on")
+            self.assertEqual(self.words()[-1], WORD_708, "on its own port")
+            # Another port is none of the service's business; a bare
+            # pseudo-terminal has no modem lines, the recorder stands in.
+            elsewhere = dict(env, LD_PRELOAD=RECORDER,
+                             TOVIREL_LINE_RECORD=os.path.join(self.folder.name, "elsewhere.record"))
+            run = subprocess.run([PROGRAM, "tune", "7.16", "--port", other_port], env=elsewhere, capture_output=True,
+                                 text=True, timeout=LIMIT)
+            self.assertEqual(run.returncode, 0, run.stderr)
+        finally:
+            os.close(master)
+        self.stop()
 
     def test_bad_command_lines_and_settings_are_refused(self):
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
