@@ -270,6 +270,27 @@ TEST_F(MainWindowTest, APortLostUnderAClientsCommandIsToldOnceTheCommandIsDone) 
     EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
+// While a box is up its loop runs the service and the port watcher; what
+// they ask to tell waits for that box to close: one box at a time.
+TEST_F(MainWindowTest, BoxesAskedForWhileABoxIsUpWaitTheirTurn) {
+    port.opening = {PortOpening::Result::NotOpened, {}};
+    window.windowShown();
+    EXPECT_TRUE(dialogs.messages.empty()) << "no box inside the start";
+    std::size_t shownDuringTheFirst = 0;
+    dialogs.whileShown = [&] {
+        port.opening = {};
+        window.timerTicked();  // the port comes back under the box
+        port.lineProblem = {LineProblem::Kind::DeviceGone, {}};
+        EXPECT_EQ(window.session().tuneTo(7'160'000), Session::Tuning::NotSent);
+        window.showWaitingMessages();  // the box's loop turns
+        shownDuringTheFirst = dialogs.messages.size();
+    };
+    window.showWaitingMessages();
+    EXPECT_EQ(shownDuringTheFirst, 1u) << "no second box over the first";
+    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Порт COM1 отсутствует, или занят!",
+                                                          "Порт COM1 отключён или не отвечает."}));
+}
+
 TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {
     show();
     window.escapePressed();
