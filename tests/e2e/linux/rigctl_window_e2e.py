@@ -55,6 +55,8 @@ def network_tunes_the_window(tovirel, points, close_window, folder, recorder, po
     try:
         window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
         expect_copied(" 7.000000")
+        # The board is tuned to the channel on show at start, with no click.
+        wait_for("the word on show at start", lambda: os.path.exists(record) and successful_words(record, 0) == [WORD_700])
         display_before = window.picture("Edit1")
         subprocess.run(["xclip", "-selection", "clipboard"], input="the user's text", text=True, check=True)
         wait_for("the user's clipboard", lambda: selection("clipboard") == "the user's text")
