@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/port_command.h"
 #include "cli/serve_command.h"
 #include "cli/tune_command.h"
 #include "fltk/window_program.h"
@@ -30,7 +31,7 @@ std::string executablePath(const char* argv0) {
 }
 
 void printHelp(std::ostream& out) {
-    out << i18n::text(i18n::Msg::WindowHelp) << cli::tuneHelp() << cli::serveHelp()
+    out << i18n::text(i18n::Msg::WindowHelp) << cli::tuneHelp() << cli::serveHelp() << cli::portHelp()
         << i18n::text(i18n::Msg::HelpAndVersionHelp)
         << i18n::text(i18n::Msg::SettingsPlace, posix::settingsLocation()) << '\n';
 }
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
     }
     if (command == "serve") {
         return cli::runServeCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
+    }
+    if (command == "port") {
+        return cli::runPortCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
     }
     return unknownOption(command);
 }

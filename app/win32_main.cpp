@@ -1,12 +1,14 @@
 // The Windows program: the main window over the Win32 platform, run until closed.
 #include <windows.h>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 
 #include "i18n/i18n.h"
 #include "rigctl/protocol.h"
 #include "rigctl/service_setting.h"
+#include "settings/instance_lock.h"
 #include "ui/main_window.h"
 #include "win32/clipboard.h"
 #include "win32/dialogs.h"
@@ -31,16 +33,17 @@ void runMessageLoop(win32::Form& form) {
     }
 }
 
-// The frequency service, when the settings ask for it. Whatever stops it,
-// the window works on and the user is told once.
+// The frequency service, when the settings ask for it, started as soon as
+// they are loaded: a box the start asked for waits its turn. Whatever stops
+// the service, the window works on and the user is told once.
 std::unique_ptr<win32::RigctlListener> startFrequencyService(win32::Form& form, rigctl::Rig& rig,
-                                                              ui::MainWindow& window, ui::Dialogs& dialogs) {
+                                                              ui::MainWindow& window) {
     const rigctl::ServiceSetting setting = rigctl::serviceSettingFrom(window.rigctlSetting());
-    if (!setting.problem.empty()) dialogs.showMessage(setting.problem);
+    if (!setting.problem.empty()) window.queueMessage(setting.problem);
     if (!setting.enabled) return nullptr;
     auto listener = std::make_unique<win32::RigctlListener>(rig, form.handle(), win32::Form::kSocketMessage);
     if (const auto reason = listener->listen(setting.host, setting.port)) {
-        dialogs.showMessage(i18n::text(i18n::Msg::RigctlCouldNotStart, *reason));
+        window.queueMessage(i18n::text(i18n::Msg::RigctlCouldNotStart, *reason));
         return nullptr;
     }
     form.onSocketEvents([&service = *listener](WPARAM socket, LPARAM event) { service.onSocketEvent(socket, event); });
@@ -53,17 +56,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     i18n::setSystemLanguage(win32::systemLanguage());
     const std::string exePath = win32::executablePath();
     const std::string settingsPath = settingsPathFor(exePath);
-    const win32::InstanceClaim claim(settingsPath);
-    if (!claim.first()) {
-        claim.raiseHolder();
-        return 0;
-    }
+    win32::MutexInstanceLock lock(settingsPath);
+    const auto retries = claimRetries(std::chrono::seconds(5), std::chrono::milliseconds(50),
+                                      [](std::chrono::milliseconds wait) { Sleep(static_cast<DWORD>(wait.count())); });
+    // Windows has no service to hold the file: a holder is another start's window, now brought forward.
+    if (claimSettings(lock, OwnerKind::Window, retries).result == ClaimOutcome::Result::HeldByOwner) return 0;
     win32::Win32Dialogs dialogs(ui::applicationTitle(exePath));
     try {
         win32::Win32SettingsStore settingsStore(settingsPath);
         chooseStoredLanguage(settingsStore);
         win32::Form form(instance);
-        claim.markWindow(form.handle());
+        lock.markWindow(form.handle());
         win32::Win32Clipboard clipboard(form.handle());
         win32::Win32SerialPort port;
         ui::MainWindow window({form, dialogs, clipboard, port, settingsStore});
@@ -71,7 +74,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         form.show(showCommand);
         rigctl::SessionRig rig(window.session());
         std::unique_ptr<win32::RigctlListener> service;
-        form.whenShown([&] { service = startFrequencyService(form, rig, window, dialogs); });
+        form.whenShown([&] { service = startFrequencyService(form, rig, window); });
         runMessageLoop(form);
         form.destroy();
     } catch (const std::exception& error) {

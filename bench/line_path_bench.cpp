@@ -113,10 +113,9 @@ int main(int argc, char** argv) {
 
     struct NoView : PortView {
         std::string portBoxText() const override { return {}; }
-        void setPortLabel(std::string_view, bool) override {}
-        void setPortNotOpenVisible(bool) override {}
+        void showPortState(PortState) override {}
         void showMessage(std::string_view) override {}
-        void watchForLostPort(bool) override {}
+        void setTicking(bool) override {}
     } view;
     SerialLink link(port, view);
     for (int i = 0; i < kWarmUpWords; ++i) link.sendWord(word);

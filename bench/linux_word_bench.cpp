@@ -37,15 +37,19 @@ struct NullTtyCalls : posix::TtyCalls {
     }
     int tcsetattr(int, const termios&) override { return 0; }
     int close(int) override { return 0; }
+    int pollNow(int, short& revents) override {
+        revents = 0;
+        return 0;
+    }
+    long read(int, char*, unsigned long) override { return -1; }
     int error() const override { return 0; }
 };
 
 struct NullView : PortView {
     std::string portBoxText() const override { return "/dev/ttyUSB0"; }
-    void setPortLabel(std::string_view, bool) override {}
-    void setPortNotOpenVisible(bool) override {}
+    void showPortState(PortState) override {}
     void showMessage(std::string_view) override {}
-    void watchForLostPort(bool) override {}
+    void setTicking(bool) override {}
 };
 
 using Micros = std::chrono::duration<double, std::micro>;

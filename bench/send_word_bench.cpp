@@ -2,6 +2,7 @@
 // nothing: whatever exceeds the required line holds is our own overhead.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <vector>
 
@@ -19,14 +20,15 @@ struct NullPort : SerialPort {
     void close() override {}
     bool isOpen() const override { return true; }
     LineProblem takeLineProblem() override { return {}; }
+    bool stillThere() override { return true; }
+    bool tellWhenGone(std::function<void()>) override { return true; }
 };
 
 struct NullView : PortView {
     std::string portBoxText() const override { return "COM1"; }
-    void setPortLabel(std::string_view, bool) override {}
-    void setPortNotOpenVisible(bool) override {}
+    void showPortState(PortState) override {}
     void showMessage(std::string_view) override {}
-    void watchForLostPort(bool) override {}
+    void setTicking(bool) override {}
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "cli/headless_session.h"
 
+#include <utility>
+
+#include "i18n/i18n.h"
 #include "linux/settings_location.h"
 
 namespace tovirel::cli {
@@ -21,25 +24,59 @@ DisplayChoices SavedChoices::displayChoices() const {
     return {crystalChosen ? std::string(kCrystalChoices[static_cast<std::size_t>(crystal)]) : std::string(), separator};
 }
 
+QuietPortView::~QuietPortView() { setTicking(false); }
+
+int openingStatus(const PortOpening& opening) {
+    switch (opening.result) {
+        case PortOpening::Result::Ready: return 0;
+        case PortOpening::Result::NotConfigured: return 5;
+        case PortOpening::Result::NotOpened: break;
+    }
+    return 4;
+}
+
 void QuietPortView::showMessage(std::string_view text) { err_ << text << std::endl; }
 
-HeadlessSession::HeadlessSession(const std::string& settingsPath, SerialPort& port, std::ostream& err)
+// Only the port found while serving is news: where it stood at start is
+// told with the listening address.
+void QuietPortView::showPortState(PortState state) {
+    const PortState before = std::exchange(shown_, state);
+    if (journal_ == nullptr || state != PortState::Open || before == PortState::Open) return;
+    if (before == PortState::Lost) *journal_ << i18n::text(i18n::Msg::ServePortBack, portName) << std::endl;
+    if (before == PortState::NotOpen) *journal_ << i18n::text(i18n::Msg::ServePortFound, portName) << std::endl;
+}
+
+void QuietPortView::setTicking(bool on) {
+    if (loop_ == nullptr || on == timer_.has_value()) return;
+    if (!on) {
+        loop_->cancel(*std::exchange(timer_, std::nullopt));
+        return;
+    }
+    timer_ = loop_->runAfter(std::chrono::seconds(1), [this] { ticked(); });
+}
+
+void QuietPortView::ticked() {
+    timer_ = loop_->runAfter(std::chrono::seconds(1), [this] { ticked(); });
+    if (tick) tick();
+}
+
+HeadlessSession::HeadlessSession(const std::string& settingsPath, SerialPort& port, std::ostream& err,
+                                 Running running)
     : err_(err),
       store_(settingsPath),
-      portView_(err),
+      portView_(err, running.journal, running.loop),
       link_(port, portView_),
       session_(link_),
       settings_(store_, session_.state(), saved_, posix::kSettingsFormat) {
+    portView_.tick = [this] { link_.tick(); };
+    link_.onPortReady([this] { session_.sendAgain(); });
     settings_.load();
 }
 
-std::string HeadlessSession::portName(const std::optional<std::string>& option, const PortLister& listPorts) const {
+std::optional<std::string> HeadlessSession::portName(const std::optional<std::string>& option) const {
     if (option) return *option;
-    if (!saved_.portPath.empty()) return saved_.portPath;
-    if (saved_.port < 0) return {};
-    const std::vector<std::string> names = listPorts();
-    const auto index = static_cast<std::size_t>(saved_.port);
-    return index < names.size() ? names[index] : std::string();
+    if (settings_.portChosen()) return saved_.portPath;
+    return std::nullopt;
 }
 
 PortOpening HeadlessSession::openPort(const std::string& portName) {
@@ -47,10 +84,9 @@ PortOpening HeadlessSession::openPort(const std::string& portName) {
     return link_.openPort();
 }
 
-bool HeadlessSession::bringBackLostPort() {
-    if (!link_.retryLostPort()) return false;
-    session_.sendAgain();
-    return true;
+PortOpening HeadlessSession::openPortAtStart(const std::string& portName) {
+    portView_.portName = portName;
+    return link_.openPortAtStart();
 }
 
 bool HeadlessSession::save() {

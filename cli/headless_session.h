@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -8,14 +7,13 @@
 #include <vector>
 
 #include "link/serial_link.h"
+#include "linux/event_loop.h"
 #include "linux/settings_store.h"
 #include "settings/settings_file.h"
 #include "tuning/session.h"
 #include "ui/layout.h"
 
 namespace tovirel::cli {
-
-using PortLister = std::function<std::vector<std::string>()>;
 
 // Takes the --port option at args[at] ("--port PATH" or "--port=PATH"),
 // moving `at` onto its last word; false when args[at] is no such option.
@@ -46,40 +44,67 @@ struct SavedChoices : SettingsView {
 };
 
 // The port's messages, which the window shows in boxes, as lines on the
-// error stream; the port named on the command line stands in the box.
+// error stream; the port named on the command line stands in the box. With
+// a journal, the port found again is told there; with an event loop, the
+// link is looked after once a second while it asks.
 class QuietPortView : public PortView {
 public:
-    explicit QuietPortView(std::ostream& err) : err_(err) {}
+    QuietPortView(std::ostream& err, std::ostream* journal, posix::EventLoop* loop)
+        : err_(err), journal_(journal), loop_(loop) {}
+    ~QuietPortView() override;
+    QuietPortView(const QuietPortView&) = delete;
+    QuietPortView& operator=(const QuietPortView&) = delete;
 
     std::string portName;
+    std::function<void()> tick;
 
     std::string portBoxText() const override { return portName; }
-    void setPortLabel(std::string_view, bool) override {}
-    void setPortNotOpenVisible(bool) override {}
+    void showPortState(PortState state) override;
     void showMessage(std::string_view text) override;
-    void watchForLostPort(bool) override {}
+    void setTicking(bool on) override;
 
 private:
+    void ticked();
+
     std::ostream& err_;
+    std::ostream* journal_;
+    posix::EventLoop* loop_;
+    std::optional<posix::EventLoop::TimerId> timer_;
+    PortState shown_ = PortState::NotChosen;
 };
+
+// Where a command without the window tells what happens while it runs:
+// the journal of the service and the loop it waits in. A one-shot command
+// has neither.
+struct Running {
+    std::ostream* journal = nullptr;
+    posix::EventLoop* loop = nullptr;
+};
+
+// The exit status the commands give for an opening: 0 ready, 4 not opened
+// (missing, busy, not a serial port, not permitted), 5 setup refused.
+int openingStatus(const PortOpening& opening);
 
 // The window's session without the window, loaded from the settings file.
 class HeadlessSession {
 public:
-    HeadlessSession(const std::string& settingsPath, SerialPort& port, std::ostream& err);
+    HeadlessSession(const std::string& settingsPath, SerialPort& port, std::ostream& err, Running running = {});
 
-    // The port named on the command line, else the one the window last used:
-    // its path, or for a file written before paths were kept, its place in
-    // the list of the ports present.
-    std::string portName(const std::optional<std::string>& option, const PortLister& listPorts) const;
+    // The port named on the command line, else the one saved by path; none
+    // when neither names one: the Nth port present may be the console.
+    std::optional<std::string> portName(const std::optional<std::string>& option) const;
     // Opens the port for the board; what went wrong is told on the error stream.
     PortOpening openPort(const std::string& portName);
+    // The same for the service: the board gets the word on show once the
+    // port opens, now or when it is found later.
+    PortOpening openPortAtStart(const std::string& portName);
+    // Makes portName the window's port, kept by the next save.
+    void choosePort(const std::string& portName) { saved_.portPath = portName; }
     Session& session() { return session_; }
     DisplayChoices displayChoices() const { return saved_.displayChoices(); }
     const std::optional<std::string>& rigctlSetting() const { return settings_.rigctlSetting(); }
-    bool portLost() const { return link_.portLost(); }
-    // Opens the lost port again and sends it the word on show; true when back.
-    bool bringBackLostPort();
+    PortState portState() const { return link_.state(); }
+    LineProblem::Kind lastLineProblem() const { return link_.lastLineProblem(); }
     // False, and the reason told, when the file could not be written.
     bool save();
 

@@ -1,23 +1,20 @@
 #include "cli/serve_command.h"
 
-#include <algorithm>
-#include <chrono>
 #include <optional>
 
 #include "cli/headless_session.h"
 #include "i18n/i18n.h"
 #include "linux/end_signals.h"
 #include "linux/event_loop.h"
-#include "linux/port_catalog.h"
 #include "linux/rigctl_listener.h"
 #include "linux/serial_port.h"
+#include "linux/single_instance.h"
 #include "rigctl/protocol.h"
 #include "rigctl/service.h"
 #include "rigctl/service_setting.h"
+#include "settings/instance_lock.h"
 
 namespace tovirel::cli {
-
-using namespace std::chrono_literals;
 
 std::string serveHelp() { return i18n::text(i18n::Msg::ServeHelp); }
 
@@ -82,14 +79,30 @@ private:
     std::ostream& err_;
 };
 
+// Claims the settings file before the address, so that a second service on
+// the same file hears who holds it rather than that the address is taken.
+// The status to end with when another program of this user holds it.
+std::optional<int> claimFor(posix::SocketInstanceLock& lock, const std::string& settingsPath, std::ostream& err) {
+    const ClaimOutcome claim = claimSettings(lock, OwnerKind::Serve, posix::claimRetries());
+    if (claim.result == ClaimOutcome::Result::HeldByStranger) {
+        err << i18n::text(i18n::Msg::InstanceNameTaken, settingsPath) << std::endl;
+    }
+    if (claim.result != ClaimOutcome::Result::HeldByOwner) return std::nullopt;
+    const auto message = claim.owner->kind == OwnerKind::Window ? i18n::Msg::ServeSettingsHeldByWindow
+                                                                 : i18n::Msg::SettingsHeldByServe;
+    err << i18n::text(message, settingsPath, claim.owner->processId) << '\n';
+    return kServeSettingsHeld;
+}
+
 }  // namespace
 
 int runServeCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                     std::ostream& err) {
     const posix::EndSignals endSignals;
-    posix::PosixSerialPort port;
+    posix::PollLoop loop;
+    posix::PosixSerialPort port(&loop);
     // Loaded first, so that even the usage is told in the Language key's language.
-    HeadlessSession tuner(settingsPath, port, err);
+    HeadlessSession tuner(settingsPath, port, err, {&out, &loop});
     const auto line = parse(args);
     if (!line) {
         err << i18n::text(i18n::Msg::ServeUsage) << '\n';
@@ -104,7 +117,9 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
     // service off still leaves it the default place.
     if (!setting.enabled) setting = {true, rigctl::ListenHost{}, rigctl::kDefaultPort, {}};
 
-    posix::PollLoop loop;
+    posix::SocketInstanceLock lock(settingsPath);
+    if (const auto held = claimFor(lock, settingsPath, err)) return *held;
+    const posix::InstanceAnswering answers(lock, loop, {OwnerKind::Serve, [&port] { return port.openPath(); }, {}});
     rigctl::SessionRig rig(tuner.session());
     ClientJournal journal(out, err);
     posix::RigctlListener listener(rig, loop);
@@ -112,12 +127,16 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         err << "tovirel serve: " << *reason << '\n';
         return kServeCannotListen;
     }
-    const std::string portName = tuner.portName(line->port, [] { return posix::serialPortNames(); });
-    if (tuner.openPort(portName).result != PortOpening::Result::Ready) {
+    // The saved channel on show, and on the lines once the port opens: a
+    // port missing now is looked for once a second. With no port chosen
+    // none is opened, and the sets are answered RPRT -6.
+    tuner.session().refresh(tuner.displayChoices());
+    const auto chosenPort = tuner.portName(line->port);
+    if (!chosenPort) err << i18n::text(i18n::Msg::NoPortChosen) << std::endl;
+    const std::string portName = chosenPort.value_or(std::string());
+    if (!chosenPort || tuner.openPortAtStart(portName).result != PortOpening::Result::Ready) {
         err << i18n::text(i18n::Msg::ServeWithoutSynthesizer) << std::endl;
     }
-    // The saved channel on show and on the lines, as the window starts.
-    tuner.session().refresh(tuner.displayChoices());
     // A log of who came and what they chose (the service's journal).
     listener.tellJournal(journal);
     ChannelLog channelLog(tuner.session(), out);
@@ -130,18 +149,7 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         endSignals.take();
         ending = true;
     });
-    // A lost port is looked for again once a second, between the clients' commands.
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kRetryEvery = std::chrono::seconds(1);
-    std::optional<Clock::time_point> nextRetry;
-    while (!ending) {
-        if (tuner.portLost() && !nextRetry) nextRetry = Clock::now() + kRetryEvery;
-        int waitMs = -1;
-        if (nextRetry) waitMs = static_cast<int>(std::max(0ms, std::chrono::ceil<std::chrono::milliseconds>(*nextRetry - Clock::now())).count());
-        if (!loop.runOnce(waitMs)) break;
-        if (!nextRetry || Clock::now() < *nextRetry) continue;
-        nextRetry.reset();
-        if (tuner.bringBackLostPort()) out << i18n::text(i18n::Msg::ServePortBack, portName) << std::endl;
+    while (!ending && loop.runOnce(-1)) {
     }
     loop.unwatch(endSignals.fd());
     return tuner.save() ? kServeEnded : kServeSettingsNotSaved;

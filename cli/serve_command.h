@@ -13,6 +13,8 @@ enum ServeStatus : int {
     kServeBadCommandLine = 2,
     kServeSettingsNotSaved = 7,
     kServeCannotListen = 8,
+    // The window or another `tovirel serve` holds the settings file.
+    kServeSettingsHeld = 9,
 };
 
 // The lines `tovirel --help` shows for the command.

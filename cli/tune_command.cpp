@@ -1,8 +1,9 @@
 #include "cli/tune_command.h"
 
+#include <algorithm>
+
 #include "cli/headless_session.h"
 #include "i18n/i18n.h"
-#include "linux/port_catalog.h"
 #include "linux/serial_port.h"
 #include "linux/single_instance.h"
 
@@ -18,20 +19,51 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // MHz with at least two decimals, as the channel buttons write them.
-std::string megahertz(std::int64_t hz) {
+std::string megahertz(std::int64_t hz, char separator) {
     std::string decimals = std::to_string(1'000'000 + hz % 1'000'000).substr(1);
     while (decimals.size() > 2 && decimals.back() == '0') decimals.pop_back();
-    return std::to_string(hz / 1'000'000) + "." + decimals;
+    return std::to_string(hz / 1'000'000) + separator + decimals;
 }
 
-std::string segmentRanges() {
+std::string segmentRanges(char separator) {
     std::string ranges;
     for (BandNumber band : kBandsLowToHigh) {
         const auto range = bandRange(band);
         if (!ranges.empty()) ranges += ", ";
-        ranges += megahertz(range->lowHz) + "…" + megahertz(range->highHz);
+        ranges += megahertz(range->lowHz, separator) + "…" + megahertz(range->highHz, separator);
     }
     return ranges;
+}
+
+// The frequency as typed, with the separator the channel is shown with.
+std::string withSeparator(std::string typed, char separator) {
+    std::replace_if(typed.begin(), typed.end(), [](char c) { return c == '.' || c == ','; }, separator);
+    return typed;
+}
+
+// A frequency a logger shows in hertz (7074000) or kilohertz (7074) that
+// lies in a channel's segment when read so.
+std::optional<std::int64_t> hertzOrKilohertz(std::string_view text) {
+    for (FrequencyUnit unit : {FrequencyUnit::Hertz, FrequencyUnit::Kilohertz}) {
+        const auto hz = typedFrequencyHz(text, unit);
+        if (hz && channelForFrequency(*hz)) return hz;
+    }
+    return std::nullopt;
+}
+
+// A frequency no channel takes: in other units it is a usage error, as is
+// anything but a number; in MHz, outside every segment.
+int refuseFrequency(const std::string& typed, bool inMegahertz, char separator, std::ostream& err) {
+    if (const auto hz = hertzOrKilohertz(typed)) {
+        err << i18n::text(i18n::Msg::TuneFrequencyInMegahertz, typed, megahertz(*hz, separator)) << '\n';
+        return kTuneBadCommandLine;
+    }
+    if (!inMegahertz) {
+        err << i18n::text(i18n::Msg::TuneNotAFrequency, typed) << '\n' << i18n::text(i18n::Msg::TuneUsage) << '\n';
+        return kTuneBadCommandLine;
+    }
+    err << i18n::text(i18n::Msg::TuneNoSuchChannel, withSeparator(typed, separator), segmentRanges(separator)) << '\n';
+    return kTuneNoSuchChannel;
 }
 
 struct CommandLine {
@@ -52,60 +84,57 @@ std::optional<CommandLine> parse(const std::vector<std::string>& args) {
     return line;
 }
 
-int statusOf(const PortOpening& opening) {
-    switch (opening.result) {
-        case PortOpening::Result::Ready: return kTuneSent;
-        case PortOpening::Result::NotConfigured: return kTunePortNotConfigured;
-        case PortOpening::Result::NotOpened: break;
-    }
-    return kTunePortNotOpened;
-}
-
 }  // namespace
 
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err) {
     posix::PosixSerialPort port;
-    const auto windowHolds = [&settingsPath](const std::string& portName) {
-        const auto held = posix::portHeldByWindow(settingsPath);
-        return held && posix::samePort(*held, portName);
+    const auto portOwner = [&settingsPath](const std::string& portName) -> std::optional<SettingsOwner> {
+        auto owner = posix::SocketInstanceLock(settingsPath).owner();
+        if (owner && posix::samePort(owner->port, portName)) return owner;
+        return std::nullopt;
     };
-    return runTuneCommand(args, settingsPath, out, err, port, [] { return posix::serialPortNames(); }, windowHolds);
+    return runTuneCommand(args, settingsPath, out, err, port, portOwner);
 }
 
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
-                   std::ostream& err, SerialPort& port, const PortLister& listPorts,
-                   const WindowHoldsPort& windowHolds) {
+                   std::ostream& err, SerialPort& port, const PortOwner& portOwner) {
     const auto line = parse(args);
     if (!line) {
         err << i18n::text(i18n::Msg::TuneUsage) << '\n';
         return kTuneBadCommandLine;
     }
+    HeadlessSession tuner(settingsPath, port, err);
+    const char separator = decimalSeparator(tuner.displayChoices().separatorIndex);
     const auto hz = megahertzTextHz(line->frequency);
     const auto choice = hz ? channelForFrequency(*hz) : std::nullopt;
-    if (!choice) {
-        err << i18n::text(i18n::Msg::TuneNoSuchChannel, line->frequency, segmentRanges()) << '\n';
-        return kTuneNoSuchChannel;
-    }
-    HeadlessSession tuner(settingsPath, port, err);
-    const std::string portName = tuner.portName(line->port, listPorts);
-    // Asked before opening: the window's lock would only say "busy".
-    if (windowHolds && !portName.empty() && windowHolds(portName)) {
-        err << i18n::text(i18n::Msg::TunePortHeldByWindow, portName) << '\n';
+    if (!choice) return refuseFrequency(line->frequency, hz.has_value(), separator, err);
+    const auto portName = tuner.portName(line->port);
+    if (!portName) {
+        err << i18n::text(i18n::Msg::NoPortChosen) << '\n';
         return kTunePortNotOpened;
     }
-    if (const int status = statusOf(tuner.openPort(portName)); status != kTuneSent) return status;
+    // Asked before opening: the holder's lock on the port would only say "busy".
+    if (const auto owner = portOwner && !portName->empty() ? portOwner(*portName) : std::nullopt) {
+        err << (owner->kind == OwnerKind::Window ? i18n::text(i18n::Msg::TunePortHeldByWindow, *portName)
+                                                  : i18n::text(i18n::Msg::TunePortHeldByServe, *portName, owner->processId))
+            << '\n';
+        return kTunePortNotOpened;
+    }
+    if (const int status = openingStatus(tuner.openPort(*portName)); status != kTuneSent) return status;
     // As the band's and then the channel's button would, with one word.
     tuner.session().state().Band = choice->band;
     if (!tuner.session().selectChannel(choice->channel, tuner.displayChoices())) {
-        return tuner.portLost() ? kTunePortNotOpened : kTuneBreakRefused;
+        return tuner.lastLineProblem() == LineProblem::Kind::BreakRefused ? kTuneBreakRefused : kTunePortNotOpened;
     }
     const std::string_view channel = trimmed(tuner.session().displayText());
     const std::string& word = tuner.session().state().CurWord;
     if (tuner.session().dialFrequencyHz() == hz) {
-        out << i18n::text(i18n::Msg::TuneSent, channel, portName, word) << '\n';
+        out << i18n::text(i18n::Msg::TuneSent, channel, *portName, word) << '\n';
     } else {
-        out << i18n::text(i18n::Msg::TuneSentOffCentre, line->frequency, channel, portName, word) << '\n';
+        out << i18n::text(i18n::Msg::TuneSentOffCentre, withSeparator(line->frequency, separator), channel, *portName,
+                          word)
+            << '\n';
     }
     return tuner.save() ? kTuneSent : kTuneSettingsNotSaved;
 }

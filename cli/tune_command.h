@@ -9,15 +9,18 @@
 
 #include "link/serial_link.h"
 #include "cli/headless_session.h"
+#include "settings/instance_lock.h"
 #include "tuning/channel_plan.h"
 
 namespace tovirel::cli {
 
-// Exit statuses of `tovirel tune`.
+// Exit statuses of `tovirel tune`; those of opening the port are openingStatus's.
 enum TuneStatus : int {
     kTuneSent = 0,
+    // Also a frequency that is no number, or one in hertz or kilohertz.
     kTuneBadCommandLine = 2,
     kTuneNoSuchChannel = 3,
+    // Also no port named and none saved.
     kTunePortNotOpened = 4,
     kTunePortNotConfigured = 5,
     kTuneBreakRefused = 6,
@@ -32,12 +35,12 @@ std::string tuneHelp();
 // keeps the band and channel in the settings file for the window's next start.
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err);
-// Whether the window program with the same settings file has this port open.
-using WindowHoldsPort = std::function<bool(const std::string& portName)>;
+// The program holding the same settings file (the window or `tovirel
+// serve`) when it has this port open.
+using PortOwner = std::function<std::optional<SettingsOwner>(const std::string& portName)>;
 
-// The same over a port, a port list and a window of the caller's.
+// The same over a port and a holder of the caller's.
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
-                   std::ostream& err, SerialPort& port, const PortLister& listPorts,
-                   const WindowHoldsPort& windowHolds = {});
+                   std::ostream& err, SerialPort& port, const PortOwner& portOwner = {});
 
 }  // namespace tovirel::cli

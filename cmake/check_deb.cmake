@@ -1,12 +1,21 @@
 # Builds the Debian package with CPack into a temporary folder, unpacks it
-# with dpkg-deb and checks its files, its dependencies and that the binary
-# inside runs. Run as: cmake -DBUILD_DIR=... -DVERSION=... [-DARCH=arm64
-# -DRUNNER="qemu-run aarch64"] -P check_deb.cmake (RUNNER runs another
-# architecture's binary here).
+# with dpkg-deb and checks its files, its manual pages' words, the armhf
+# package's preinst, its dependencies and that the binary inside runs. Run
+# as: cmake -DBUILD_DIR=... -DVERSION=... [-DARCH=arm64 -DRUNNER="qemu-run
+# aarch64"] -P check_deb.cmake (RUNNER runs another architecture's binary
+# here).
 if(NOT ARCH)
   set(ARCH amd64)
 endif()
 separate_arguments(RUNNER UNIX_COMMAND "${RUNNER}")
+# Runs the command after the complaint; a failure ends the check with the
+# complaint and what the command said.
+function(must_succeed complaint)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
+  if(failed)
+    message(FATAL_ERROR "${complaint}:\n${said}")
+  endif()
+endfunction()
 set(work ${BUILD_DIR}/deb-check)
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work})
@@ -17,10 +26,7 @@ if(failed OR NOT EXISTS ${deb})
   message(FATAL_ERROR "cpack did not build ${deb}:\n${log}")
 endif()
 
-execute_process(COMMAND dpkg-deb -x ${deb} ${work}/root RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "dpkg-deb could not unpack ${deb}")
-endif()
+must_succeed("dpkg-deb could not unpack ${deb}" dpkg-deb -x ${deb} ${work}/root)
 foreach(file usr/bin/tovirel usr/share/applications/tovirel.desktop usr/share/icons/hicolor/32x32/apps/tovirel.png
              usr/share/icons/hicolor/48x48/apps/tovirel.png usr/share/icons/hicolor/64x64/apps/tovirel.png
              usr/share/icons/hicolor/scalable/apps/tovirel.svg usr/share/man/man1/tovirel.1.gz
@@ -52,8 +58,24 @@ foreach(linked "libfltk" "libstdc++" "libgcc")
   endif()
 endforeach()
 
+# The manual pages as man shows them: their sources' words, none run together.
+find_program(PYTHON NAMES python3 REQUIRED)
+set(tests ${CMAKE_CURRENT_LIST_DIR}/../tests)
+must_succeed("the manual pages do not show their sources' words"
+             ${PYTHON} ${tests}/release/man_words.py ${work}/root/usr/share/man/man1/tovirel.1.gz
+             ${work}/root/usr/share/man/ru/man1/tovirel.1.gz)
+
+# Only the armhf package has a preinst: it turns ARMv6 boards away.
+must_succeed("dpkg-deb could not unpack the control files of ${deb}" dpkg-deb -e ${deb} ${work}/control)
+if(ARCH STREQUAL armhf)
+  must_succeed("${deb}'s preinst does not tell ARMv6 boards from the others"
+               ${PYTHON} ${tests}/linux/armhf_preinst_test.py ${work}/control/preinst)
+elseif(EXISTS ${work}/control/preinst)
+  message(FATAL_ERROR "${deb} has a preinst; only the armhf package needs one")
+endif()
+
 execute_process(COMMAND ${RUNNER} ${work}/root/usr/bin/tovirel --version OUTPUT_VARIABLE said RESULT_VARIABLE failed)
 if(failed OR NOT said STREQUAL "tovirel ${VERSION}\n")
   message(FATAL_ERROR "the packaged binary said '${said}' (status ${failed}) to --version")
 endif()
-message(STATUS "${deb}: files, dependencies and --version checked\n${fields}")
+message(STATUS "${deb}: files, manual pages, maintainer scripts, dependencies and --version checked\n${fields}")

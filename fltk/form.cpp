@@ -12,6 +12,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <utility>
 
 #include "fltk/look.h"
 #include "fltk/icon_image.h"
@@ -226,6 +227,9 @@ Fl_Widget* Form::createControl(const ui::ControlLayout& entry) {
         case ControlKind::Edit: {
             Fl_Input* input = entry.readOnly ? new Fl_Output(at.left, at.top, at.width, at.height)
                                              : new Fl_Input(at.left, at.top, at.width, at.height);
+            // FLTK 1.3 counts characters here, not bytes; what the program
+            // puts in the box is never cut.
+            if (entry.maxCharacters > 0) input->maximum_size(static_cast<int>(entry.maxCharacters));
             input->textfont(font.face);
             input->textsize(font.size);
             input->textcolor(textColour);
@@ -333,6 +337,15 @@ void Form::runWindowShown() {
     if (shownHandlerRan_ || behaviour_ == nullptr) return;
     shownHandlerRan_ = true;
     behaviour_->windowShown();
+    if (afterShow_) std::exchange(afterShow_, nullptr)();
+}
+
+void Form::whenShown(std::function<void()> next) {
+    if (shownHandlerRan_) {
+        next();
+        return;
+    }
+    afterShow_ = std::move(next);
 }
 
 void Form::close() {

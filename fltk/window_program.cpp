@@ -2,8 +2,6 @@
 
 #include <FL/Fl.H>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -24,6 +22,7 @@
 #include "linux/settings_store.h"
 #include "linux/single_instance.h"
 #include "rigctl/service_setting.h"
+#include "settings/instance_lock.h"
 #include "ui/main_window.h"
 
 namespace tovirel::fltk {
@@ -31,99 +30,74 @@ namespace {
 
 ScreenScale desktopScale() { return ScreenScale(desktopDpi(xResources(), std::getenv("GDK_SCALE"))); }
 
-constexpr double kServiceRetrySeconds = 0.05;
-
 // The frequency service beside the window, a second front-end on its
-// session. It starts once windowShown has loaded the settings and closed any
-// message box it opened; a problem is told once and the window works on.
+// session. It starts as soon as the window has loaded the settings; a box
+// the start may have asked for waits its turn and holds nothing. A problem
+// is told once and the window works on.
 class WindowService {
 public:
-    WindowService(ui::MainWindow& window, ui::Dialogs& dialogs, std::optional<rigctl::RigctlOption> option)
-        : window_(window), dialogs_(dialogs), option_(std::move(option)), rig_(window.session()),
-          listener_(rig_, loop_) {
-        Fl::add_timeout(0.0, startLater, this);
-    }
-    ~WindowService() { Fl::remove_timeout(startLater, this); }
-    WindowService(const WindowService&) = delete;
-    WindowService& operator=(const WindowService&) = delete;
-
-private:
-    static void startLater(void* self) { static_cast<WindowService*>(self)->start(); }
-
-    void start() {
-        if (Fl::modal() != nullptr) {
-            Fl::add_timeout(kServiceRetrySeconds, startLater, this);
-            return;
-        }
-        const rigctl::ServiceSetting setting = rigctl::chosenServiceSetting(option_, window_.rigctlSetting());
+    WindowService(ui::MainWindow& window, posix::EventLoop& loop, const std::optional<rigctl::RigctlOption>& option)
+        : rig_(window.session()), listener_(rig_, loop) {
+        const rigctl::ServiceSetting setting = rigctl::chosenServiceSetting(option, window.rigctlSetting());
         if (!setting.problem.empty()) {
-            dialogs_.showMessage(i18n::text(i18n::Msg::RigctlSettingOff, setting.problem));
+            window.queueMessage(i18n::text(i18n::Msg::RigctlSettingOff, setting.problem));
             return;
         }
         if (!setting.enabled) return;
         if (const auto reason = listener_.listen(setting.host, setting.port)) {
-            dialogs_.showMessage(i18n::text(i18n::Msg::RigctlNotStarted, *reason));
+            window.queueMessage(i18n::text(i18n::Msg::RigctlNotStarted, *reason));
         }
     }
+    WindowService(const WindowService&) = delete;
+    WindowService& operator=(const WindowService&) = delete;
 
-    ui::MainWindow& window_;
-    ui::Dialogs& dialogs_;
-    std::optional<rigctl::RigctlOption> option_;
+private:
     rigctl::SessionRig rig_;
-    WindowLoop loop_;
     posix::RigctlListener listener_;
 };
 
-// Answers later starts with the same settings file; a window with a
-// message box open comes to the front too, box and all.
-class InstanceAnswers {
-public:
-    InstanceAnswers(const posix::InstanceListener& listener, Form& form, const posix::PosixSerialPort& port)
-        : listener_(listener), form_(form), port_(port) {
-        if (listener_.fd() >= 0) Fl::add_fd(listener_.fd(), FL_READ, asked, this);
-    }
-    ~InstanceAnswers() {
-        if (listener_.fd() >= 0) Fl::remove_fd(listener_.fd());
-    }
-    InstanceAnswers(const InstanceAnswers&) = delete;
-    InstanceAnswers& operator=(const InstanceAnswers&) = delete;
+// A later start with the same settings file brings the window forward,
+// and with it a message box it has open.
+void bringForward(Form& form) {
+    bringToFront(form.window());
+    if (Fl_Window* box = Fl::modal(); box != nullptr && box != &form.window()) bringToFront(*box);
+}
 
-private:
-    static void asked(int, void* self) { static_cast<InstanceAnswers*>(self)->answer(); }
+// The service holds the settings file: said on the error stream, and in a
+// box when there is a display to show one on.
+int refuseBesideService(const std::string& title, const std::string& settingsPath, const SettingsOwner& service) {
+    const std::string said = i18n::text(i18n::Msg::SettingsHeldByServe, settingsPath, service.processId);
+    std::cerr << said << '\n';
+    useDefaultToolkitOptions();
+    if (openXDisplay()) Dialogs(title, desktopScale()).showError(said);
+    return kWindowSettingsHeld;
+}
 
-    void answer() {
-        listener_.answer({[this] { raise(); }, [this] { return port_.openPath(); }});
+// The loop runs until the window closes; an error escaping it must not
+// lose what the user and the clients chose.
+void runSavingOnEveryExit(ui::MainWindow& window) {
+    try {
+        Fl::run();
+    } catch (...) {
+        window.windowClosed();
+        throw;
     }
-
-    void raise() {
-        bringToFront(form_.window());
-        if (Fl_Window* box = Fl::modal(); box != nullptr && box != &form_.window()) bringToFront(*box);
-    }
-
-    const posix::InstanceListener& listener_;
-    Form& form_;
-    const posix::PosixSerialPort& port_;
-};
-
-// Claims the settings file for this program; false when another window
-// program holds it and was asked to come to the front. One that is just
-// ending may hold the name a moment longer without answering.
-bool claimOrRaiseHolder(posix::InstanceListener& listener, const std::string& settingsPath) {
-    constexpr int kAttempts = 40;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (listener.claim(settingsPath)) return true;
-        if (posix::askToRaise(settingsPath)) return false;
-        ::usleep(50'000);
-    }
-    return true;
+    window.windowClosed();
 }
 
 }  // namespace
 
 int runWindowProgram(const std::string& title, const std::optional<rigctl::RigctlOption>& rigctlOption) {
     const std::string settingsPath = posix::settingsLocation();
-    posix::InstanceListener instance;
-    if (!claimOrRaiseHolder(instance, settingsPath)) return 0;
+    posix::SocketInstanceLock lock(settingsPath);
+    const ClaimOutcome claim = claimSettings(lock, OwnerKind::Window, posix::claimRetries());
+    if (claim.result == ClaimOutcome::Result::HeldByOwner) {
+        if (claim.owner->kind == OwnerKind::Window) return 0;
+        return refuseBesideService(title, settingsPath, *claim.owner);
+    }
+    if (claim.result == ClaimOutcome::Result::HeldByStranger) {
+        std::cerr << i18n::text(i18n::Msg::InstanceNameTaken, settingsPath) << '\n';
+    }
     useDefaultToolkitOptions();
     if (!openXDisplay()) {
         const char* name = std::getenv("DISPLAY");
@@ -133,20 +107,24 @@ int runWindowProgram(const std::string& title, const std::optional<rigctl::Rigct
     const ScreenScale scale = desktopScale();
     Dialogs dialogs(title, scale);
     try {
+        WindowLoop loop;
         Form form(scale, posix::serialPortNames());
         Clipboard clipboard;
-        posix::PosixSerialPort port;
+        posix::PosixSerialPort port(&loop);
         posix::PosixSettingsStore settingsStore(settingsPath);
-        ui::MainWindow window({form, dialogs, clipboard, port, settingsStore, posix::kSettingsFormat});
+        ui::MainWindow window({form, dialogs, clipboard, port, settingsStore, posix::kSettingsFormat, true});
         form.attach(&window);
         const QuitOnSignals quitOnSignals([&form] { form.close(); });
-        const InstanceAnswers answers(instance, form, port);
+        const posix::InstanceAnswering answers(
+            lock, loop, {OwnerKind::Window, [&port] { return port.openPath(); }, [&form] { bringForward(form); }});
+        std::optional<WindowService> service;
+        form.whenShown([&] { service.emplace(window, loop, rigctlOption); });
+        // Whatever ends the program, the choices of the session are kept.
+        whenDisplayLost([&window] {
+            if (const auto problem = window.displayLost()) std::cerr << *problem << '\n';
+        });
         form.show();
-        {
-            const WindowService service(window, dialogs, rigctlOption);
-            Fl::run();
-        }
-        window.windowClosed();
+        runSavingOnEveryExit(window);
         form.attach(nullptr);
     } catch (const std::exception& error) {
         dialogs.showError(ui::errorBoxText(error.what()));

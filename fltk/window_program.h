@@ -7,10 +7,16 @@
 
 namespace tovirel::fltk {
 
+// The status of a window start that found `tovirel serve` holding its
+// settings file.
+inline constexpr int kWindowSettingsHeld = 9;
+
 // Opens the X display, shows the main window and runs it until closed, then saves.
 // The frequency service runs beside it when the settings' Rigctl key or
 // rigctlOption (the command line's, for this run only) enables it.
-// 0 as the Windows program; 1 when there is no display to show it on.
+// 0 as the Windows program, also when a window already running with the
+// same settings was brought forward instead; 1 when there is no display to
+// show it on; kWindowSettingsHeld.
 int runWindowProgram(const std::string& title,
                      const std::optional<rigctl::RigctlOption>& rigctlOption = std::nullopt);
 

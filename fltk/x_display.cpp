@@ -3,14 +3,37 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <unistd.h>
+
+#include <utility>
 
 namespace tovirel::fltk {
+namespace {
+
+std::function<void()>& displayLost() {
+    static std::function<void()> lost;
+    return lost;
+}
+
+// Xlib ends the program if this returns; nothing may touch the display now.
+int connectionBroken(Display*) {
+    if (const std::function<void()> lost = std::exchange(displayLost(), nullptr)) lost();
+    ::_exit(1);
+}
+
+}  // namespace
 
 bool openXDisplay() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
     fl_open_display(display);
     return true;
+}
+
+// Set after FLTK's own handler, which would end the program at once.
+void whenDisplayLost(std::function<void()> lost) {
+    displayLost() = std::move(lost);
+    XSetIOErrorHandler(connectionBroken);
 }
 
 std::string xResources() {

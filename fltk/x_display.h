@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class Fl_Window;
@@ -9,6 +10,11 @@ namespace tovirel::fltk {
 // Opens the X display FLTK draws on; false when there is none. Kept apart
 // because X11's headers define names such as None and Button1.
 bool openXDisplay();
+
+// Runs `lost` when the connection to the X display breaks (the session
+// ended, the server died, an ssh tunnel dropped); the program then ends
+// with status 1, as Xlib would have it end.
+void whenDisplayLost(std::function<void()> lost);
 
 // The display's resource database as text (Xft.dpi lives there); empty
 // when the desktop set none.

@@ -71,8 +71,17 @@ bool keptAsItWas(const std::string& before, const std::string& after) {
     return after == before + "\n" || after == before + "\r\n";
 }
 
+// The keys a save in this format may write.
+std::vector<std::string_view> writtenKeys(const SettingsFormat& format) {
+    std::vector<std::string_view> keys;
+    for (const SettingsKeyDocument& key : settingsKeyDocuments()) {
+        if (writtenIn(format, key)) keys.push_back(key.name);
+    }
+    return keys;
+}
+
 void saveKeepsEverythingElse(std::string_view bytes, const SettingsFormat& format) {
-    const std::vector<std::string_view> keys = {"sB20", "sB40", "sB80", "Item", "iP", "Label", "Item1", "Item2", "Port"};
+    const std::vector<std::string_view> keys = writtenKeys(format);
 
     testing_support::MemorySettingsStore store;
     store.bytes = std::string(bytes);
@@ -122,6 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(IniDocument::parse(file.serialize()).value("setting", "Label") == "x");
 
     saveKeepsEverythingElse(bytes, SettingsFormat{});
-    saveKeepsEverythingElse(bytes, SettingsFormat{SettingsFormat::Texts::Utf8, SettingsFormat::PortText::Always});
+    saveKeepsEverythingElse(bytes, SettingsFormat{SettingsFormat::Ports::DevicePaths, "\n"});
     return 0;
 }

@@ -37,11 +37,6 @@ Language languageOfLocale(std::string_view name) {
     return languageNamed(code).value_or(kFallbackLanguage);
 }
 
-Language chooseLanguage(std::optional<std::string_view> key, Language system) {
-    const auto named = key ? languageNamed(*key) : std::nullopt;
-    return named.value_or(system);
-}
-
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
     std::string out;
     out.reserve(pattern.size());

@@ -25,9 +25,6 @@ std::optional<Language> languageNamed(std::string_view code);
 // "POSIX", "de_DE", empty). No locale needs to be installed for this.
 Language languageOfLocale(std::string_view name);
 
-// The key's language when it names one, else the system's.
-Language chooseLanguage(std::optional<std::string_view> key, Language system);
-
 // `pattern` with each {0}...{9} replaced by that argument; any other text,
 // and a placeholder without an argument, stays as it is.
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args);

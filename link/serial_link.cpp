@@ -13,24 +13,30 @@ void holdLineState() {
     }
 }
 
+SerialLink::SerialLink(SerialPort& port, PortView& view, Pause pause)
+    : port_(port), view_(view), pause_(std::move(pause)) {
+    portTellsWhenGone_ = port_.tellWhenGone([this] {
+        if (state_ == PortState::Open) loseDevice();
+    });
+}
+
 PortOpening SerialLink::openPort() {
-    const std::string boxText = view_.portBoxText();
-    if (lost_) view_.watchForLostPort(false);
-    lost_ = false;
-    const PortOpening opening = port_.open(boxText);
-    switch (opening.result) {
-        case PortOpening::Result::NotOpened:
-            view_.showMessage(opening.message.empty() ? missingPortMessage(boxText) : opening.message);
-            showPortState(false);
-            return opening;
-        case PortOpening::Result::NotConfigured:
-            openedName_ = boxText;
-            view_.showMessage(opening.message);
-            return opening;
-        case PortOpening::Result::Ready: break;
+    chosenName_ = view_.portBoxText();
+    const PortOpening opening = port_.open(chosenName_);
+    if (opening.result == PortOpening::Result::Ready) {
+        setState(PortState::Open);
+        return opening;
     }
-    openedName_ = boxText;
-    showPortState(true);
+    // A port that opened but refused its setup would lose every word.
+    if (opening.result == PortOpening::Result::NotConfigured) port_.close();
+    view_.showMessage(opening.message.empty() ? missingPortMessage(chosenName_) : opening.message);
+    portNotOpened();
+    return opening;
+}
+
+PortOpening SerialLink::openPortAtStart() {
+    const PortOpening opening = openPort();
+    if (state_ == PortState::Open) portOpened();
     return opening;
 }
 
@@ -39,9 +45,48 @@ void SerialLink::reopenPort() {
     openPort();
 }
 
-void SerialLink::showPortState(bool open) {
-    view_.setPortLabel(open ? portCaption() : portFailedCaption(), !open);
-    view_.setPortNotOpenVisible(!open);
+void SerialLink::forgetPort() {
+    port_.close();
+    chosenName_.clear();
+    setState(PortState::NotChosen);
+}
+
+// A name the box cannot hold is no port to wait for.
+void SerialLink::portNotOpened() { setState(chosenName_.empty() ? PortState::NotChosen : PortState::NotOpen); }
+
+void SerialLink::portOpened() {
+    if (sendWordOnShow_) sendWordOnShow_();
+}
+
+void SerialLink::setState(PortState state) {
+    state_ = state;
+    view_.showPortState(state);
+    const bool looking = state == PortState::NotOpen || state == PortState::Lost;
+    view_.setTicking(looking || (state == PortState::Open && !portTellsWhenGone_));
+}
+
+void SerialLink::tick() {
+    switch (state_) {
+        case PortState::Open:
+            if (!port_.stillThere()) loseDevice();
+            return;
+        case PortState::NotOpen:
+        case PortState::Lost:
+            if (tryAgain()) portOpened();
+            return;
+        case PortState::NotChosen: return;
+    }
+}
+
+// Quietly: the user has been told once already.
+bool SerialLink::tryAgain() {
+    const PortOpening opening = port_.open(chosenName_);
+    if (opening.result != PortOpening::Result::Ready) {
+        port_.close();
+        return false;
+    }
+    setState(PortState::Open);
+    return true;
 }
 
 bool SerialLink::sendWord(std::string_view word) {
@@ -63,32 +108,23 @@ bool SerialLink::sendWord(std::string_view word) {
 
 bool SerialLink::checkLines() {
     const LineProblem problem = port_.takeLineProblem();
+    lastLineProblem_ = problem.kind;
     switch (problem.kind) {
         case LineProblem::Kind::None: return true;
         case LineProblem::Kind::BreakRefused:
+        case LineProblem::Kind::CallFailed:
             if (!problem.message.empty()) view_.showMessage(problem.message);
             return false;
-        case LineProblem::Kind::DeviceGone: loseLostPort(); return false;
+        case LineProblem::Kind::DeviceGone: loseDevice(); return false;
     }
     return false;
 }
 
 // Told once: the port then waits, closed, for the device to come back.
-void SerialLink::loseLostPort() {
+void SerialLink::loseDevice() {
     port_.close();
-    lost_ = true;
-    showPortState(false);
-    view_.showMessage(lostPortMessage(openedName_));
-    view_.watchForLostPort(true);
-}
-
-bool SerialLink::retryLostPort() {
-    if (!lost_) return false;
-    if (port_.open(openedName_).result == PortOpening::Result::NotOpened) return false;
-    lost_ = false;
-    view_.watchForLostPort(false);
-    showPortState(true);
-    return true;
+    setState(PortState::Lost);
+    view_.showMessage(lostPortMessage(chosenName_));
 }
 
 }  // namespace tovirel

@@ -63,12 +63,16 @@ struct LineProblem {
         None,
         // The adapter cannot hold a break, so the board gets no clock.
         BreakRefused,
+        // A line call failed for another reason than a device gone: the
+        // word did not go out whole.
+        CallFailed,
         // The device went away: unplugged, or it stopped answering.
         DeviceGone,
     };
     Kind kind = Kind::None;
-    // The platform's words for the user, told once per opened port; empty
-    // when there is nothing new to tell.
+    // The platform's words for the user, with the call's name and the
+    // system's error; told once per opened port, so empty when there is
+    // nothing new to tell.
     std::string message;
 };
 
@@ -83,6 +87,25 @@ public:
     virtual bool isOpen() const = 0;
     // Clears what it returns.
     virtual LineProblem takeLineProblem() = 0;
+    // Whether the open port's device is still there, looked at without
+    // moving a line. A port that cannot tell says true.
+    virtual bool stillThere() = 0;
+    // A port that notices by itself that its device went away (its event
+    // loop watches it) calls `gone` then and says true here; the link then
+    // need not look at it once a second.
+    virtual bool tellWhenGone(std::function<void()> gone) = 0;
+};
+
+// Where the board's port stands.
+enum class PortState {
+    // No port named: nothing is opened or looked for.
+    NotChosen,
+    // Open and set up: words reach the board.
+    Open,
+    // Missing, busy, or refusing its setup: looked for once a second.
+    NotOpen,
+    // Was open and went away: looked for once a second.
+    Lost,
 };
 
 // The controls that show the port's state, and the simple message box.
@@ -90,12 +113,10 @@ class PortView {
 public:
     virtual ~PortView() = default;
     virtual std::string portBoxText() const = 0;
-    virtual void setPortLabel(std::string_view caption, bool alarm) = 0;
-    virtual void setPortNotOpenVisible(bool visible) = 0;
+    virtual void showPortState(PortState state) = 0;
     virtual void showMessage(std::string_view text) = 0;
-    // While the port is lost, the front-end calls SerialLink::retryLostPort
-    // about once a second.
-    virtual void watchForLostPort(bool watch) = 0;
+    // While on, the front-end calls SerialLink::tick about once a second.
+    virtual void setTicking(bool on) = 0;
 };
 
 inline std::string_view portCaption() { return i18n::plainText(i18n::Msg::PortCaption); }
@@ -107,31 +128,53 @@ std::string lostPortMessage(std::string_view portName);
 // Busy-waits: sleeping rounds up to whole milliseconds and freezes the window.
 void holdLineState();
 
+// The board's port and its watcher, one for the window and the service: a
+// chosen port that is missing, refuses its setup or goes away is shown as
+// not open and looked for once a second, quietly, until it opens and sets
+// up; then the word on show goes to the board.
 class SerialLink : public WordSender {
 public:
     using Pause = std::function<void()>;
 
-    SerialLink(SerialPort& port, PortView& view, Pause pause = holdLineState)
-        : port_(port), view_(view), pause_(std::move(pause)) {}
+    SerialLink(SerialPort& port, PortView& view, Pause pause = holdLineState);
 
+    // What sends the word on show when the port opens by itself.
+    void onPortReady(std::function<void()> sendWordOnShow) { sendWordOnShow_ = std::move(sendWordOnShow); }
+
+    // Opens the port the view names; what goes wrong is told once.
     PortOpening openPort();
+    // The same at start: the board then gets the word on show at once.
+    PortOpening openPortAtStart();
+    // The user chose another port: closes and opens it, without sending.
     void reopenPort();
+    // Nothing chosen: the port is closed and not looked for.
+    void forgetPort();
+    // About once a second while the view ticks.
+    void tick();
+
+    PortState state() const { return state_; }
+    // What the lines met at the last word.
+    LineProblem::Kind lastLineProblem() const { return lastLineProblem_; }
     bool sendWord(std::string_view word) override;
-    bool portLost() const { return lost_; }
-    // Opens the lost port again; true when it is back, and quietly.
-    bool retryLostPort();
+    bool canSend() const override { return state_ == PortState::Open; }
 
 private:
     // False when the word did not reach the board.
     bool checkLines();
-    void loseLostPort();
-    void showPortState(bool open);
+    void loseDevice();
+    void portOpened();
+    void portNotOpened();
+    void setState(PortState state);
+    bool tryAgain();
 
     SerialPort& port_;
     PortView& view_;
     Pause pause_;
-    std::string openedName_;
-    bool lost_ = false;
+    std::function<void()> sendWordOnShow_;
+    std::string chosenName_;
+    PortState state_ = PortState::NotChosen;
+    LineProblem::Kind lastLineProblem_ = LineProblem::Kind::None;
+    bool portTellsWhenGone_ = false;
 };
 
 }  // namespace tovirel

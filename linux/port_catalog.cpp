@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 namespace tovirel::posix {
 namespace {
@@ -66,23 +67,74 @@ std::map<std::string, std::string> stableNamesByDevice(const fs::path& deviceFol
     return names;
 }
 
+std::string firstLine(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+// Since Linux 6.5 every UART's tty hangs on a port of the serial core's
+// own bus, whose drivers (port, ctrl) say nothing of the hardware.
+bool isSerialCoreDriver(const fs::path& driverLink) {
+    return driverLink.string().find("/bus/serial-base/") != std::string::npos;
+}
+
+// The kernel's own view of a port, a few levels up from its tty: a USB
+// device knows its product and maker; the driver names what the rest are.
+void describe(SerialPortInfo& port, const fs::path& ttyEntry) {
+    constexpr int kLevelsUp = 4;
+    std::error_code error;
+    fs::path device = fs::canonical(ttyEntry / "device", error);
+    for (int level = 0; !error && level < kLevelsUp && device.has_relative_path(); ++level, device = device.parent_path()) {
+        std::error_code linkError;
+        const fs::path driver = fs::read_symlink(device / "driver", linkError);
+        if (!linkError && port.driver.empty() && !isSerialCoreDriver(driver)) port.driver = driver.filename().string();
+        if (fs::exists(device / "idVendor", linkError)) {
+            port.product = firstLine(device / "product");
+            port.manufacturer = firstLine(device / "manufacturer");
+            return;
+        }
+    }
+}
+
 }  // namespace
 
-std::vector<std::string> serialPortNames(const std::string& ttyClassFolder, const std::string& deviceFolder) {
-    std::vector<std::pair<PortKey, std::string>> ports;
+std::vector<SerialPortInfo> serialPorts(const std::string& ttyClassFolder, const std::string& deviceFolder) {
+    struct Found {
+        bool unstable;
+        PortKey key;
+        std::string name;
+        fs::path entry;
+    };
+    const auto stableNames = stableNamesByDevice(deviceFolder);
+    std::vector<Found> found;
     std::error_code error;
     for (fs::directory_iterator entry(ttyClassFolder, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         const auto key = keyOf(name);
-        if (key && isPresentPort(entry->path(), *key)) ports.emplace_back(*key, name);
+        if (key && isPresentPort(entry->path(), *key)) {
+            found.push_back({!stableNames.contains(name), *key, name, entry->path()});
+        }
     }
-    std::sort(ports.begin(), ports.end());
-    const auto stableNames = stableNamesByDevice(deviceFolder);
+    // Stable names first: they are what a saved choice should be.
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return std::tie(a.unstable, a.key) < std::tie(b.unstable, b.key); });
+    std::vector<SerialPortInfo> ports;
+    for (const Found& port : found) {
+        const auto stable = stableNames.find(port.name);
+        SerialPortInfo info;
+        info.path = stable != stableNames.end() ? stable->second : (fs::path(deviceFolder) / port.name).string();
+        describe(info, port.entry);
+        ports.push_back(std::move(info));
+    }
+    return ports;
+}
+
+std::vector<std::string> serialPortNames(const std::string& ttyClassFolder, const std::string& deviceFolder) {
     std::vector<std::string> names;
-    for (const auto& [key, name] : ports) {
-        const auto stable = stableNames.find(name);
-        names.push_back(stable != stableNames.end() ? stable->second : (fs::path(deviceFolder) / name).string());
-    }
+    for (SerialPortInfo& port : serialPorts(ttyClassFolder, deviceFolder)) names.push_back(std::move(port.path));
     return names;
 }
 

@@ -1,6 +1,7 @@
 #include "linux/serial_port.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/sysmacros.h>
@@ -106,9 +107,10 @@ PortOpening openRefused(int error, const std::string& path) {
 
 }  // namespace
 
-PosixSerialPort::PosixSerialPort() : ownCalls_(std::make_unique<SystemTtyCalls>()), calls_(*ownCalls_) {}
+PosixSerialPort::PosixSerialPort(EventLoop* loop)
+    : ownCalls_(std::make_unique<SystemTtyCalls>()), calls_(*ownCalls_), loop_(loop) {}
 
-PosixSerialPort::PosixSerialPort(TtyCalls& calls) : calls_(calls) {}
+PosixSerialPort::PosixSerialPort(TtyCalls& calls, EventLoop* loop) : calls_(calls), loop_(loop) {}
 
 PosixSerialPort::~PosixSerialPort() { close(); }
 
@@ -136,11 +138,47 @@ PortOpening PosixSerialPort::open(std::string_view portName) {
     devicePath_ = *path;
     breakRefused_ = false;
     breakRefusalTold_ = false;
+    callFailure_.clear();
+    callFailureTold_ = false;
     deviceGone_ = false;
     // The kernel raised both lines on open; the board must see them idle.
     setDtr(false);
     setRts(false);
-    return lockAndConfigure();
+    const PortOpening opening = lockAndConfigure();
+    if (opening.result == PortOpening::Result::Ready) watchDescriptor();
+    return opening;
+}
+
+void PosixSerialPort::watchDescriptor() {
+    if (loop_ != nullptr) loop_->watch(fd_, [this] { lookAtDevice(); });
+}
+
+// The board sends nothing, so the descriptor wakes the loop only for a
+// hang-up or for noise on the receive line, which is read and dropped.
+void PosixSerialPort::lookAtDevice() {
+    if (stillThere() || deviceGone_) return;
+    deviceGone_ = true;
+    if (gone_) gone_();
+}
+
+bool PosixSerialPort::tellWhenGone(std::function<void()> gone) {
+    gone_ = std::move(gone);
+    return loop_ != nullptr;
+}
+
+bool PosixSerialPort::stillThere() {
+    if (fd_ < 0) return true;
+    short revents = 0;
+    if (calls_.pollNow(fd_, revents) < 0) return true;
+    if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
+    constexpr int kReadsAtOnce = 4;
+    char dropped[256];
+    for (int read = 0; read < kReadsAtOnce && (revents & POLLIN) != 0; ++read) {
+        if (calls_.read(fd_, dropped, sizeof dropped) > 0) continue;
+        const int error = calls_.error();
+        return error != EIO && error != ENXIO && error != ENODEV;
+    }
+    return true;
 }
 
 bool PosixSerialPort::isTerminal(int fd, dev_t device) {
@@ -181,6 +219,7 @@ PortOpening PosixSerialPort::configure() {
 void PosixSerialPort::close() {
     deviceGone_ = false;
     if (fd_ < 0) return;
+    if (loop_ != nullptr) loop_->unwatch(fd_);
     calls_.ioctl(fd_, TIOCNXCL);
     calls_.close(fd_);
     fd_ = -1;
@@ -188,6 +227,12 @@ void PosixSerialPort::close() {
 
 LineProblem PosixSerialPort::takeLineProblem() {
     if (deviceGone_) return {LineProblem::Kind::DeviceGone, {}};
+    if (!callFailure_.empty()) {
+        std::string message = std::exchange(callFailure_, {});
+        if (std::exchange(callFailureTold_, true)) message.clear();
+        breakRefused_ = false;
+        return {LineProblem::Kind::CallFailed, message};
+    }
     if (!breakRefused_) return {};
     breakRefused_ = false;
     if (std::exchange(breakRefusalTold_, true)) return {LineProblem::Kind::BreakRefused, {}};
@@ -200,23 +245,31 @@ void PosixSerialPort::setDtr(bool on) { setModemLine(TIOCM_DTR, on); }
 
 void PosixSerialPort::setModemLine(int line, bool on) {
     if (fd_ < 0) return;
-    if (calls_.ioctlBits(fd_, on ? TIOCMBIS : TIOCMBIC, line) != 0) lineCallFailed(calls_.error(), false);
+    if (calls_.ioctlBits(fd_, on ? TIOCMBIS : TIOCMBIC, line) != 0) {
+        lineCallFailed(calls_.error(), on ? "TIOCMBIS" : "TIOCMBIC", false);
+    }
 }
 
 void PosixSerialPort::setBreak(bool on) {
     if (fd_ < 0) return;
-    if (calls_.ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) != 0) lineCallFailed(calls_.error(), true);
+    if (calls_.ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) != 0) lineCallFailed(calls_.error(), on ? "TIOCSBRK" : "TIOCCBRK", true);
 }
 
 // An unplugged adapter, or a terminal whose other end hung up, fails every
-// call with one of these. Some USB adapters cannot hold a break; the word
-// goes on regardless, and the user hears of it once per opened port.
-void PosixSerialPort::lineCallFailed(int error, bool breakCall) {
+// call with one of these. Some USB adapters cannot hold a break. Anything
+// else (a pseudo-terminal has no modem lines at all) is no unplug, but the
+// word did not go out whole. The word goes on regardless; the user hears
+// of each kind once per opened port.
+void PosixSerialPort::lineCallFailed(int error, std::string_view call, bool breakCall) {
     if (error == EIO || error == ENXIO || error == ENODEV) {
         deviceGone_ = true;
         return;
     }
-    if (breakCall) breakRefused_ = true;
+    if (breakCall) {
+        breakRefused_ = true;
+        return;
+    }
+    if (callFailure_.empty()) callFailure_ = setupCallFailed(call, error).message;
 }
 
 }  // namespace tovirel::posix

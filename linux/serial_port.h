@@ -2,12 +2,14 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "link/serial_link.h"
+#include "linux/event_loop.h"
 #include "linux/tty_calls.h"
 
 namespace tovirel::posix {
@@ -23,10 +25,12 @@ std::string permissionMessage(std::string_view devicePath);
 std::string notSerialPortMessage(std::string_view devicePath);
 std::string breakRefusedMessage(std::string_view devicePath);
 
+// With an event loop, the open port's descriptor is watched: a terminal
+// whose device went away reads as hung up at once, with nobody writing.
 class PosixSerialPort : public SerialPort {
 public:
-    PosixSerialPort();
-    explicit PosixSerialPort(TtyCalls& calls);
+    explicit PosixSerialPort(EventLoop* loop = nullptr);
+    explicit PosixSerialPort(TtyCalls& calls, EventLoop* loop = nullptr);
     ~PosixSerialPort() override;
     PosixSerialPort(const PosixSerialPort&) = delete;
     PosixSerialPort& operator=(const PosixSerialPort&) = delete;
@@ -37,6 +41,8 @@ public:
     // The device path of the open port, or "".
     std::string openPath() const { return isOpen() ? devicePath_ : std::string(); }
     LineProblem takeLineProblem() override;
+    bool stillThere() override;
+    bool tellWhenGone(std::function<void()> gone) override;
 
     void setRts(bool on) override;
     void setDtr(bool on) override;
@@ -48,16 +54,22 @@ private:
     PortOpening lockAndConfigure();
     PortOpening configure();
     void setModemLine(int line, bool on);
-    // A failed line call: the device gone, or (for the break) an adapter
-    // that cannot hold one.
-    void lineCallFailed(int error, bool breakCall);
+    // A failed line call: the device gone, an adapter that cannot hold a
+    // break, or any other refusal, which the user hears of once.
+    void lineCallFailed(int error, std::string_view call, bool breakCall);
+    void watchDescriptor();
+    void lookAtDevice();
 
     std::unique_ptr<TtyCalls> ownCalls_;
     TtyCalls& calls_;
+    EventLoop* loop_;
+    std::function<void()> gone_;
     int fd_ = -1;
     std::string devicePath_;
     bool breakRefused_ = false;
     bool breakRefusalTold_ = false;
+    std::string callFailure_;
+    bool callFailureTold_ = false;
     bool deviceGone_ = false;
 };
 

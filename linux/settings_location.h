@@ -15,8 +15,8 @@ std::string settingsLocation(const char* xdgConfigHome, const char* home);
 // the user database names.
 std::string settingsLocation();
 
-// Linux keeps texts in UTF-8, lines ending in LF, and the port by its path,
-// since the port box lists whatever adapters are plugged in.
-inline constexpr SettingsFormat kSettingsFormat{SettingsFormat::Texts::Utf8, SettingsFormat::PortText::Always, "\n"};
+// Linux keeps the port by its path, since the port box lists whatever
+// adapters are plugged in, and a new file's lines end in LF.
+inline constexpr SettingsFormat kSettingsFormat{SettingsFormat::Ports::DevicePaths, "\n"};
 
 }  // namespace tovirel::posix

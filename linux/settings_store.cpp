@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,14 +80,49 @@ bool makeFolders(const std::string& folder) {
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// A save holds a lock on its temporary file until the rename: one that
+// can be locked was left by a writer that is gone. Only a regular file is
+// ours; the name is checked to lead to it still when it goes.
+void removeIfLeft(int folderFd, const char* name) {
+    int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::openat(folderFd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+        named.st_dev == opened.st_dev) {
+        ::unlinkat(folderFd, name, 0);
+    }
+    ::close(fd);
+}
+
 void removeLeftTemporaries(const std::string& folder, const std::string& name) {
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr) return;
     while (const dirent* entry = ::readdir(listing)) {
-        // Flags 0: a folder of that name is not ours and stays.
-        if (isTemporaryNameFor(name, entry->d_name)) ::unlinkat(::dirfd(listing), entry->d_name, 0);
+        if (isTemporaryNameFor(name, entry->d_name)) removeIfLeft(::dirfd(listing), entry->d_name);
     }
     ::closedir(listing);
+}
+
+// A new temporary file, locked; -1 when none could be made. A file another
+// save's clean-up removed between the open and the lock is no longer at
+// its name, and another name is tried.
+int createTemporary(const std::string& folder, const std::string& name, std::string& temporary) {
+    std::random_device random;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        temporary = folder + "/" + temporaryNameFor(name, random());
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return -1;
+        if (fd < 0) continue;
+        struct stat opened {}, named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::stat(temporary.c_str(), &named) == 0 &&
+            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
 }
 
 // A new file gets the mode any other program would give it; a replaced
@@ -121,22 +157,16 @@ bool PosixSettingsStore::replace(const std::string& bytes) {
     if (!exists && !makeFolders(folder)) return false;
     removeLeftTemporaries(folder, nameOf(target));
 
-    std::random_device random;
     std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < kTemporaryNameAttempts; ++attempt) {
-        temporary = folder + "/" + temporaryNameFor(nameOf(target), random());
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
+    const int fd = createTemporary(folder, nameOf(target), temporary);
     if (fd < 0) return false;
     const bool written = writeAll(fd, bytes) && ::fchmod(fd, modeFor(exists ? &existing : nullptr)) == 0 &&
                          ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
+    // Closed only after the rename: the lock marks the file as a live save's until then.
+    const bool renamed = written && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!renamed) ::unlink(temporary.c_str());
+    ::close(fd);
+    if (!renamed) return false;
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         ::fsync(folderFd);

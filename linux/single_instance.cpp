@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 
@@ -17,8 +18,16 @@ namespace tovirel::posix {
 namespace {
 
 constexpr std::string_view kRaise = "raise\n";
-constexpr std::string_view kHeldPort = "port\n";
-// Only stops a hang on a peer that connects and then says nothing.
+constexpr std::string_view kWho = "who\n";
+constexpr std::string_view kWindowWord = "window";
+constexpr std::string_view kServeWord = "serve";
+// The longest request is a few bytes; more is not one of ours.
+constexpr std::size_t kLongestRequest = 16;
+// A port's path at its longest, and the words before it.
+constexpr std::size_t kLongestAnswer = 4096 + 64;
+// Each peer holds a descriptor until answered or dropped.
+constexpr std::size_t kMostPeers = 16;
+// An asker only stops a hang on a holder that took the name and then says nothing.
 constexpr int kAnswerSeconds = 2;
 
 // In the abstract namespace, so no file is left behind by a crash; the
@@ -49,12 +58,21 @@ bool writeAll(int fd, std::string_view text) {
 
 std::string readLine(int fd) {
     std::string line;
-    char c = 0;
-    while (line.size() < 4096 && ::recv(fd, &c, 1, 0) == 1) {
-        line += c;
-        if (c == '\n') break;
+    char buffer[512];
+    while (line.size() < kLongestAnswer && line.find('\n') == std::string::npos) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        line.append(buffer, static_cast<std::size_t>(got));
     }
     return line;
+}
+
+// Anyone may take or connect to an abstract name: each end believes only
+// its own user.
+bool sameUser(int fd) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
 }
 
 // The descriptor on the holder's socket, or -1 when none listens.
@@ -71,61 +89,144 @@ int connectTo(const std::string& settingsPath) {
     return fd;
 }
 
-// Anyone may connect to an abstract name; only the user's own programs are answered.
-bool sameUser(int fd) {
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
+// "window 1234 /dev/ttyUSB0\n"; the port last, as it may hold spaces.
+std::string ownerLine(OwnerKind kind, std::string port) {
+    if (port.find('\n') != std::string::npos) port.clear();
+    const std::string_view word = kind == OwnerKind::Window ? kWindowWord : kServeWord;
+    return std::string(word) + " " + std::to_string(::getpid()) + " " + port + "\n";
+}
+
+std::optional<SettingsOwner> ownerFrom(std::string_view line) {
+    if (line.empty() || line.back() != '\n') return std::nullopt;
+    line.remove_suffix(1);
+    const auto space = line.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    SettingsOwner owner;
+    const std::string_view word = line.substr(0, space);
+    if (word == kServeWord) {
+        owner.kind = OwnerKind::Serve;
+    } else if (word != kWindowWord) {
+        return std::nullopt;
+    }
+    const std::string_view rest = line.substr(space + 1);
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), owner.processId);
+    if (error != std::errc() || end == rest.data() + rest.size() || *end != ' ') return std::nullopt;
+    owner.port = std::string(end + 1, rest.data() + rest.size());
+    return owner;
+}
+
+std::optional<SettingsOwner> ask(const std::string& settingsPath, std::string_view request) {
+    const int fd = connectTo(settingsPath);
+    if (fd < 0) return std::nullopt;
+    std::optional<SettingsOwner> owner;
+    if (sameUser(fd) && writeAll(fd, request)) owner = ownerFrom(readLine(fd));
+    ::close(fd);
+    return owner;
+}
+
+bool heldByStranger(const std::string& settingsPath) {
+    const int fd = connectTo(settingsPath);
+    if (fd < 0) return false;
+    const bool stranger = !sameUser(fd);
+    ::close(fd);
+    return stranger;
 }
 
 }  // namespace
 
-InstanceListener::~InstanceListener() {
+SocketInstanceLock::~SocketInstanceLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool InstanceListener::claim(const std::string& settingsPath) {
+InstanceLock::Claim SocketInstanceLock::claim() {
+    if (fd_ >= 0) return Claim::Ours;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return true;  // Without sockets, one program per file cannot be kept; the window runs all the same.
+    // Without sockets, one program per file cannot be kept; it runs all the same.
+    if (fd < 0) return Claim::Ours;
     socklen_t length = 0;
-    const sockaddr_un address = addressFor(settingsPath, length);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(fd, 8) != 0) {
-        const bool taken = errno == EADDRINUSE;
-        ::close(fd);
-        return !taken;
+    const sockaddr_un address = addressFor(settingsPath_, length);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 && ::listen(fd, 8) == 0) {
+        fd_ = fd;
+        return Claim::Ours;
     }
-    fd_ = fd;
-    return true;
+    const bool taken = errno == EADDRINUSE;
+    ::close(fd);
+    if (!taken) return Claim::Ours;
+    return heldByStranger(settingsPath_) ? Claim::HeldByStranger : Claim::Held;
 }
 
-void InstanceListener::answer(const Answers& answers) const {
-    const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (peer < 0) return;
-    limitWaits(peer);
-    if (sameUser(peer)) {
-        const std::string request = readLine(peer);
-        if (request == kRaise) answers.raise();
-        if (request == kHeldPort) writeAll(peer, answers.heldPort() + "\n");
+std::optional<SettingsOwner> SocketInstanceLock::owner() { return ask(settingsPath_, kWho); }
+
+std::optional<SettingsOwner> SocketInstanceLock::raiseOwner() { return ask(settingsPath_, kRaise); }
+
+InstanceAnswering::InstanceAnswering(const SocketInstanceLock& lock, EventLoop& loop, OwnerAnswers answers,
+                                     std::chrono::milliseconds peerLimit)
+    : listening_(lock.fd()), loop_(loop), answers_(std::move(answers)), peerLimit_(peerLimit) {
+    if (listening_ >= 0) loop_.watch(listening_, [this] { acceptPeers(); });
+}
+
+InstanceAnswering::~InstanceAnswering() {
+    if (listening_ >= 0) loop_.unwatch(listening_);
+    while (!peers_.empty()) drop(peers_.begin()->first);
+}
+
+void InstanceAnswering::acceptPeers() {
+    for (;;) {
+        const int peer = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (peer < 0) return;
+        if (!sameUser(peer) || peers_.size() >= kMostPeers) {
+            ::close(peer);
+            continue;
+        }
+        peers_[peer].timer = loop_.runAfter(peerLimit_, [this, peer] { drop(peer); });
+        loop_.watch(peer, [this, peer] { readFrom(peer); });
     }
+}
+
+void InstanceAnswering::readFrom(int peer) {
+    const auto found = peers_.find(peer);
+    if (found == peers_.end()) return;
+    std::string& request = found->second.request;
+    char buffer[kLongestRequest + 1];
+    const ssize_t got = ::recv(peer, buffer, kLongestRequest + 1 - request.size(), MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (got <= 0) {
+        drop(peer);
+        return;
+    }
+    request.append(buffer, static_cast<std::size_t>(got));
+    const auto end = request.find('\n');
+    if (end != std::string::npos) {
+        answer(peer, std::string(request, 0, end + 1));
+    } else if (request.size() > kLongestRequest) {
+        drop(peer);
+    }
+}
+
+// The answer is one short line into an empty socket buffer: it never waits.
+void InstanceAnswering::answer(int peer, std::string_view request) {
+    if (request == kRaise && answers_.comeToFront) answers_.comeToFront();
+    if (request == kRaise || request == kWho) {
+        const std::string line = ownerLine(answers_.kind, answers_.heldPort ? answers_.heldPort() : std::string());
+        ::send(peer, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    drop(peer);
+}
+
+void InstanceAnswering::drop(int peer) {
+    const auto found = peers_.find(peer);
+    if (found == peers_.end()) return;
+    loop_.unwatch(peer);
+    loop_.cancel(found->second.timer);
     ::close(peer);
+    peers_.erase(found);
 }
 
-bool askToRaise(const std::string& settingsPath) {
-    const int fd = connectTo(settingsPath);
-    if (fd < 0) return false;
-    const bool asked = writeAll(fd, kRaise);
-    ::close(fd);
-    return asked;
-}
-
-std::optional<std::string> portHeldByWindow(const std::string& settingsPath) {
-    const int fd = connectTo(settingsPath);
-    if (fd < 0) return std::nullopt;
-    std::string line = writeAll(fd, kHeldPort) ? readLine(fd) : std::string();
-    ::close(fd);
-    if (line.size() < 2 || line.back() != '\n') return std::nullopt;
-    line.pop_back();
-    return line;
+std::function<bool()> claimRetries() {
+    using std::chrono::milliseconds;
+    return tovirel::claimRetries(milliseconds(2000), milliseconds(50), [](milliseconds wait) {
+        ::usleep(static_cast<useconds_t>(std::chrono::microseconds(wait).count()));
+    });
 }
 
 bool samePort(const std::string& first, const std::string& second) {

@@ -1,6 +1,7 @@
 #include "linux/tty_calls.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -48,5 +49,18 @@ int SystemTtyCalls::tcgetattr(int fd, termios& settings) { return kept(::tcgetat
 int SystemTtyCalls::tcsetattr(int fd, const termios& settings) { return kept(::tcsetattr(fd, TCSANOW, &settings)); }
 
 int SystemTtyCalls::close(int fd) { return kept(::close(fd)); }
+
+int SystemTtyCalls::pollNow(int fd, short& revents) {
+    pollfd watched{fd, POLLIN, 0};
+    const int result = kept(::poll(&watched, 1, 0));
+    revents = watched.revents;
+    return result;
+}
+
+long SystemTtyCalls::read(int fd, char* buffer, unsigned long size) {
+    const ssize_t result = ::read(fd, buffer, size);
+    error_ = result < 0 ? errno : 0;
+    return result;
+}
 
 }  // namespace tovirel::posix

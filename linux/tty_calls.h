@@ -28,6 +28,11 @@ public:
     // Applied at once (TCSANOW).
     virtual int tcsetattr(int fd, const termios& settings) = 0;
     virtual int close(int fd) = 0;
+    // What the descriptor has to say now, without waiting: poll's revents
+    // for POLLIN, hang-ups and errors included.
+    virtual int pollNow(int fd, short& revents) = 0;
+    // Non-blocking.
+    virtual long read(int fd, char* buffer, unsigned long size) = 0;
     virtual int error() const = 0;
 };
 
@@ -45,6 +50,8 @@ public:
     int tcgetattr(int fd, termios& settings) override;
     int tcsetattr(int fd, const termios& settings) override;
     int close(int fd) override;
+    int pollNow(int fd, short& revents) override;
+    long read(int fd, char* buffer, unsigned long size) override;
     int error() const override { return error_; }
 
 private:

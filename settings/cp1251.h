@@ -5,8 +5,9 @@
 
 namespace tovirel {
 
-// The settings file keeps texts in Windows-1251, as older installations
-// wrote them. Characters it cannot hold become '?'.
+// Windows-1251, in which older installations wrote the settings' texts.
+// Characters it cannot hold become '?' (the settings file then keeps the
+// text in UTF-8).
 std::string cp1251ToUtf8(std::string_view bytes);
 std::string utf8ToCp1251(std::string_view utf8);
 

@@ -30,6 +30,8 @@ public:
     const std::string& serialize() const { return bytes_; }
 
     bool hasUtf8ByteOrderMark() const { return bodyStart_ > 0; }
+    // The bytes after a byte-order mark.
+    std::string_view body() const { return std::string_view(bytes_).substr(bodyStart_); }
 
 private:
     // One line: its text runs from `start` to `textEnd`, its line ending

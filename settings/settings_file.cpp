@@ -13,13 +13,17 @@ namespace {
 
 constexpr std::string_view kSection = "setting";
 constexpr std::string_view kLanguageKey = "Language";
+constexpr std::string_view kPortKey = "Port";
 constexpr std::size_t kMaxTextCharacters = 2047;
+
+using Ports = SettingsFormat::Ports;
 
 struct Target {
     TunerState& state;
     SettingsView& view;
     std::optional<std::string>& rigctl;
     std::optional<std::string>& language;
+    bool& portChosen;
 };
 
 struct IntegerKey {
@@ -34,12 +38,12 @@ struct TextKey {
     std::string (*current)(const Target&);
 };
 
+// The port box's text, which each program reads and writes by its own rule.
+struct PortTextKey {};
+
 struct Key {
-    std::string_view name;
-    std::variant<IntegerKey, TextKey> kind;
-    bool isPortText = false;
-    // Read only: the user's own, kept as written.
-    bool written = true;
+    SettingsKeyDocument doc;
+    std::variant<IntegerKey, TextKey, PortTextKey> kind;
 };
 
 int indexWithin(std::int32_t index, std::size_t count) {
@@ -48,38 +52,77 @@ int indexWithin(std::int32_t index, std::size_t count) {
 
 ChannelCode lowByte(std::int32_t value) { return static_cast<ChannelCode>(value); }
 
+using enum KeyWriter;
+
 // In the order they are written. Reading in this order too is the same as
 // reading sB20 first: the channel codes land in plain fields, and Port still
 // comes after Item, whose choice it overrides.
 const Key kKeys[] = {
-    {"sB40", IntegerKey{kFirstStartCode40, [](const Target& t, std::int32_t v) { t.state.ChanCode40 = lowByte(v); },
-                        [](const Target& t) -> std::int32_t { return t.state.ChanCode40; }}},
-    {"sB80", IntegerKey{kFirstStartCode80, [](const Target& t, std::int32_t v) { t.state.ChanCode80 = lowByte(v); },
-                        [](const Target& t) -> std::int32_t { return t.state.ChanCode80; }}},
-    {"sB20", IntegerKey{kFirstStartCode20, [](const Target& t, std::int32_t v) { t.state.ChanCode20 = lowByte(v); },
-                        [](const Target& t) -> std::int32_t { return t.state.ChanCode20; }}},
-    {"Item", IntegerKey{0, [](const Target& t, std::int32_t v) { t.view.setPortIndex(indexWithin(v, t.view.portListLength())); },
-                        [](const Target& t) -> std::int32_t { return t.view.portIndex(); }}},
-    {"iP", IntegerKey{kFirstStartBand, [](const Target& t, std::int32_t v) { t.state.Band = v; },
-                      [](const Target& t) -> std::int32_t { return t.state.Band; }}},
-    {"Label", TextKey{kDefaultLabel, [](const Target& t, std::string_view text) { t.view.setLabel(text); },
-                      [](const Target& t) { return t.view.label(); }}},
-    {"Item1", IntegerKey{0,
-                         [](const Target& t, std::int32_t v) {
-                             t.view.setCrystalIndex(indexWithin(v, kCrystalChoices.size()));
-                         },
-                         [](const Target& t) -> std::int32_t { return t.view.crystalIndex(); }}},
-    {"Item2", IntegerKey{0, [](const Target& t, std::int32_t v) { t.view.setSeparatorIndex(std::clamp(v, -1, 1)); },
-                         [](const Target& t) -> std::int32_t { return t.view.separatorIndex(); }}},
-    {"Port", TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.view.setPortText(text); },
-                     [](const Target& t) { return t.view.portText(); }},
-     true},
-    {"Rigctl", TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.rigctl = std::string(text); },
-                       [](const Target& t) { return t.rigctl.value_or(std::string()); }},
-     false, false},
-    {kLanguageKey, TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.language = std::string(text); },
-                         [](const Target& t) { return t.language.value_or(std::string()); }},
-     false, false},
+    {{"sB40", "The channel last used on 40 m: its code, 33 to 42 (0x21 to 0x2A)",
+      "Канал, выбранный последним на 40 м: его код, от 33 до 42 (от 0x21 до 0x2A)", BothPrograms},
+     IntegerKey{kFirstStartCode40, [](const Target& t, std::int32_t v) { t.state.ChanCode40 = lowByte(v); },
+                [](const Target& t) -> std::int32_t { return t.state.ChanCode40; }}},
+    {{"sB80", "The channel last used on 80 m: its code, 17 to 26 (0x11 to 0x1A)",
+      "Канал, выбранный последним на 80 м: его код, от 17 до 26 (от 0x11 до 0x1A)", BothPrograms},
+     IntegerKey{kFirstStartCode80, [](const Target& t, std::int32_t v) { t.state.ChanCode80 = lowByte(v); },
+                [](const Target& t) -> std::int32_t { return t.state.ChanCode80; }}},
+    {{"sB20", "The channel last used on 20 m: its code, 49 to 58 (0x31 to 0x3A)",
+      "Канал, выбранный последним на 20 м: его код, от 49 до 58 (от 0x31 до 0x3A)", BothPrograms},
+     IntegerKey{kFirstStartCode20, [](const Target& t, std::int32_t v) { t.state.ChanCode20 = lowByte(v); },
+                [](const Target& t) -> std::int32_t { return t.state.ChanCode20; }}},
+    {{"Item",
+      "The Windows program's port: its place in the list, 0 (COM1) to 12 (COM13), or `-1` for none; "
+      "the Linux program does not read it",
+      "Порт программы для Windows: его место в списке, от 0 (COM1) до 12 (COM13), или `-1` \u2014 никакого; "
+      "программа для Linux его не читает",
+      ComListProgram},
+     IntegerKey{0,
+                [](const Target& t, std::int32_t v) {
+                    const int index = indexWithin(v, t.view.portListLength());
+                    t.view.setPortIndex(index);
+                    t.portChosen = index >= 0;
+                },
+                [](const Target& t) -> std::int32_t { return t.view.portIndex(); }}},
+    {{"iP", "The band on show: 14, 7 or 3", "Показываемый диапазон: 14, 7 или 3", BothPrograms},
+     IntegerKey{kFirstStartBand, [](const Target& t, std::int32_t v) { t.state.Band = v; },
+                [](const Target& t) -> std::int32_t { return t.state.Band; }}},
+    {{"Label", "The label over the power button, up to six characters (empty gives F)",
+      "Надпись над кнопкой питания, до шести знаков (пустая даёт F)", BothPrograms},
+     TextKey{kDefaultLabel, [](const Target& t, std::string_view text) { t.view.setLabel(text); },
+             [](const Target& t) { return t.view.label(); }}},
+    {{"Item1", "The reference crystal: 0 is 7200 kHz, 1 is 8000 kHz", "Опорный кварц: 0 \u2014 7200 кГц, 1 \u2014 8000 кГц",
+      BothPrograms},
+     IntegerKey{0,
+                [](const Target& t, std::int32_t v) { t.view.setCrystalIndex(indexWithin(v, kCrystalChoices.size())); },
+                [](const Target& t) -> std::int32_t { return t.view.crystalIndex(); }}},
+    {{"Item2", "The decimal separator: 0 a point, 1 a comma", "Десятичный разделитель: 0 \u2014 точка, 1 \u2014 запятая",
+      BothPrograms},
+     IntegerKey{0, [](const Target& t, std::int32_t v) { t.view.setSeparatorIndex(std::clamp(v, -1, 1)); },
+                [](const Target& t) -> std::int32_t { return t.view.separatorIndex(); }}},
+    {{kPortKey,
+      "The port by name: the Linux program's path (`/dev/ttyUSB0`), or a port typed in on Windows (`COM15`), "
+      "which then comes before `Item`; each program ignores the other's and leaves it until it writes a port of "
+      "its own",
+      "Порт по имени: путь программы для Linux (`/dev/ttyUSB0`) или порт, набранный в Windows (`COM15`), "
+      "который тогда важнее `Item`; каждая программа не замечает чужой и оставляет его, пока не запишет свой",
+      BothPrograms},
+     PortTextKey{}},
+    {{"Rigctl",
+      "The frequency service: a port (`4532`) on 127.0.0.1, or *ADDRESS*:*PORT* with an IPv4 address, `localhost` or "
+      "IPv6 in brackets (`[::1]`); `0` or none turns it off",
+      "Служба частоты: порт (`4532`) на 127.0.0.1 или *АДРЕС*:*ПОРТ* с адресом IPv4, `localhost` или IPv6 в скобках "
+      "(`[::1]`); `0` или без ключа \u2014 выключена",
+      User},
+     TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.rigctl = std::string(text); },
+             [](const Target& t) { return t.rigctl.value_or(std::string()); }}},
+    {{kLanguageKey,
+      "`ru` or `en`; without it, the system's language (on Linux the first of `LANGUAGE`, `LC_ALL`, "
+      "`LC_MESSAGES`, `LANG` that is set: `ru…` gives Russian, anything else English)",
+      "`ru` или `en`; без ключа \u2014 язык системы (в Linux первая заданная из переменных `LANGUAGE`, `LC_ALL`, "
+      "`LC_MESSAGES`, `LANG`: `ru…` \u2014 русский, иначе английский)",
+      User},
+     TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.language = std::string(text); },
+             [](const Target& t) { return t.language.value_or(std::string()); }}},
 };
 
 bool unreadable(const StoredSettings& stored) {
@@ -90,19 +133,57 @@ std::string contentOf(StoredSettings&& stored) {
     return stored.status == StoredSettings::Status::Read ? std::move(stored.bytes) : std::string();
 }
 
-bool textsInUtf8(const IniDocument& file, const SettingsFormat& format) {
-    return file.hasUtf8ByteOrderMark() || format.texts == SettingsFormat::Texts::Utf8;
+bool readIn(const SettingsFormat& format, const SettingsKeyDocument& key) {
+    return key.writer != ComListProgram || format.ports == Ports::ComList;
 }
 
-using PortText = SettingsFormat::PortText;
+// A text from the file: UTF-8 when it is well-formed UTF-8, else Windows-1251.
+std::string decoded(std::string_view stored) {
+    return isValidUtf8(stored) ? std::string(stored) : cp1251ToUtf8(stored);
+}
 
-// A port typed in goes under Port; once there, Port follows every choice,
-// or a list choice would be overridden by the stale name at the next start.
-bool written(const Key& key, const SettingsFormat& format, const IniDocument& file, const SettingsView& view) {
-    if (!key.written) return false;
-    if (!key.isPortText || format.portText == PortText::Always) return true;
-    const bool typedIn = view.portIndex() < 0 && !view.portText().empty();
-    return typedIn || file.value(kSection, key.name).has_value();
+std::string readText(std::string_view stored) { return firstCharacters(decoded(stored), kMaxTextCharacters); }
+
+bool beyondAscii(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+bool fileInUtf8(const IniDocument& file) {
+    return file.hasUtf8ByteOrderMark() || (beyondAscii(file.body()) && isValidUtf8(file.body()));
+}
+
+// In the file's encoding, unless Windows-1251 would not give the text back.
+std::string storedText(const std::string& text, bool utf8File) {
+    if (utf8File) return text;
+    std::string cp1251 = utf8ToCp1251(text);
+    return decoded(cp1251) == text ? cp1251 : text;
+}
+
+// "COM3", "com3:": a Windows port, no device of the Linux program.
+bool isComPortName(std::string_view text) {
+    if (text.ends_with(':')) text.remove_suffix(1);
+    if (text.size() <= 3) return false;
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (upper(text[0]) != 'C' || upper(text[1]) != 'O' || upper(text[2]) != 'M') return false;
+    text.remove_prefix(3);
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A port name this program may open: no path for the Windows program, no
+// COM port for the Linux one. Another is the other program's, as if absent.
+bool ownPortText(std::string_view text, Ports ports) {
+    if (text.empty()) return false;
+    return ports == Ports::ComList ? text.find('/') == std::string_view::npos : !isComPortName(text);
+}
+
+// A port the box names goes under Port: the Linux program's always, the
+// Windows program's when typed in, not chosen from the list. Once there, a
+// program's own Port follows every choice, or a list choice would be
+// overridden by the stale name at the next start; another's stays.
+bool writesPortText(const IniDocument& file, const SettingsView& view, Ports ports) {
+    const bool named = !view.portText().empty() && (ports == Ports::DevicePaths || view.portIndex() < 0);
+    const auto stored = file.value(kSection, kPortKey);
+    return named || (stored && ownPortText(decoded(*stored), ports));
 }
 
 }  // namespace
@@ -155,26 +236,35 @@ void SettingsFile::load() {
     StoredSettings stored = store_.read();
     unreadable_ = unreadable(stored);
     const IniDocument file = IniDocument::parse(unreadable_ ? std::string() : contentOf(std::move(stored)));
-    const bool utf8 = textsInUtf8(file, format_);
     rigctl_.reset();
     language_.reset();
-    const Target target{state_, view_, rigctl_, language_};
+    portChosen_ = false;
+    const Target target{state_, view_, rigctl_, language_, portChosen_};
     for (const Key& key : kKeys) {
-        const auto value = file.value(kSection, key.name);
+        if (!readIn(format_, key.doc)) continue;
+        const auto value = file.value(kSection, key.doc.name);
         if (const auto* integer = std::get_if<IntegerKey>(&key.kind)) {
             integer->apply(target, value ? readIniInteger(*value, integer->defaultValue) : integer->defaultValue);
-            continue;
-        }
-        const auto& text = std::get<TextKey>(key.kind);
-        if (value) {
-            const bool asUtf8 = utf8 && isValidUtf8(*value);
-            text.apply(target, firstCharacters(asUtf8 ? *value : cp1251ToUtf8(*value), kMaxTextCharacters));
-        } else if (text.defaultValue) {
-            text.apply(target, *text.defaultValue);
+        } else if (const auto* text = std::get_if<TextKey>(&key.kind)) {
+            if (value) text->apply(target, readText(*value));
+            else if (text->defaultValue) text->apply(target, *text->defaultValue);
+        } else {
+            applyPortText(value ? readText(*value) : std::string());
         }
     }
     i18n::setChosenLanguage(language_ ? i18n::languageNamed(*language_) : std::nullopt);
     loaded_ = true;
+}
+
+// The Windows program's list choice stands without a Port of its own; the
+// Linux program then has no port at all.
+void SettingsFile::applyPortText(const std::string& text) {
+    if (ownPortText(text, format_.ports)) {
+        view_.setPortText(text);
+        portChosen_ = true;
+    } else if (format_.ports == Ports::DevicePaths) {
+        view_.setPortText({});
+    }
 }
 
 std::optional<std::string> SettingsFile::readProblem() const {
@@ -187,18 +277,29 @@ void SettingsFile::save() {
     StoredSettings stored = store_.read();
     if (unreadable(stored)) throw SettingsWriteError(store_.path());
     IniDocument file = IniDocument::parse(contentOf(std::move(stored)), format_.newFileLineEnding);
-    const bool utf8 = textsInUtf8(file, format_);
-    const Target target{state_, view_, rigctl_, language_};
+    const bool utf8 = fileInUtf8(file);
+    const Target target{state_, view_, rigctl_, language_, portChosen_};
     for (const Key& key : kKeys) {
-        if (!written(key, format_, file, view_)) continue;
+        if (!writtenIn(format_, key.doc)) continue;
         if (const auto* integer = std::get_if<IntegerKey>(&key.kind)) {
-            file.set(kSection, key.name, std::to_string(integer->current(target)));
-            continue;
+            file.set(kSection, key.doc.name, std::to_string(integer->current(target)));
+        } else if (const auto* text = std::get_if<TextKey>(&key.kind)) {
+            file.set(kSection, key.doc.name, storedText(text->current(target), utf8));
+        } else if (writesPortText(file, view_, format_.ports)) {
+            file.set(kSection, key.doc.name, storedText(view_.portText(), utf8));
         }
-        const std::string text = std::get<TextKey>(key.kind).current(target);
-        file.set(kSection, key.name, utf8 ? text : utf8ToCp1251(text));
     }
     if (!store_.replace(file.serialize())) throw SettingsWriteError(store_.path());
+}
+
+bool writtenIn(const SettingsFormat& format, const SettingsKeyDocument& key) {
+    return key.writer != KeyWriter::User && readIn(format, key);
+}
+
+std::vector<SettingsKeyDocument> settingsKeyDocuments() {
+    std::vector<SettingsKeyDocument> documents;
+    for (const Key& key : kKeys) documents.push_back(key.doc);
+    return documents;
 }
 
 }  // namespace tovirel

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "i18n/i18n.h"
 #include "tuning/tuner_state.h"
@@ -71,22 +72,42 @@ public:
         : std::runtime_error(i18n::text(i18n::Msg::SettingsNotWritten, path)) {}
 };
 
-// How a platform's settings file holds what it keeps.
+// How a program keeps its port in the settings file. The Windows and the
+// Linux program may share one file (dual boot, a shared folder, a copied
+// file): each keeps its own port and leaves the other's as it found it.
 struct SettingsFormat {
-    enum class Texts { Windows1251, Utf8 };
-    // For new files and texts. A file that starts with a UTF-8 byte-order
-    // mark holds UTF-8 whatever this says; in UTF-8, a text that is not
-    // well-formed UTF-8 reads as Windows-1251 (a file copied from Windows).
-    Texts texts = Texts::Windows1251;
-    // When the port box's text goes under "Port" too, for ports that have
-    // no place in the list: always (Linux names ports by path), or only for
-    // a port typed in (Windows keeps list choices under "Item" alone, as
-    // older versions did). A stored "Port" is always read.
-    enum class PortText { Always, WhenNotListed };
-    PortText portText = PortText::WhenNotListed;
+    enum class Ports {
+        // Item is the port's place in the COM list; a port typed in goes
+        // under Port too. A Port with a path in it is the other program's.
+        ComList,
+        // Port is the device's path, and Item the other program's, neither
+        // read nor written. A Port naming a COM port is the other program's.
+        DevicePaths,
+    };
+    Ports ports = Ports::ComList;
     // The line ending a new file gets; an existing file keeps its own.
     std::string_view newFileLineEnding = "\r\n";
 };
+
+// Who writes a key: both programs; only the program whose port is a place
+// in the COM list, the other leaving it as it is; or neither, since it is
+// the user's own and only read.
+enum class KeyWriter { BothPrograms, ComListProgram, User };
+
+// One key of the settings file as the README and the manual pages tell it.
+// In the texts, `x` is a literal and *x* stands for a value of the user's.
+struct SettingsKeyDocument {
+    std::string_view name;
+    std::string_view holdsEnglish;
+    std::string_view holdsRussian;
+    KeyWriter writer;
+};
+
+// Every key the program knows, in the order a new file gets them.
+std::vector<SettingsKeyDocument> settingsKeyDocuments();
+// Whether a program whose port keys are of this format writes the key (Port
+// only when it has a port of its own to write).
+bool writtenIn(const SettingsFormat& format, const SettingsKeyDocument& key);
 
 // The executable's path with its extension replaced by ".INI".
 std::string settingsPathFor(std::string_view executablePath);
@@ -101,23 +122,30 @@ bool isTemporaryNameFor(std::string_view fileName, std::string_view candidate);
 // before the settings are loaded: the window's captions, --help.
 void chooseStoredLanguage(const SettingsStore& store);
 
+// Texts are read as UTF-8 when they are well-formed UTF-8, else as
+// Windows-1251. A save keeps the file's encoding: UTF-8 for a file that
+// starts with a UTF-8 byte-order mark or whose other bytes beyond ASCII
+// are well-formed UTF-8; Windows-1251 for any other, an all-ASCII or a new
+// file too, since every Windows version of the program reads that. A text
+// that would not read back the same in Windows-1251 goes in UTF-8.
 class SettingsFile {
 public:
     SettingsFile(SettingsStore& store, TunerState& state, SettingsView& view, SettingsFormat format = {})
         : store_(store), state_(state), view_(view), format_(format) {}
 
     // A file that exists but cannot be read gives the defaults, like a
-    // missing one, and is then never written.
+    // missing one, and is then never written. The Language key speaks for
+    // the whole program: a load makes its language the chosen one
+    // (i18n::setChosenLanguage), or clears the choice without it.
     void load();
     // After a load whose file could not be read: the error box's text.
     std::optional<std::string> readProblem() const;
     // The frequency service's key as the file holds it. The program never
     // writes it, so the file keeps it as the user wrote it.
     const std::optional<std::string>& rigctlSetting() const { return rigctl_; }
-    // The Language key as the file holds it, read only like Rigctl. It
-    // speaks for the whole program, so a load also makes it the chosen
-    // language (i18n::setChosenLanguage), or clears the choice without it.
-    const std::optional<std::string>& languageSetting() const { return language_; }
+    // After a load: whether the file names a port this program can open;
+    // without one, nothing should be opened and the user asked to choose.
+    bool portChosen() const { return portChosen_; }
     // Only after a load that read the file or found none: a window that
     // never showed must not overwrite the stored channels with its empty
     // state. Throws SettingsWriteError, also when the file has become
@@ -125,12 +153,15 @@ public:
     void save();
 
 private:
+    void applyPortText(const std::string& text);
+
     SettingsStore& store_;
     TunerState& state_;
     SettingsView& view_;
     SettingsFormat format_;
     bool loaded_ = false;
     bool unreadable_ = false;
+    bool portChosen_ = false;
     std::optional<std::string> rigctl_;
     std::optional<std::string> language_;
 };

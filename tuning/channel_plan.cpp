@@ -122,23 +122,29 @@ std::optional<ChannelChoice> channelForFrequency(std::int64_t hz) {
     return std::nullopt;
 }
 
-std::optional<std::int64_t> megahertzTextHz(std::string_view text) {
-    constexpr std::size_t kMostWholeDigits = 3;
-    constexpr std::size_t kHertzDigits = 6;
+std::optional<std::int64_t> typedFrequencyHz(std::string_view text, FrequencyUnit unit) {
+    constexpr std::size_t kMostHertzDigits = 9;
+    const std::size_t hertzDecimals = unit == FrequencyUnit::Megahertz ? 6 : unit == FrequencyUnit::Kilohertz ? 3 : 0;
     const auto separator = text.find_first_of(".,");
     const std::string_view whole = text.substr(0, separator);
     const std::string_view decimals = separator == std::string_view::npos ? "" : text.substr(separator + 1);
     const auto allDigits = [](std::string_view digits) {
         return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    if (whole.empty() || whole.size() > kMostWholeDigits || !allDigits(whole) || !allDigits(decimals)) return std::nullopt;
+    if (whole.empty() || whole.size() + hertzDecimals > kMostHertzDigits || !allDigits(whole) || !allDigits(decimals)) {
+        return std::nullopt;
+    }
     if (separator != std::string_view::npos && decimals.empty()) return std::nullopt;
     std::int64_t hz = 0;
     for (char digit : whole) hz = hz * 10 + (digit - '0');
-    for (std::size_t k = 0; k < kHertzDigits; ++k) hz = hz * 10 + (k < decimals.size() ? decimals[k] - '0' : 0);
+    for (std::size_t k = 0; k < hertzDecimals; ++k) hz = hz * 10 + (k < decimals.size() ? decimals[k] - '0' : 0);
     // As the frequency service rounds: the first dropped digit alone decides.
-    if (decimals.size() > kHertzDigits && decimals[kHertzDigits] >= '5') ++hz;
+    if (decimals.size() > hertzDecimals && decimals[hertzDecimals] >= '5') ++hz;
     return hz;
+}
+
+std::optional<std::int64_t> megahertzTextHz(std::string_view text) {
+    return typedFrequencyHz(text, FrequencyUnit::Megahertz);
 }
 
 std::optional<FrequencyRange> bandRange(BandNumber band) {
@@ -162,9 +168,11 @@ std::string powerRule(std::string_view word, bool on) {
     return result;
 }
 
+char decimalSeparator(int separatorIndex) { return separatorIndex == 0 ? '.' : ','; }
+
 std::string displayRule(std::string_view freqText, int separatorIndex) {
     std::string result(substringAt(freqText, 1, 2));
-    result += separatorIndex == 0 ? '.' : ',';
+    result += decimalSeparator(separatorIndex);
     result += substringAt(freqText, 4, 6);
     return result;
 }

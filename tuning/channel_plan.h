@@ -60,8 +60,12 @@ std::optional<std::int64_t> frequencyTextHz(std::string_view freqText);
 // The channel whose segment holds the frequency; none outside every band.
 std::optional<ChannelChoice> channelForFrequency(std::int64_t hz);
 
-// A frequency in MHz as a person writes it, with a point or a comma
-// ("7.16", "7,074", "14.1", "7"), to the nearest hertz; none for other text.
+enum class FrequencyUnit { Hertz, Kilohertz, Megahertz };
+
+// A frequency as a person writes it in the unit, with a point or a comma
+// ("7.16", "7,074", "14.1", "7" in MHz; "7074000" in Hz), to the nearest
+// hertz; none for other text or for 1000 MHz and more.
+std::optional<std::int64_t> typedFrequencyHz(std::string_view text, FrequencyUnit unit);
 std::optional<std::int64_t> megahertzTextHz(std::string_view text);
 
 // The segments of a band's ten channels, end to end.
@@ -75,5 +79,7 @@ inline constexpr std::size_t kPowerBitPosition = 17;
 std::string crystalRule(std::string_view word, std::string_view crystalText);
 std::string powerRule(std::string_view word, bool on);
 std::string displayRule(std::string_view freqText, int separatorIndex);
+// The separator the display rule puts in: a point for choice 0, else a comma.
+char decimalSeparator(int separatorIndex);
 
 }  // namespace tovirel

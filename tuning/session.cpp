@@ -80,7 +80,9 @@ bool Session::refreshWithLastChoices() {
 
 bool Session::pressPower() { return sendPower(!powerCaptionSaysOn_); }
 
-bool Session::setPower(bool on) { return sendPower(on); }
+bool Session::setPower(bool on) {
+    return changedOrUndone([&] { return sendPower(on); });
+}
 
 bool Session::sendPower(bool on) {
     powerCaptionSaysOn_ = on;
@@ -92,10 +94,30 @@ bool Session::sendPower(bool on) {
 Session::Tuning Session::tuneTo(std::int64_t hz) {
     const auto choice = channelForFrequency(hz);
     if (!choice) return Tuning::NotAChannel;
-    state_.Band = choice->band;
-    fieldsOf(state_, choice->band).code = *channelCodeFor(choice->band, choice->channel);
-    tunedHz_ = hz;
-    return refreshWithLastChoices() ? Tuning::Sent : Tuning::NotSent;
+    const bool sent = changedOrUndone([&] {
+        state_.Band = choice->band;
+        fieldsOf(state_, choice->band).code = *channelCodeFor(choice->band, choice->channel);
+        tunedHz_ = hz;
+        return refreshWithLastChoices();
+    });
+    return sent ? Tuning::Sent : Tuning::NotSent;
+}
+
+bool Session::changedOrUndone(const std::function<bool()>& change) {
+    if (!sender_.canSend()) return false;
+    const TunerState state = state_;
+    const std::string displayText = displayText_;
+    const bool powerCaptionSaysOn = powerCaptionSaysOn_;
+    const std::optional<std::int64_t> tunedHz = tunedHz_;
+    if (change()) return true;
+    state_ = state;
+    displayText_ = displayText;
+    powerCaptionSaysOn_ = powerCaptionSaysOn;
+    tunedHz_ = tunedHz;
+    // With no band on show, the buttons were left as they were.
+    const bool bandShown = isBandOnShow(state_.Band);
+    notify({.channelCaptions = bandShown, .enabledButtons = bandShown, .displayText = true, .powerCaption = true});
+    return false;
 }
 
 bool Session::sendAgain() { return sender_.sendWord(state_.CurWord); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,6 +70,10 @@ public:
     bool selectChannel(int channel, const DisplayChoices& choices);
     // The power button: the caption decides, not the word's bit.
     bool pressPower();
+
+    // A network client's sets. Unlike the window's own buttons, a set whose
+    // word reaches no board changes nothing that clients read: it is refused
+    // while no port is open, and undone if the word fails on the way.
     bool setPower(bool on);
     enum class Tuning { Sent, NotAChannel, NotSent };
     // Selects the channel whose segment holds the frequency and keeps the
@@ -97,6 +102,9 @@ private:
     bool refreshWithLastChoices();
     bool sendPower(bool on);
     void notify(const SessionChange& change);
+    // Runs a client's change; when its word does not reach the board, puts
+    // back what it changed and tells the observers so.
+    bool changedOrUndone(const std::function<bool()>& change);
 
     WordSender& sender_;
     TunerState state_;

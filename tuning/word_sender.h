@@ -10,6 +10,8 @@ public:
     virtual ~WordSender() = default;
     // False when the word reached no board: no port open, or the lines failed.
     virtual bool sendWord(std::string_view word) = 0;
+    // Whether a word could reach a board now: a port is open.
+    virtual bool canSend() const = 0;
 };
 
 }  // namespace tovirel

@@ -90,7 +90,7 @@ void build(WindowLayout& window, i18n::Language language) {
          .bounds = {92, 40, 57, 22}, .items = kCrystalChoices, .tabOrder = 0, .itemHeight = 14, .dropDownCount = 2},
         button(OkButton, "OkSet", SetupPanel, {344, 24, 53, 21}, text(i18n::Msg::OkButton), 1),
         {.id = PowerLabelEdit, .name = "EditF", .kind = K::Edit, .parent = SetupPanel, .bounds = {12, 40, 57, 22},
-         .tabOrder = 2},
+         .tabOrder = 2, .maxCharacters = kPowerLabelLength},
         {.id = PortBox, .name = "ComBox", .kind = K::EditableList, .parent = SetupPanel, .bounds = {168, 40, 65, 22},
          .items = kPortNames, .tabOrder = 3, .itemHeight = 14},
         {.id = SeparatorGroup, .name = "RadioGroup1", .kind = K::RadioGroup, .parent = SetupPanel,

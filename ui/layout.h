@@ -54,12 +54,16 @@ struct ControlLayout {
     int itemHeight = 0;
     int dropDownCount = 8;
     int selectedIndex = -1;
+    std::size_t maxCharacters = 0;  // what a text box lets be typed, in characters; 0: no limit
 };
 
 // The port box lists these; it also takes typed text.
 inline constexpr std::array<std::string_view, 13> kPortNames = {
     "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9", "COM10", "COM11", "COM12", "COM13",
 };
+
+// The power button's label takes this many characters of what is typed.
+inline constexpr std::size_t kPowerLabelLength = 6;
 
 inline constexpr int kFormLeft = 122;
 inline constexpr int kFormTop = 103;

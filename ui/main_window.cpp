@@ -36,20 +36,41 @@ MainWindow::MainWindow(const Platform& platform)
       link_(platform.port, *this),
       session_(link_),
       tuner_(*this, platform.clipboard, session_),
-      settings_(platform.settingsStore, session_.state(), *this, platform.settingsFormat) {}
+      settings_(platform.settingsStore, session_.state(), *this, platform.settingsFormat),
+      portChoiceRequired_(platform.portChoiceRequired) {
+    link_.onPortReady([this] { session_.sendAgain(); });
+}
 
 void MainWindow::guarded(const std::function<void()>& handler) {
-    ++handlersRunning_;
     try {
         handler();
     } catch (const std::exception& error) {
-        dialogs_.showError(errorBoxText(error.what()));
+        queueBox({errorBoxText(error.what()), true});
     }
-    --handlersRunning_;
+}
+
+void MainWindow::queueMessage(std::string_view text) { queueBox({std::string(text)}); }
+
+// No box opens inside a handler: it would hold a client's answer, or run
+// the handler's own events in the middle of it.
+void MainWindow::queueBox(Box box) {
+    waitingBoxes_.push_back(std::move(box));
+    controls_.callSoon();
 }
 
 void MainWindow::showWaitingMessages() {
-    for (const std::string& text : std::exchange(waitingMessages_, {})) dialogs_.showMessage(text);
+    if (showingBox_) return;
+    showingBox_ = true;
+    while (!waitingBoxes_.empty()) {
+        const Box box = std::move(waitingBoxes_.front());
+        waitingBoxes_.pop_front();
+        if (box.error) {
+            dialogs_.showError(box.text);
+        } else {
+            dialogs_.showMessage(box.text);
+        }
+    }
+    showingBox_ = false;
 }
 
 // A busy clipboard must not keep the port closed: the port still opens,
@@ -58,20 +79,37 @@ void MainWindow::windowShown() {
     guarded([this] {
         controls_.placeWindow(kFormLeft, kFormTop);
         settings_.load();
-        std::exception_ptr refreshError;
-        try {
-            tuner_.refresh();
-        } catch (...) {
-            refreshError = std::current_exception();
-        }
-        link_.openPort();
-        if (refreshError) std::rethrow_exception(refreshError);
     });
-    if (const auto problem = settings_.readProblem()) dialogs_.showError(errorBoxText(*problem));
+    guarded([this] { tuner_.refresh(); });
+    guarded([this] { openPortAtStart(); });
+    if (const auto problem = settings_.readProblem()) queueBox({errorBoxText(*problem), true});
 }
 
+// The refresh before found no port open; the board gets the word on show
+// as soon as the port opens, so the display never states a frequency the
+// board is not on.
+void MainWindow::openPortAtStart() {
+    if (portChoiceRequired_ && !settings_.portChosen()) {
+        link_.forgetPort();
+        enterSetup();
+        return;
+    }
+    link_.openPortAtStart();
+}
+
+// The event loop has ended: what could not be saved is told here and now.
 void MainWindow::windowClosed() {
     guarded([this] { settings_.save(); });
+    showWaitingMessages();
+}
+
+std::optional<std::string> MainWindow::displayLost() {
+    try {
+        settings_.save();
+    } catch (const std::exception& error) {
+        return errorBoxText(error.what());
+    }
+    return std::nullopt;
 }
 
 void MainWindow::enterSetup() {
@@ -98,9 +136,7 @@ void MainWindow::reopenPort() {
 }
 
 void MainWindow::timerTicked() {
-    guarded([this] {
-        if (link_.retryLostPort()) session_.sendAgain();
-    });
+    guarded([this] { link_.tick(); });
 }
 
 void MainWindow::clicked(ControlId id) {
@@ -153,22 +189,14 @@ std::string MainWindow::displayText() const { return controls_.text(FrequencyDis
 void MainWindow::setPowerCaption(std::string_view caption) { controls_.setText(PowerButton, caption); }
 
 std::string MainWindow::portBoxText() const { return controls_.text(PortBox); }
-void MainWindow::setPortLabel(std::string_view caption, bool alarm) {
-    controls_.setText(PortLabel, caption);
-    controls_.setTextColour(PortLabel, alarm ? SystemColour::Red : SystemColour::WindowText);
+void MainWindow::showPortState(PortState state) {
+    const bool open = state == PortState::Open;
+    controls_.setText(PortLabel, open ? portCaption() : portFailedCaption());
+    controls_.setTextColour(PortLabel, open ? SystemColour::WindowText : SystemColour::Red);
+    controls_.setVisible(PortNotOpenLabel, !open);
 }
-void MainWindow::setPortNotOpenVisible(bool visible) { controls_.setVisible(PortNotOpenLabel, visible); }
-// A message that comes of a client's command waits until the command is
-// answered: a box would hold the client until the user closed it.
-void MainWindow::showMessage(std::string_view text) {
-    if (handlersRunning_ > 0) {
-        dialogs_.showMessage(text);
-        return;
-    }
-    waitingMessages_.emplace_back(text);
-    if (waitingMessages_.size() == 1) controls_.callSoon();
-}
-void MainWindow::watchForLostPort(bool watch) { controls_.setTicking(watch); }
+void MainWindow::showMessage(std::string_view text) { queueMessage(text); }
+void MainWindow::setTicking(bool on) { controls_.setTicking(on); }
 
 std::size_t MainWindow::portListLength() const { return kPortNames.size(); }
 int MainWindow::portIndex() const { return controls_.selectedIndex(PortBox); }

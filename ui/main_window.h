@@ -1,8 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "link/serial_link.h"
 #include "settings/settings_file.h"
@@ -20,6 +20,9 @@ struct Platform {
     SerialPort& port;
     SettingsStore& settingsStore;
     SettingsFormat settingsFormat = {};
+    // A port is opened only once the user has chosen one: with none in the
+    // settings, the start opens the setup panel instead of trying a name.
+    bool portChoiceRequired = false;
 };
 
 // The main window's behaviour: its handlers, and the views the tuning, the
@@ -36,6 +39,11 @@ public:
 
     void windowShown();
     void windowClosed();
+    // The program ends with no display left to show anything on: only
+    // saves, and says what went wrong, if anything.
+    std::optional<std::string> displayLost();
+    // A message box for the user, shown from the top of the event loop.
+    void queueMessage(std::string_view text);
     void enterSetup();
     void leaveSetup();
 
@@ -50,13 +58,22 @@ public:
     void textEntered(ControlId id);
     // Once a second while Controls::setTicking asks for it.
     void timerTicked();
-    // Soon after Controls::callSoon, between other events.
+    // Soon after Controls::callSoon, between other events: the boxes asked
+    // for meanwhile, one at a time. A box runs its own event loop, in which
+    // the service and the port watcher go on and may ask for more.
     void showWaitingMessages();
     // Esc with no Shift, Ctrl or Alt.
     void escapePressed();
 
 private:
+    struct Box {
+        std::string text;
+        bool error = false;
+    };
+
     void guarded(const std::function<void()>& handler);
+    void queueBox(Box box);
+    void openPortAtStart();
     void reopenPort();
 
     // TunerView
@@ -70,10 +87,9 @@ private:
     void setPowerCaption(std::string_view caption) override;
     // PortView
     std::string portBoxText() const override;
-    void setPortLabel(std::string_view caption, bool alarm) override;
-    void setPortNotOpenVisible(bool visible) override;
+    void showPortState(PortState state) override;
     void showMessage(std::string_view text) override;
-    void watchForLostPort(bool watch) override;
+    void setTicking(bool on) override;
     // SettingsView
     std::size_t portListLength() const override;
     int portIndex() const override;
@@ -92,9 +108,10 @@ private:
     Session session_;
     Tuner tuner_;
     SettingsFile settings_;
+    bool portChoiceRequired_;
     bool portTyped_ = false;
-    int handlersRunning_ = 0;
-    std::vector<std::string> waitingMessages_;
+    bool showingBox_ = false;
+    std::deque<Box> waitingBoxes_;
 };
 
 }  // namespace tovirel::ui

@@ -8,9 +8,6 @@
 
 namespace tovirel::ui {
 
-// The power button's label takes this many characters of what is typed.
-inline constexpr std::size_t kPowerLabelLength = 6;
-
 enum class TextPlace { Caption, Item };
 
 // One text a control may show: its caption (a label's, a button's, a text

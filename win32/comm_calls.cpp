@@ -23,6 +23,10 @@ BOOL SystemCommCalls::clearCommBreak(HANDLE port) { return ClearCommBreak(port);
 
 BOOL SystemCommCalls::closeHandle(HANDLE handle) { return CloseHandle(handle); }
 
+BOOL SystemCommCalls::clearCommError(HANDLE port, DWORD* errors, COMSTAT* status) {
+    return ClearCommError(port, errors, status);
+}
+
 DWORD SystemCommCalls::lastError() { return GetLastError(); }
 
 CommCalls& systemCommCalls() {

@@ -19,6 +19,7 @@ public:
     virtual BOOL setCommBreak(HANDLE port) = 0;
     virtual BOOL clearCommBreak(HANDLE port) = 0;
     virtual BOOL closeHandle(HANDLE handle) = 0;
+    virtual BOOL clearCommError(HANDLE port, DWORD* errors, COMSTAT* status) = 0;
     virtual DWORD lastError() = 0;
 };
 
@@ -34,6 +35,7 @@ public:
     BOOL setCommBreak(HANDLE port) override;
     BOOL clearCommBreak(HANDLE port) override;
     BOOL closeHandle(HANDLE handle) override;
+    BOOL clearCommError(HANDLE port, DWORD* errors, COMSTAT* status) override;
     DWORD lastError() override;
 };
 

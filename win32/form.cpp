@@ -149,6 +149,9 @@ HWND Form::createControl(const ui::ControlLayout& entry, HWND parent) {
     if (isList(entry.kind) || entry.kind == ControlKind::RadioGroup) setSelectedIndex(entry.id, entry.selectedIndex);
     if (entry.kind == ControlKind::Label) fitLabel(entry.id);
     if (entry.kind == ControlKind::Edit) setEditMargins(window, scaled(kEditTextMargin));
+    // In UTF-16 units, one per Cyrillic letter; a longer text the program
+    // sets stays whole, as the edit control keeps it.
+    if (entry.maxCharacters > 0) SendMessageW(window, EM_SETLIMITTEXT, entry.maxCharacters, 0);
     // The typed-in list's edit sits inset within the box already; with the
     // font's margins "COM10" showed as "COM1".
     if (entry.kind == ControlKind::EditableList) {
@@ -257,10 +260,8 @@ void Form::restoreFocus() {
 void Form::runWindowShown() {
     if (shownHandlerRan_ || behaviour_ == nullptr) return;
     shownHandlerRan_ = true;
-    ++handlersRunning_;
     behaviour_->windowShown();
     if (afterShow_) std::exchange(afterShow_, nullptr)();
-    endHandling();
 }
 
 void Form::whenShown(std::function<void()> next) {
@@ -274,9 +275,7 @@ void Form::whenShown(std::function<void()> next) {
 void Form::runWindowClosed() {
     if (closedHandlerRan_ || behaviour_ == nullptr) return;
     closedHandlerRan_ = true;
-    ++handlersRunning_;
     behaviour_->windowClosed();
-    endHandling();
 }
 
 bool Form::handleDialogKeys(MSG& message) {
@@ -400,10 +399,7 @@ LRESULT Form::dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
     }
     auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    ++form->handlersRunning_;
-    const LRESULT result = (form->*handler)(window, message, wParam, lParam);
-    form->endHandling();
-    return result;
+    return (form->*handler)(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK Form::formProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -414,20 +410,10 @@ LRESULT CALLBACK Form::panelProcedure(HWND window, UINT message, WPARAM wParam, 
     return dispatch(window, message, wParam, lParam, &Form::onPanelMessage);
 }
 
-// Message boxes run their own message loops, which would hand a socket
-// event to the window in the middle of the handler that opened them.
+// Message boxes run their own message loops, and the service goes on in
+// them: no box opens inside a handler, so none is in the middle of one.
 void Form::handleSocketEvent(WPARAM wParam, LPARAM lParam) {
-    if (handlersRunning_ > 1) {
-        waitingSocketEvents_.emplace_back(wParam, lParam);
-        return;
-    }
     if (socketEvents_) socketEvents_(wParam, lParam);
-}
-
-void Form::endHandling() {
-    if (--handlersRunning_ > 0 || waitingSocketEvents_.empty()) return;
-    for (const auto& [wParam, lParam] : waitingSocketEvents_) PostMessageW(handle(), kSocketMessage, wParam, lParam);
-    waitingSocketEvents_.clear();
 }
 
 LRESULT Form::onFormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

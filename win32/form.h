@@ -127,7 +127,6 @@ private:
     bool enterInListBox(const MSG& keyDown);
 
     void handleSocketEvent(WPARAM wParam, LPARAM lParam);
-    void endHandling();
 
     HINSTANCE instance_;
     int dpi_ = 96;
@@ -143,8 +142,6 @@ private:
     std::vector<std::pair<COLORREF, HBRUSH>> brushes_;
     std::function<void()> afterShow_;
     std::function<void(WPARAM, LPARAM)> socketEvents_;
-    int handlersRunning_ = 0;
-    std::vector<std::pair<WPARAM, LPARAM>> waitingSocketEvents_;
 };
 
 }  // namespace tovirel::win32

@@ -1,5 +1,7 @@
 #include "win32/serial_port.h"
 
+#include <utility>
+
 #include "i18n/i18n.h"
 #include "win32/wide_text.h"
 
@@ -17,6 +19,36 @@ BYTE parityCode(Parity parity) {
     return NOPARITY;
 }
 
+// What a USB adapter pulled out, or a driver that stopped answering, fails
+// the calls with once the port had opened. Wine says "not ready" for a
+// terminal that hung up.
+bool deviceGoneError(DWORD error) {
+    switch (error) {
+        case ERROR_NOT_READY:
+        case ERROR_BAD_COMMAND:
+        case ERROR_DEVICE_REMOVED:
+        case ERROR_GEN_FAILURE:
+        case ERROR_ACCESS_DENIED:
+        case ERROR_OPERATION_ABORTED: return true;
+        default: return false;
+    }
+}
+
+// The program drives DTR and RTS by hand: a handshake or flow control left
+// in the port by another program would move them, or make the driver
+// refuse our changes.
+void driveLinesByHand(DCB& dcb) {
+    dcb.fBinary = TRUE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_DISABLE;
+    dcb.fRtsControl = RTS_CONTROL_DISABLE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fAbortOnError = FALSE;
+}
+
 BYTE stopBitsCode(StopBits stopBits) {
     switch (stopBits) {
         case StopBits::OneAndHalf: return ONE5STOPBITS;
@@ -32,6 +64,8 @@ BYTE stopBitsCode(StopBits stopBits) {
 PortOpening Win32SerialPort::open(std::string_view portName) {
     dtrOn_ = false;
     deviceGone_ = false;
+    callFailure_.clear();
+    callFailureTold_ = false;
     const auto deviceName = deviceNameFor(portName, listed_);
     if (!deviceName) return {PortOpening::Result::NotOpened, {}};
     const std::wstring path = L"\\\\.\\" + widen(*deviceName);
@@ -42,7 +76,8 @@ PortOpening Win32SerialPort::open(std::string_view portName) {
 
 PortOpening Win32SerialPort::configure() {
     if (!readState()) return stateCallFailed("GetCommState");
-    dtrOn_ = dcb_.fDtrControl == DTR_CONTROL_ENABLE;
+    driveLinesByHand(dcb_);
+    dtrOn_ = false;
     dcb_.BaudRate = kBoardLineSettings.baudRate;
     dcb_.ByteSize = kBoardLineSettings.byteSize;
     dcb_.Parity = parityCode(kBoardLineSettings.parity);
@@ -76,7 +111,7 @@ bool Win32SerialPort::readState() {
 // the next DTR write, which would hold the frame's closing edge until the
 // next word; writing DTR's state again changes no line on a plain UART.
 void Win32SerialPort::setRts(bool on) {
-    check(calls_.escapeCommFunction(handle_, on ? SETRTS : CLRRTS));
+    check(calls_.escapeCommFunction(handle_, on ? SETRTS : CLRRTS), on ? "EscapeCommFunction(SETRTS)" : "EscapeCommFunction(CLRRTS)");
     writeDtr();
 }
 
@@ -85,29 +120,43 @@ void Win32SerialPort::setDtr(bool on) {
     writeDtr();
 }
 
-void Win32SerialPort::writeDtr() { check(calls_.escapeCommFunction(handle_, dtrOn_ ? SETDTR : CLRDTR)); }
+void Win32SerialPort::writeDtr() {
+    check(calls_.escapeCommFunction(handle_, dtrOn_ ? SETDTR : CLRDTR),
+          dtrOn_ ? "EscapeCommFunction(SETDTR)" : "EscapeCommFunction(CLRDTR)");
+}
 
-void Win32SerialPort::setBreak(bool on) { check(on ? calls_.setCommBreak(handle_) : calls_.clearCommBreak(handle_)); }
-
-// What a USB adapter pulled out, or a driver that stopped answering, fails
-// the calls with once the port had opened. Wine says "not ready" for a
-// terminal that hung up.
-void Win32SerialPort::check(BOOL succeeded) {
-    if (succeeded || !isOpen()) return;
-    switch (calls_.lastError()) {
-        case ERROR_NOT_READY:
-        case ERROR_BAD_COMMAND:
-        case ERROR_DEVICE_REMOVED:
-        case ERROR_GEN_FAILURE:
-        case ERROR_ACCESS_DENIED:
-        case ERROR_OPERATION_ABORTED: deviceGone_ = true; break;
-        default: break;
+void Win32SerialPort::setBreak(bool on) {
+    if (on) {
+        check(calls_.setCommBreak(handle_), "SetCommBreak");
+    } else {
+        check(calls_.clearCommBreak(handle_), "ClearCommBreak");
     }
+}
+
+void Win32SerialPort::check(BOOL succeeded, std::string_view call) {
+    if (succeeded || !isOpen()) return;
+    const DWORD error = calls_.lastError();
+    if (deviceGoneError(error)) {
+        deviceGone_ = true;
+        return;
+    }
+    if (callFailure_.empty()) callFailure_ = i18n::text(i18n::Msg::PortStateCallFailed, call, error);
+}
+
+bool Win32SerialPort::stillThere() {
+    if (!isOpen()) return true;
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (calls_.clearCommError(handle_, &errors, &status)) return true;
+    return !deviceGoneError(calls_.lastError());
 }
 
 LineProblem Win32SerialPort::takeLineProblem() {
     if (deviceGone_) return {LineProblem::Kind::DeviceGone, {}};
-    return {};
+    if (callFailure_.empty()) return {};
+    std::string message = std::exchange(callFailure_, {});
+    if (std::exchange(callFailureTold_, true)) message.clear();
+    return {LineProblem::Kind::CallFailed, message};
 }
 
 }  // namespace tovirel::win32

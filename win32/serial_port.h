@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ public:
     void close() override;
     bool isOpen() const override { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
     LineProblem takeLineProblem() override;
+    // Once a second: Windows tells a removed device only to a call.
+    bool stillThere() override;
+    bool tellWhenGone(std::function<void()>) override { return false; }
 
     void setRts(bool on) override;
     void setDtr(bool on) override;
@@ -38,8 +42,9 @@ private:
     PortOpening configure();
     PortOpening stateCallFailed(std::string_view call);
     void writeDtr();
-    // Notes a device gone by the error of a line call that failed.
-    void check(BOOL succeeded);
+    // Notes what a failed line call met: the device gone, or another
+    // refusal, which the user hears of once per opened port.
+    void check(BOOL succeeded, std::string_view call);
 
     CommCalls& calls_;
     const ListedSerialPorts& listed_;
@@ -50,6 +55,8 @@ private:
     // Windows cannot read back the line we drive, so we remember it.
     bool dtrOn_ = false;
     bool deviceGone_ = false;
+    std::string callFailure_;
+    bool callFailureTold_ = false;
 };
 
 }  // namespace tovirel::win32

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
+#include <vector>
 
 #include "win32/wide_text.h"
 
@@ -86,6 +88,8 @@ StoredSettings readAll(HANDLE file) {
     return unreadable();
 }
 
+// A live save keeps its temporary file open and unshared until it has
+// moved it: deleting that one fails, and only what a crash left goes.
 void removeLeftTemporaries(const std::wstring& folder, const std::wstring& name) {
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW((folder + L"\\" + name + L".*.tovirel-tmp").c_str(), &found);
@@ -100,18 +104,33 @@ void removeLeftTemporaries(const std::wstring& folder, const std::wstring& name)
 }
 
 // Made with the attributes the replaced file had, so that the one move
-// carries them over.
+// carries them over. Shared with nobody until that move, which is made
+// through this handle: another save cannot take a live temporary file for
+// one a crash left and delete it.
 HANDLE createTemporary(const std::wstring& folder, const std::wstring& name, DWORD attributes,
                        std::wstring& temporary) {
     constexpr int kAttempts = 16;
     std::random_device random;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         temporary = folder + L"\\" + widen(temporaryNameFor(narrow(name), random()));
-        const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                         attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
     }
     return INVALID_HANDLE_VALUE;
+}
+
+// Renames the open file over `path` in one step, replacing what is there.
+bool moveOver(HANDLE file, const std::wstring& path) {
+    const std::size_t nameBytes = (path.size() + 1) * sizeof(wchar_t);
+    std::vector<std::uint64_t> buffer((sizeof(FILE_RENAME_INFO) + nameBytes) / sizeof(std::uint64_t) + 1);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(path.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, path.c_str(), nameBytes);
+    return SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                      static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t))) != 0;
 }
 
 }  // namespace
@@ -141,14 +160,10 @@ bool Win32SettingsStore::replace(const std::string& bytes) {
     std::wstring temporary;
     FileHandle file(createTemporary(folder, nameOf(path), exists ? attributes & kKeptAttributes : 0, temporary));
     if (!file.valid()) return false;
-    const bool written = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
-    const bool closed = file.close();
-    if (!written || !closed ||
-        !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(temporary.c_str());
-        return false;
-    }
-    return true;
+    const bool moved = writeAll(file.get(), bytes) && FlushFileBuffers(file.get()) && moveOver(file.get(), path);
+    file.close();
+    if (!moved) DeleteFileW(temporary.c_str());
+    return moved;
 }
 
 }  // namespace tovirel::win32

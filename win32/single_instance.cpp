@@ -25,39 +25,59 @@ BOOL CALLBACK matchMarked(HWND window, LPARAM context) {
     return FALSE;
 }
 
-// The holder makes its window just after the mutex: a start that comes
-// in between waits for it a little.
-HWND findHolder(const wchar_t* mark) {
-    constexpr int kAttempts = 100;
-    HolderSearch search{mark};
-    for (int attempt = 0; attempt < kAttempts && search.found == nullptr; ++attempt) {
-        EnumWindows(matchMarked, reinterpret_cast<LPARAM>(&search));
-        if (search.found == nullptr) Sleep(50);
-    }
+// The holder makes its window just after the mutex: a start that comes in
+// between finds none yet, and claimSettings asks again a moment later.
+HWND findHolder(const std::wstring& mark) {
+    HolderSearch search{mark.c_str()};
+    EnumWindows(matchMarked, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+SettingsOwner windowOwner(HWND form) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(form, &processId);
+    return {OwnerKind::Window, processId, {}};
 }
 
 }  // namespace
 
-InstanceClaim::InstanceClaim(const std::string& settingsPath) : name_(nameFor(settingsPath)) {
-    mutex_ = CreateMutexW(nullptr, FALSE, (L"Local\\" + name_).c_str());
-    first_ = mutex_ == nullptr || GetLastError() != ERROR_ALREADY_EXISTS;
-}
+MutexInstanceLock::MutexInstanceLock(const std::string& settingsPath) : name_(nameFor(settingsPath)) {}
 
-InstanceClaim::~InstanceClaim() {
+MutexInstanceLock::~MutexInstanceLock() {
     if (mutex_ != nullptr) CloseHandle(mutex_);
 }
 
-void InstanceClaim::markWindow(HWND form) const { SetPropW(form, name_.c_str(), form); }
+InstanceLock::Claim MutexInstanceLock::claim() {
+    if (mutex_ != nullptr) return Claim::Ours;
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + name_).c_str());
+    const DWORD error = GetLastError();
+    // Another user's mutex in this session refuses us.
+    if (mutex == nullptr) return error == ERROR_ACCESS_DENIED ? Claim::HeldByStranger : Claim::Ours;
+    if (error != ERROR_ALREADY_EXISTS) {
+        mutex_ = mutex;
+        return Claim::Ours;
+    }
+    // Our handle would keep the holder's mutex alive after it ends.
+    CloseHandle(mutex);
+    return Claim::Held;
+}
 
-bool InstanceClaim::raiseHolder() const {
-    const HWND form = findHolder(name_.c_str());
-    if (form == nullptr) return false;
+std::optional<SettingsOwner> MutexInstanceLock::owner() {
+    const HWND form = findHolder(name_);
+    if (form == nullptr) return std::nullopt;
+    return windowOwner(form);
+}
+
+std::optional<SettingsOwner> MutexInstanceLock::raiseOwner() {
+    const HWND form = findHolder(name_);
+    if (form == nullptr) return std::nullopt;
     if (IsIconic(form)) ShowWindow(form, SW_RESTORE);
     // A message box the holder shows keeps the window disabled: it is what
     // the user must answer, so it comes forward instead.
     SetForegroundWindow(GetLastActivePopup(form));
-    return true;
+    return windowOwner(form);
 }
+
+void MutexInstanceLock::markWindow(HWND form) const { SetPropW(form, name_.c_str(), form); }
 
 }  // namespace tovirel::win32

@@ -2,32 +2,35 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+
+#include "settings/instance_lock.h"
 
 namespace tovirel::win32 {
 
-// One window program per settings file: the first start holds a named
-// mutex made from the file's full path, any case; a later start finds the
-// first's window by the same name and brings it to the front.
-class InstanceClaim {
+// The settings file's lock: a named mutex made from the file's full path,
+// any case, in the session's namespace. The holder marks its window with a
+// property of the same name; a later start finds it there, says it is the
+// window of that window's process, and brings it forward. Windows has only
+// the window to hold the file, and it does not say its port.
+class MutexInstanceLock : public InstanceLock {
 public:
-    explicit InstanceClaim(const std::string& settingsPath);
-    ~InstanceClaim();
-    InstanceClaim(const InstanceClaim&) = delete;
-    InstanceClaim& operator=(const InstanceClaim&) = delete;
+    explicit MutexInstanceLock(const std::string& settingsPath);
+    ~MutexInstanceLock() override;
+    MutexInstanceLock(const MutexInstanceLock&) = delete;
+    MutexInstanceLock& operator=(const MutexInstanceLock&) = delete;
 
-    // False when another program holds the settings file.
-    bool first() const { return first_; }
-    // Marks the window, so that later starts find it.
+    Claim claim() override;
+    std::optional<SettingsOwner> owner() override;
+    // Restored if minimized; the message box it shows comes forward instead.
+    std::optional<SettingsOwner> raiseOwner() override;
+    // Marks the holder's window, so that later starts find it.
     void markWindow(HWND form) const;
-    // Brings the holder's window, or the message box it shows, to the
-    // front, restored if minimized; false when no window was found.
-    bool raiseHolder() const;
 
 private:
     std::wstring name_;
     HANDLE mutex_ = nullptr;
-    bool first_ = true;
 };
 
 }  // namespace tovirel::win32

@@ -1,22 +1,13 @@
 #include "cli/tune_command.h"
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "settings/ini_document.h"
-#include "tests/support/temp_folder.h"
-#include "tests/support/recording_port.h"
-#include "tests/support/pinned_language.h"
+#include "tests/support/command_test.h"
 
 namespace tovirel::cli {
 namespace {
 
-using testing_support::RecordingPort;
-using testing_support::PinnedLanguage;
-using testing_support::TempFolder;
 using Args = std::vector<std::string>;
+namespace fs = std::filesystem;
 namespace fs = std::filesystem;
 
 // The bits a recorded word put on DTR at each clock.
@@ -31,31 +22,12 @@ std::string wordsOn(const std::vector<std::string>& log) {
     return words;
 }
 
-class TuneCommandTest : public ::testing::Test {
+class TuneCommandTest : public testing_support::CommandTest {
 protected:
-    void SetUp() override { ASSERT_FALSE(folder.path().empty()); }
-
-    void writeSettings(const std::string& text) { std::ofstream(settingsPath) << text; }
-    std::string settingsText() const {
-        std::ostringstream bytes;
-        bytes << std::ifstream(settingsPath).rdbuf();
-        return bytes.str();
-    }
-    std::optional<std::string> saved(std::string_view key) const {
-        return IniDocument::parse(settingsText()).value("setting", key);
-    }
     int run(const Args& args) {
-        return runTuneCommand(args, settingsPath.string(), out, err, port, [this] { return portsPresent; });
+        return runTuneCommand(args, settingsPath.string(), out, err, port);
     }
 
-    // The settings files written here have no Language key.
-    const PinnedLanguage russian{i18n::Language::ru};
-    TempFolder folder;
-    fs::path settingsPath = folder / "tovirel.ini";
-    std::vector<std::string> log;
-    RecordingPort port{log};
-    std::vector<std::string> portsPresent{"/dev/ttyS0", "/dev/serial/by-id/usb-FTDI-port0"};
-    std::ostringstream out, err;
 };
 
 TEST_F(TuneCommandTest, TunesTheChannelWithTheSavedCrystalAndPowerOnAndKeepsBandAndChannel) {
@@ -104,7 +76,7 @@ TEST_F(TuneCommandTest, AnyFrequencyInAChannelsSegmentTunesThatChannelAndSaysWhi
         {"7.074", "000001000110100011001001", "7", "sB40", "35",
          "7.074 МГц → канал 7.080000 МГц: порт /dev/ttyUSB0, слово 000001000110100011001001\n"},
         {"7,17", "000001100110100011001001", "7", "sB40", "37",
-         "7,17 МГц → канал 7.160000 МГц: порт /dev/ttyUSB0, слово 000001100110100011001001\n"},
+         "7.17 МГц → канал 7.160000 МГц: порт /dev/ttyUSB0, слово 000001100110100011001001\n"},
         {"6.98", "000001111010100011001001", "7", "sB40", "33",
          "6.98 МГц → канал 7.000000 МГц: порт /dev/ttyUSB0, слово 000001111010100011001001\n"},
         {"14.399999", "000111100110100010101001", "14", "sB20", "58",
@@ -130,37 +102,61 @@ TEST_F(TuneCommandTest, AnyFrequencyInAChannelsSegmentTunesThatChannelAndSaysWhi
     EXPECT_EQ(err.str(), "");
 }
 
-TEST_F(TuneCommandTest, WithoutAPortOnTheCommandLineTheWindowsChoiceFromThePortsPresentIsOpened) {
-    struct Case {
-        const char* item;
-        const char* opened;
-        int status;
+// The Nth port present may be the kernel's console or a Pi's Bluetooth:
+// without a path of its own, no port is guessed.
+TEST_F(TuneCommandTest, WithoutAPortNamedOrSavedByPathNoneIsOpened) {
+    const char* files[] = {
+        "[setting]\niP=3\n",
+        "[setting]\nItem=0\n",
+        "[setting]\nItem=1\nPort=\n",
+        "[setting]\r\nItem=2\r\nPort=COM3\r\n",
+        "[setting]\nPort=com15:\n",
     };
-    const Case cases[] = {
-        {"0", "/dev/ttyS0", kTuneSent},
-        {"1", "/dev/serial/by-id/usb-FTDI-port0", kTuneSent},
-        {"2", "", kTunePortNotOpened},
-        {"-1", "", kTunePortNotOpened},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.item);
-        log.clear();
-        writeSettings(std::string("[setting]\nItem=") + c.item + "\n");
-        const bool named = std::string_view(c.opened) != "";
-        port.opening = {named ? PortOpening::Result::Ready : PortOpening::Result::NotOpened, ""};
-        EXPECT_EQ(run({"14.02"}), c.status);
-        ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log.front(), std::string("open ") + c.opened);
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        err.str("");
+        writeSettings(file);
+        EXPECT_EQ(run({"14.02"}), kTunePortNotOpened);
+        EXPECT_EQ(err.str(), "Порт не выбран: укажите --port ПУТЬ, выберите порт в окне (Setup) или задайте его "
+                             "командой tovirel port ПУТЬ.\n");
+        EXPECT_TRUE(log.empty()) << log.front();
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(settingsText(), file);
     }
-    EXPECT_NE(err.str().find("Порт  отсутствует, или занят!"), std::string::npos);
 }
 
-TEST_F(TuneCommandTest, TheWindowsSavedPortPathComesBeforeItsPlaceInTheList) {
-    writeSettings("[setting]\nItem=0\nPort=/dev/ttyACM3\n");
+TEST_F(TuneCommandTest, TheSavedPortPathIsOpenedAndTheWindowsProgramsItemLeftAsItWas) {
+    writeSettings("[setting]\nItem=4\nPort=/dev/ttyACM3\n");
     EXPECT_EQ(run({"14.02"}), kTuneSent) << err.str();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "open /dev/ttyACM3");
     EXPECT_EQ(saved("Port"), "/dev/ttyACM3");
+    EXPECT_EQ(saved("Item"), "4");
+}
+
+TEST_F(TuneCommandTest, EveryFrequencyPrintedTakesTheSavedSeparator) {
+    struct Case {
+        const char* separatorItem;
+        const char* frequency;
+        int status;
+        const char* printed;  // on standard output, else on standard error
+    };
+    const Case cases[] = {
+        {"1", "7.074", kTuneSent, "7,074 МГц → канал 7,080000 МГц: порт /dev/ttyUSB0, слово 000001000110100011001001\n"},
+        {"0", "7,074", kTuneSent, "7.074 МГц → канал 7.080000 МГц: порт /dev/ttyUSB0, слово 000001000110100011001001\n"},
+        {"1", "9.99", kTuneNoSuchChannel,
+         "9,99: такого канала нет. Частота в МГц выбирает канал, в полосе которого лежит: от 20 кГц ниже середины "
+         "канала до 20 кГц выше, не включая. Полосы: 3,42…3,82, 6,98…7,38, 14,00…14,40.\n"},
+        {"1", "7074000", kTuneBadCommandLine, "7074000: частота задаётся в МГц; может быть, 7,074?\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frequency);
+        out.str("");
+        err.str("");
+        writeSettings(std::string("[setting]\nItem2=") + c.separatorItem + "\n");
+        EXPECT_EQ(run({c.frequency, "--port", "/dev/ttyUSB0"}), c.status);
+        EXPECT_EQ(c.status == kTuneSent ? out.str() : err.str(), c.printed);
+    }
 }
 
 TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWithTheirOwnStatus) {
@@ -199,14 +195,18 @@ TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWith
          "7.38: такого канала нет. Частота в МГц выбирает канал, в полосе которого лежит: от 20 кГц ниже"
          " середины канала до 20 кГц выше, не включая. Полосы: 3.42…3.82, 6.98…7.38, 14.00…14.40.\n",
          false},
-        {"no frequency at all",
-         {"7.1e1", "--port", "/dev/ttyUSB0"},
-         Ready,
-         "",
-         {},
-         kTuneNoSuchChannel,
-         "7.1e1: такого канала нет. Частота в МГц выбирает канал, в полосе которого лежит: от 20 кГц ниже"
-         " середины канала до 20 кГц выше, не включая. Полосы: 3.42…3.82, 6.98…7.38, 14.00…14.40.\n",
+        {"no number", {"abc", "--port", "/dev/ttyUSB0"}, Ready, "", {}, kTuneBadCommandLine,
+         "«abc» - не частота в МГц (например 7.074 или 7,074).\nИспользование: tovirel tune ЧАСТОТА [--port ПУТЬ]\n",
+         false},
+        {"no frequency at all", {"7.1e1", "--port", "/dev/ttyUSB0"}, Ready, "", {}, kTuneBadCommandLine,
+         "«7.1e1» - не частота в МГц (например 7.074 или 7,074).\nИспользование: tovirel tune ЧАСТОТА [--port ПУТЬ]\n",
+         false},
+        {"hertz, as a logger shows them", {"7074000", "--port", "/dev/ttyUSB0"}, Ready, "", {}, kTuneBadCommandLine,
+         "7074000: частота задаётся в МГц; может быть, 7.074?\n", false},
+        {"kilohertz", {"14074,5"}, Ready, "", {}, kTuneBadCommandLine,
+         "14074,5: частота задаётся в МГц; может быть, 14.0745?\n", false},
+        {"hertz outside every segment", {"9990000"}, Ready, "", {}, kTuneBadCommandLine,
+         "«9990000» - не частота в МГц (например 7.074 или 7,074).\nИспользование: tovirel tune ЧАСТОТА [--port ПУТЬ]\n",
          false},
         {"missing or busy port",
          {"7.16", "--port=/dev/ttyUSB9"},
@@ -269,21 +269,26 @@ TEST_F(TuneCommandTest, FailuresSayWhyOnStandardErrorLeaveTheSettingsAndExitWith
     }
 }
 
-TEST_F(TuneCommandTest, APortTheWindowHoldsIsToldAsTheWindowsAndNeverOpened) {
+TEST_F(TuneCommandTest, APortTheSettingsHolderHasOpenIsToldAsItsAndNeverOpened) {
     struct Case {
         const char* name;
         Args args;
-        std::string windowPort;  // "" when the window holds none
+        std::optional<SettingsOwner> owner;  // the holder, when it has the port asked about
         int status;
         const char* errorText;
     };
+    const SettingsOwner window{OwnerKind::Window, 4242, "/dev/ttyUSB0"};
+    const SettingsOwner serve{OwnerKind::Serve, 777, "/dev/ttyS0"};
     const Case cases[] = {
-        {"the window holds it", {"7.16", "--port", "/dev/ttyUSB0"}, "/dev/ttyUSB0", kTunePortNotOpened,
+        {"the window holds it", {"7.16", "--port", "/dev/ttyUSB0"}, window, kTunePortNotOpened,
          "Порт /dev/ttyUSB0 занят окном Tovirel: выберите канал в окне или закройте его.\n"},
-        {"the saved port, held by the window", {"7.16"}, "/dev/ttyS0", kTunePortNotOpened,
+        {"the saved port, held by the window", {"7.16"}, window, kTunePortNotOpened,
          "Порт /dev/ttyS0 занят окном Tovirel: выберите канал в окне или закройте его.\n"},
-        {"the window holds another", {"7.16", "--port", "/dev/ttyUSB0"}, "/dev/ttyUSB1", kTuneSent, ""},
-        {"no window", {"7.16", "--port", "/dev/ttyUSB0"}, "", kTuneSent, ""},
+        {"the service holds it", {"7.16"}, serve, kTunePortNotOpened,
+         "Порт /dev/ttyS0 занят службой tovirel serve (процесс 777): выберите канал через службу"
+         " (rigctl -m 2 … F) или остановите её.\n"},
+        {"the holder has another, or none holds the file", {"7.16", "--port", "/dev/ttyUSB0"}, std::nullopt, kTuneSent,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,15 +297,14 @@ TEST_F(TuneCommandTest, APortTheWindowHoldsIsToldAsTheWindowsAndNeverOpened) {
         const std::string before = "[setting]\nPort=/dev/ttyS0\n";
         writeSettings(before);
         std::vector<std::string> asked;
-        const auto windowHolds = [&](const std::string& portName) {
+        const auto portOwner = [&](const std::string& portName) {
             asked.push_back(portName);
-            return portName == c.windowPort;
+            return c.owner;
         };
-        EXPECT_EQ(runTuneCommand(c.args, settingsPath.string(), out, err, port, [this] { return portsPresent; },
-                                 windowHolds),
-                  c.status);
+        EXPECT_EQ(runTuneCommand(c.args, settingsPath.string(), out, err, port, portOwner), c.status);
         EXPECT_EQ(err.str(), c.errorText);
-        EXPECT_EQ(asked.size(), 1u) << "asked once, about the port it would open";
+        EXPECT_EQ(asked, std::vector<std::string>{c.args.size() > 1 ? c.args[2] : "/dev/ttyS0"})
+            << "asked once, about the port it would open";
         if (c.status == kTuneSent) continue;
         EXPECT_TRUE(log.empty()) << "the port is never touched: " << log.front();
         EXPECT_EQ(settingsText(), before);

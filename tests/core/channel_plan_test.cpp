@@ -251,5 +251,30 @@ TEST(TuneFrequency, MegahertzTextIsRoundedToTheNearestHertzAsTheServiceRounds) {
     }
 }
 
+// As loggers show frequencies: the MHz rule in the unit's own digits.
+TEST(TuneFrequency, HertzAndKilohertzTextsAreReadByTheSameRule) {
+    struct Case {
+        const char* text;
+        FrequencyUnit unit;
+        std::optional<std::int64_t> hz;
+    };
+    const Case cases[] = {
+        {"7074000", FrequencyUnit::Hertz, 7'074'000},
+        {"7074000,5", FrequencyUnit::Hertz, 7'074'001},
+        {"999999999", FrequencyUnit::Hertz, 999'999'999},
+        {"1000000000", FrequencyUnit::Hertz, std::nullopt},
+        {"7074", FrequencyUnit::Kilohertz, 7'074'000},
+        {"14074.5", FrequencyUnit::Kilohertz, 14'074'500},
+        {"7074.0005", FrequencyUnit::Kilohertz, 7'074'001},
+        {"1000000", FrequencyUnit::Kilohertz, std::nullopt},
+        {"7074", FrequencyUnit::Megahertz, std::nullopt},
+        {"7 074", FrequencyUnit::Kilohertz, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(typedFrequencyHz(c.text, c.unit), c.hz);
+    }
+}
+
 }  // namespace
 }  // namespace tovirel

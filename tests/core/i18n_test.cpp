@@ -61,7 +61,9 @@ TEST(LanguageOfLocale, TakesTheLeadingLanguageCode) {
     for (const auto& c : cases) EXPECT_EQ(languageOfLocale(c.name), c.expected) << c.name;
 }
 
-TEST(ChooseLanguage, TheKeyWinsWhenItNamesACatalog) {
+// As a load of the settings chooses: the key's language when it names a
+// catalog, else the system's.
+TEST_F(LanguageTest, TheKeyWinsWhenItNamesACatalog) {
     const struct {
         std::optional<std::string_view> key;
         Language system;
@@ -73,7 +75,9 @@ TEST(ChooseLanguage, TheKeyWinsWhenItNamesACatalog) {
         {"RU", Language::en, Language::en},         {"ru_RU", Language::en, Language::en},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(chooseLanguage(c.key, c.system), c.expected) << c.key.value_or("(none)");
+        setSystemLanguage(c.system);
+        setChosenLanguage(c.key ? languageNamed(*c.key) : std::nullopt);
+        EXPECT_EQ(currentLanguage(), c.expected) << c.key.value_or("(none)");
     }
 }
 

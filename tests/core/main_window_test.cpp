@@ -37,6 +37,11 @@ protected:
         return words;
     }
     std::size_t count(std::string_view event) const { return std::count(log.begin(), log.end(), event); }
+    // The boxes shown once the event at hand is done and the loop turns.
+    FakeDialogs& boxes() {
+        window.showWaitingMessages();
+        return dialogs;
+    }
 
     void show() {
         window.windowShown();
@@ -69,14 +74,16 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndOpensTheDefaultPort) {
     EXPECT_FALSE(controls[Band40Button].enabled);
     EXPECT_TRUE(controls[Band20Button].enabled && controls[Band80Button].enabled);
     EXPECT_FALSE(controls[PortNotOpenLabel].visible);
-    EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_TRUE(boxes().messages.empty());
+    EXPECT_TRUE(boxes().errors.empty());
 
-    // The first word goes out before the port is open: it reaches no device.
+    // The refresh's word goes out before the port is open and reaches no
+    // device; the board gets the word on show once the port has opened.
     const auto open = std::find(log.begin(), log.end(), "open COM1");
     ASSERT_NE(open, log.end());
     EXPECT_LT(std::find(log.begin(), log.end(), "RTS-"), open);
-    EXPECT_EQ(sentWords(), std::vector<std::string>{"000001111010100011001001"});
+    EXPECT_GT(std::find(open, log.end(), "RTS-"), open);
+    EXPECT_EQ(sentWords(), (std::vector<std::string>{"000001111010100011001001", "000001111010100011001001"}));
 }
 
 TEST_F(MainWindowTest, ButtonsAreWiredToTheirActions) {
@@ -172,7 +179,7 @@ TEST_F(MainWindowTest, PortBoxChangesReopenAtOnceWithoutSending) {
     controls.type(PortBox, "C");
     window.textEdited(PortBox);
     window.textEntered(PortBox);
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт C отсутствует, или занят!"});
+    EXPECT_EQ(boxes().messages, std::vector<std::string>{"Порт C отсутствует, или занят!"});
     EXPECT_EQ(controls[PortLabel].text, "Порт ?!!!");
     EXPECT_EQ(controls[PortLabel].textColour, SystemColour::Red);
     EXPECT_TRUE(controls[PortNotOpenLabel].visible);
@@ -204,7 +211,7 @@ TEST_F(MainWindowTest, ATypedPortIsTriedOnceTheUserHasDoneTyping) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();
-        dialogs.messages.clear();
+        boxes().messages.clear();
         std::string typed;
         for (char key : std::string("ttyUSB7")) {
             typed += key;
@@ -212,12 +219,12 @@ TEST_F(MainWindowTest, ATypedPortIsTriedOnceTheUserHasDoneTyping) {
             window.textEdited(PortBox);
         }
         EXPECT_TRUE(log.empty()) << "no port is tried while typing";
-        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_TRUE(boxes().messages.empty());
         c.finish();
-        EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт ttyUSB7 отсутствует, или занят!"});
+        EXPECT_EQ(boxes().messages, std::vector<std::string>{"Порт ttyUSB7 отсутствует, или занят!"});
         EXPECT_EQ(std::count(log.begin(), log.end(), "open ttyUSB7"), 1);
         window.textEntered(PortBox);
-        EXPECT_EQ(dialogs.messages.size(), 1u) << "one attempt, one message";
+        EXPECT_EQ(boxes().messages.size(), 1u) << "one attempt, one message";
         window.clicked(SetupButton);
     }
 }
@@ -228,7 +235,7 @@ TEST_F(MainWindowTest, ALostPortIsToldOnceThenReopenedWithTheWordOnShow) {
     log.clear();
     port.lineProblem = {LineProblem::Kind::DeviceGone, {}};
     window.clicked(ChannelButton6);
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт COM1 отключён или не отвечает."});
+    EXPECT_EQ(boxes().messages, std::vector<std::string>{"Порт COM1 отключён или не отвечает."});
     EXPECT_EQ(controls[PortLabel].text, "Порт ?!!!");
     EXPECT_TRUE(controls[PortNotOpenLabel].visible);
     EXPECT_TRUE(controls.ticking);
@@ -237,7 +244,7 @@ TEST_F(MainWindowTest, ALostPortIsToldOnceThenReopenedWithTheWordOnShow) {
     port.opening = {PortOpening::Result::NotOpened, {}};
     window.clicked(ChannelButton7);
     window.timerTicked();
-    EXPECT_EQ(dialogs.messages.size(), 1u) << "told once, not at every try";
+    EXPECT_EQ(boxes().messages.size(), 1u) << "told once, not at every try";
     EXPECT_TRUE(controls.ticking);
 
     log.clear();
@@ -248,7 +255,7 @@ TEST_F(MainWindowTest, ALostPortIsToldOnceThenReopenedWithTheWordOnShow) {
     EXPECT_FALSE(controls.ticking);
     EXPECT_EQ(controls[PortLabel].text, "Порт");
     EXPECT_FALSE(controls[PortNotOpenLabel].visible);
-    EXPECT_EQ(dialogs.messages.size(), 1u) << "no box for the return";
+    EXPECT_EQ(boxes().messages.size(), 1u) << "no box for the return";
 }
 
 TEST_F(MainWindowTest, APortLostUnderAClientsCommandIsToldOnceTheCommandIsDone) {
@@ -261,6 +268,27 @@ TEST_F(MainWindowTest, APortLostUnderAClientsCommandIsToldOnceTheCommandIsDone) 
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт COM1 отключён или не отвечает."});
     window.showWaitingMessages();
     EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+// While a box is up its loop runs the service and the port watcher; what
+// they ask to tell waits for that box to close: one box at a time.
+TEST_F(MainWindowTest, BoxesAskedForWhileABoxIsUpWaitTheirTurn) {
+    port.opening = {PortOpening::Result::NotOpened, {}};
+    window.windowShown();
+    EXPECT_TRUE(dialogs.messages.empty()) << "no box inside the start";
+    std::size_t shownDuringTheFirst = 0;
+    dialogs.whileShown = [&] {
+        port.opening = {};
+        window.timerTicked();  // the port comes back under the box
+        port.lineProblem = {LineProblem::Kind::DeviceGone, {}};
+        EXPECT_EQ(window.session().tuneTo(7'160'000), Session::Tuning::NotSent);
+        window.showWaitingMessages();  // the box's loop turns
+        shownDuringTheFirst = dialogs.messages.size();
+    };
+    window.showWaitingMessages();
+    EXPECT_EQ(shownDuringTheFirst, 1u) << "no second box over the first";
+    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Порт COM1 отсутствует, или занят!",
+                                                          "Порт COM1 отключён или не отвечает."}));
 }
 
 TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {
@@ -285,13 +313,13 @@ TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {
 TEST_F(MainWindowTest, ABusyClipboardAtStartStillOpensThePortAndTunes) {
     clipboard.busy = true;
     window.windowShown();
-    EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Cannot open clipboard."});
+    EXPECT_EQ(boxes().errors, std::vector<std::string>{"Cannot open clipboard."});
     EXPECT_EQ(count("open COM1"), 1u);
     EXPECT_FALSE(controls[PortNotOpenLabel].visible);
 
     log.clear();
     window.clicked(ChannelButton4);
-    EXPECT_EQ(dialogs.errors.size(), 2u);
+    EXPECT_EQ(boxes().errors.size(), 2u);
     EXPECT_EQ(controls[FrequencyDisplay].text, " 7.120000");
     EXPECT_EQ(sentWords().size(), 1u) << "the radio is tuned all the same";
 }
@@ -305,7 +333,7 @@ TEST_F(MainWindowTest, StoredChoicesComeBackAsTheyWereLeft) {
     EXPECT_EQ(controls[PortBox].text, "");
     EXPECT_EQ(controls[CrystalBox].text, "8000");
     EXPECT_EQ(controls[PowerLabel].text, "ABCDEFGH");
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт  отсутствует, или занят!"});
+    EXPECT_EQ(boxes().messages, std::vector<std::string>{"Порт  отсутствует, или занят!"});
     EXPECT_EQ(count("open "), 1u) << "the port decides that an empty name is no port";
 
     window.clicked(SetupButton);
@@ -335,27 +363,27 @@ TEST_F(MainWindowTest, AWindowNeverShownSavesNothing) {
     store.bytes = "[setting]\r\nsB40=37\r\n";
     window.windowClosed();
     EXPECT_EQ(store.writes, 0);
-    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_TRUE(boxes().errors.empty());
 }
 
 TEST_F(MainWindowTest, AnUnwritableSettingsFileIsReportedInTheErrorBox) {
     show();
     store.writable = false;
     window.windowClosed();
-    EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Не удалось записать C:\\Radio\\Tovirel.INI."});
+    EXPECT_EQ(boxes().errors, std::vector<std::string>{"Не удалось записать C:\\Radio\\Tovirel.INI."});
 }
 
 TEST_F(MainWindowTest, TheLanguageKeySpeaksForTheWindowOverTheSystem) {
     store.bytes = "[setting]\r\nLanguage=en\r\nItem=2\r\n";
     port.opening = {PortOpening::Result::NotOpened, {}};
     window.windowShown();
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Port COM3 is missing or in use!"});
+    EXPECT_EQ(boxes().messages, std::vector<std::string>{"Port COM3 is missing or in use!"});
     EXPECT_EQ(controls[PortLabel].text, "Port ?!!!");
     window.clicked(PowerButton);
     EXPECT_EQ(controls[PowerButton].text, "On");
     store.writable = false;
     window.windowClosed();
-    EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Unable to write to C:\\Radio\\Tovirel.INI."});
+    EXPECT_EQ(boxes().errors, std::vector<std::string>{"Unable to write to C:\\Radio\\Tovirel.INI."});
 }
 
 TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAfterThePortOpensAndKept) {
@@ -366,19 +394,19 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAfterThePortOpensAn
     EXPECT_EQ(controls[FrequencyDisplay].text, " 7.000000");
     EXPECT_EQ(clipboard.text, " 7.000000");
     EXPECT_EQ(count("open COM1"), 1u);
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Порт COM1 отсутствует, или занят!"});
-    EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Не удалось прочитать C:\\Radio\\Tovirel.INI; взяты настройки по "
+    EXPECT_EQ(boxes().messages, std::vector<std::string>{"Порт COM1 отсутствует, или занят!"});
+    EXPECT_EQ(boxes().errors, std::vector<std::string>{"Не удалось прочитать C:\\Radio\\Tovirel.INI; взяты настройки по "
                                                        "умолчанию, файл оставлен как был."});
     window.clicked(Band20Button);
     window.windowClosed();
-    EXPECT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(boxes().errors.size(), 1u);
     EXPECT_EQ(store.writes, 0);
     EXPECT_EQ(store.bytes, "[setting]\r\niP=14\r\n");
 }
 
 TEST_F(MainWindowTest, APortPathKeptInTheSettingsIsTheOneOpened) {
     store.bytes = "[setting]\nItem=2\nPort=/dev/ttyUSB0\n";
-    MainWindow keepsPortText{{controls, dialogs, clipboard, port, store, {SettingsFormat::Texts::Utf8, SettingsFormat::PortText::Always}}};
+    MainWindow keepsPortText{{controls, dialogs, clipboard, port, store, {SettingsFormat::Ports::DevicePaths, "\n"}}};
     keepsPortText.windowShown();
     EXPECT_EQ(controls[PortBox].text, "/dev/ttyUSB0");
     EXPECT_EQ(count("open /dev/ttyUSB0"), 1u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,58 +62,151 @@ TEST_F(SerialLinkTest, LineCallAndPauseCountsFollowTheWordLength) {
     }
 }
 
-TEST_F(SerialLinkTest, OpenedPortClearsTheAlarm) {
+TEST_F(SerialLinkTest, AnOpenedPortIsOpenAndToldNothing) {
     view.boxText = "COM2";
-    view.labelAlarm = true;
     link.openPort();
     EXPECT_EQ(log, std::vector<std::string>{"open COM2"});
-    EXPECT_EQ(view.label, "Порт");
-    EXPECT_FALSE(view.labelAlarm);
-    EXPECT_FALSE(view.notOpenVisible);
+    EXPECT_EQ(view.state(), PortState::Open);
     EXPECT_TRUE(view.messages.empty());
 }
 
-TEST_F(SerialLinkTest, PortNotOpenedRaisesTheAlarmWithThePlatformsWordsOrTheMissingPortText) {
+// A port that says when its device goes (its event loop watches it) needs
+// no look once a second; one that cannot say is looked at.
+TEST_F(SerialLinkTest, AnOpenPortIsLookedAtOnceASecondOnlyWhenItCannotTellOfALoss) {
+    for (const bool tells : {true, false}) {
+        SCOPED_TRACE(tells);
+        RecordingPort watchedPort{log};
+        watchedPort.tellsWhenGone = tells;
+        FakePortView watchedView;
+        SerialLink watchedLink{watchedPort, watchedView, [] {}};
+        watchedLink.openPort();
+        EXPECT_EQ(watchedView.ticking, !tells);
+    }
+}
+
+TEST_F(SerialLinkTest, APortNotOpenedIsToldOnceInThePlatformsWordsOrTheMissingPortText) {
     struct Case {
         const char* boxText;
+        PortOpening::Result result;
         const char* platformMessage;
-        std::string shown;
+        const char* shown;
+        PortState state;
     };
     const Case cases[] = {
-        {"COM13", "", "Порт COM13 отсутствует, или занят!"},
-        {"", "", "Порт  отсутствует, или занят!"},
-        {"/dev/ttyS0", "no access", "no access"},
+        {"COM13", PortOpening::Result::NotOpened, "", "Порт COM13 отсутствует, или занят!", PortState::NotOpen},
+        {"", PortOpening::Result::NotOpened, "", "Порт  отсутствует, или занят!", PortState::NotChosen},
+        {"/dev/ttyS0", PortOpening::Result::NotOpened, "no access", "no access", PortState::NotOpen},
+        {"COM5", PortOpening::Result::NotConfigured, "GetCommState failed with error 5",
+         "GetCommState failed with error 5", PortState::NotOpen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.boxText);
         view.messages.clear();
+        log.clear();
         view.boxText = c.boxText;
-        port.opening = {PortOpening::Result::NotOpened, c.platformMessage};
+        port.opening = {c.result, c.platformMessage};
         link.openPort();
         EXPECT_EQ(view.messages, std::vector<std::string>{c.shown});
-        EXPECT_EQ(view.label, "Порт ?!!!");
-        EXPECT_TRUE(view.labelAlarm);
-        EXPECT_TRUE(view.notOpenVisible);
+        EXPECT_EQ(view.state(), c.state);
+        EXPECT_FALSE(port.isOpen()) << "a port that refused its setup would lose every word";
+        EXPECT_EQ(view.ticking, c.state == PortState::NotOpen) << "only a named port is looked for";
+        EXPECT_FALSE(link.canSend());
     }
 }
 
-TEST_F(SerialLinkTest, SetupRefusedIsReportedAndLeavesTheLabels) {
-    view.notOpenVisible = true;
-    port.opening = {PortOpening::Result::NotConfigured, "GetCommState failed with error 5"};
-    link.openPort();
-    EXPECT_EQ(view.messages, std::vector<std::string>{"GetCommState failed with error 5"});
-    EXPECT_TRUE(view.notOpenVisible);
-    EXPECT_EQ(view.label, "Порт");
-    EXPECT_EQ(std::count(log.begin(), log.end(), "close"), 0) << "the port stays open";
+// Missing at start, or refusing its setup: looked for once a second,
+// quietly, until it opens and sets up; then it gets the word on show.
+TEST_F(SerialLinkTest, APortNotOpenAtStartIsLookedForUntilItOpensAndSetsUp) {
+    int wordsOnShow = 0;
+    link.onPortReady([&] { ++wordsOnShow; });
+    port.opening = {PortOpening::Result::NotOpened, {}};
+    link.openPortAtStart();
+    const PortOpening tries[] = {
+        {PortOpening::Result::NotOpened, {}},
+        {PortOpening::Result::NotConfigured, "tcsetattr failed with error 5 (Input/output error)"},
+    };
+    for (const PortOpening& opening : tries) {
+        port.opening = opening;
+        link.tick();
+        EXPECT_EQ(view.state(), PortState::NotOpen);
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_TRUE(view.ticking);
+    }
+    EXPECT_EQ(wordsOnShow, 0);
+    port.opening = {};
+    link.tick();
+    EXPECT_EQ(view.state(), PortState::Open);
+    EXPECT_EQ(wordsOnShow, 1);
+    EXPECT_EQ(view.messages.size(), 1u) << "told at start, never at a try";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "open COM1"), 4);
 }
 
-TEST_F(SerialLinkTest, ALineProblemIsToldAfterTheWordIsOut) {
-    port.lineProblem = {LineProblem::Kind::BreakRefused, "cannot clock"};
-    link.sendWord("1");
-    EXPECT_EQ(log.back(), "RTS-");
-    EXPECT_EQ(view.messages, std::vector<std::string>{"cannot clock"});
-    link.sendWord("1");
-    EXPECT_EQ(view.messages.size(), 1u);
+TEST_F(SerialLinkTest, TheWordOnShowGoesOutWhenThePortOpensAtStartButNotAtTheUsersChoice) {
+    int wordsOnShow = 0;
+    link.onPortReady([&] { ++wordsOnShow; });
+    link.openPortAtStart();
+    EXPECT_EQ(wordsOnShow, 1);
+    view.boxText = "COM4";
+    link.reopenPort();
+    link.openPort();
+    EXPECT_EQ(wordsOnShow, 1);
+}
+
+// However the loss shows, it is told once, and the port found again gets
+// the word on show without a message.
+TEST_F(SerialLinkTest, ALostPortIsToldOnceAndFoundAgain) {
+    struct Case {
+        const char* name;
+        std::function<void()> lose;
+    };
+    const Case cases[] = {
+        {"a word fails", [&] {
+             port.lineProblem = {LineProblem::Kind::DeviceGone, {}};
+             EXPECT_FALSE(link.sendWord("1"));
+         }},
+        {"the port tells", [&] { port.gone(); }},
+        {"a look finds it gone", [&] {
+             port.deviceThere = false;
+             link.tick();
+             port.deviceThere = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int wordsOnShow = 0;
+        link.onPortReady([&] { ++wordsOnShow; });
+        view.messages.clear();
+        port.opening = {};
+        link.openPort();
+        c.lose();
+        EXPECT_EQ(view.state(), PortState::Lost);
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_EQ(view.messages, std::vector<std::string>{"Порт COM1 отключён или не отвечает."});
+        EXPECT_FALSE(link.canSend());
+        port.opening = {PortOpening::Result::NotOpened, {}};
+        link.tick();
+        EXPECT_EQ(view.state(), PortState::Lost);
+        port.opening = {};
+        link.tick();
+        EXPECT_EQ(view.state(), PortState::Open);
+        EXPECT_EQ(wordsOnShow, 1);
+        EXPECT_EQ(view.messages.size(), 1u);
+    }
+}
+
+TEST_F(SerialLinkTest, AFailingLineCallIsToldOnceAndTheWordCountsAsNotSent) {
+    link.openPort();
+    for (const LineProblem::Kind kind : {LineProblem::Kind::BreakRefused, LineProblem::Kind::CallFailed}) {
+        view.messages.clear();
+        port.lineProblem = {kind, "refused"};
+        EXPECT_FALSE(link.sendWord("1"));
+        EXPECT_EQ(log.back(), "RTS-") << "the word is clocked out whole first";
+        port.lineProblem = {kind, ""};
+        EXPECT_FALSE(link.sendWord("1"));
+        EXPECT_EQ(view.messages, std::vector<std::string>{"refused"});
+        EXPECT_EQ(view.state(), PortState::Open) << "no unplug";
+        EXPECT_TRUE(link.sendWord("1"));
+    }
 }
 
 TEST_F(SerialLinkTest, PortChangeClosesAndReopensWithoutSending) {

@@ -191,6 +191,63 @@ TEST_F(SessionTest, EveryObserverHearsOfAChange) {
     EXPECT_EQ(second.powers, 1);
 }
 
+// Hamlib clients take an error to mean that nothing changed: a refused set
+// must leave what every client reads as it was, and the window too.
+TEST_F(SessionTest, AClientsSetThatReachesNoBoardChangesNothing) {
+    struct Case {
+        const char* what;
+        bool portOpen;  // false: refused before anything is sent
+        std::function<bool()> set;
+    };
+    const Case cases[] = {
+        {"a tune with no port open", false, [&] { return session.tuneTo(14'074'000) == Session::Tuning::Sent; }},
+        {"a tune whose word fails", true, [&] { return session.tuneTo(14'074'000) == Session::Tuning::Sent; }},
+        {"power off with no port open", false, [&] { return session.setPower(false); }},
+        {"power off whose word fails", true, [&] { return session.setPower(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startOn40mChannel1();
+        sender.portOpen = true;
+        sender.reachesBoard = true;
+        ASSERT_EQ(session.tuneTo(7'074'000), Session::Tuning::Sent);
+        const TunerState before = session.state();
+        const std::string display = view.display;
+        const std::size_t sent = sender.words.size();
+        sender.portOpen = c.portOpen;
+        sender.reachesBoard = false;
+
+        EXPECT_FALSE(c.set());
+
+        EXPECT_EQ(sender.words.size(), sent + (c.portOpen ? 1 : 0)) << "sent at most once, never again to undo";
+        EXPECT_EQ(session.dialFrequencyHz(), 7'074'000);
+        EXPECT_EQ(session.bandOnShow(), kBand40);
+        EXPECT_EQ(session.state().CurWord, before.CurWord);
+        EXPECT_EQ(session.state().ChanCode20, before.ChanCode20);
+        EXPECT_TRUE(session.poweredOn());
+        EXPECT_EQ(session.powerCaption(), powerOffCaption());
+        EXPECT_EQ(view.display, display) << "the window shows the state as it is again";
+        EXPECT_EQ(view.power, powerOffCaption());
+        EXPECT_EQ(view.channelCaptions[1], "7.00");
+        EXPECT_FALSE(view.bandEnabled.at(kBand40));
+        EXPECT_TRUE(view.bandEnabled.at(kBand20));
+    }
+}
+
+// The window's own buttons keep the original program's way: the state
+// changes whether or not the word reaches a board.
+TEST_F(SessionTest, TheWindowsOwnClicksChangeTheStateWithNoPortOpen) {
+    startOn40mChannel1();
+    sender.portOpen = false;
+    sender.reachesBoard = false;
+    tuner.bandButtonClick(kBand20);
+    tuner.channelButtonClick(5);
+    tuner.powerButtonClick();
+    EXPECT_EQ(view.display, "14.180000");
+    EXPECT_EQ(session.powerCaption(), powerOnCaption());
+    EXPECT_EQ(sender.words.size(), 4u);
+}
+
 // The window as a whole: a change made elsewhere redraws it but leaves the
 // user's clipboard alone.
 class WindowAndNetworkTest : public ::testing::Test {

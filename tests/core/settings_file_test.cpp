@@ -37,6 +37,7 @@ TEST_F(SettingsFileTest, NoFileGivesTheDefaultsAndWritesThemInOrder) {
     EXPECT_EQ(view.crystal, 0);
     EXPECT_EQ(view.separator, 0);
     EXPECT_EQ(view.labelText, "F");
+    EXPECT_TRUE(settings.portChosen()) << "COM1";
 
     settings.save();
     EXPECT_EQ(store.bytes,
@@ -248,37 +249,100 @@ TEST_F(SettingsFileTest, AFileWithAByteOrderMarkHoldsUtf8AndKeepsItsSection) {
     EXPECT_EQ(store.bytes, bom + "[setting]\nLabel=Ёлка\niP=14\nsB40=33\nsB80=17\nsB20=49\nItem=0\nItem1=0\nItem2=0\n");
 }
 
-TEST_F(SettingsFileTest, Utf8TextsAndThePortTextWhereThePlatformAsksForThem) {
-    const SettingsFormat linux{SettingsFormat::Texts::Utf8, SettingsFormat::PortText::Always, "\n"};
+// One file used by both programs (dual boot, a shared folder, a copy): each
+// keeps the file's encoding and its own port, and leaves the other's port
+// as it found it.
+TEST_F(SettingsFileTest, AFileSharedByBothProgramsKeepsItsEncodingAndBothPorts) {
+    using Ports = SettingsFormat::Ports;
     struct Case {
         const char* name;
+        Ports program;
         std::optional<std::string> before;
-        const char* label;      // read from the file
-        const char* portText;   // read from the file
-        std::string after;      // once the label is "Ёлка" and the port "/dev/ttyUSB0"
+        const char* label;     // as read
+        const char* portText;  // as read
+        bool portChosen;
+        std::function<void(FakeSettingsView&)> choose;
+        std::string after;
     };
-    const std::string keys = "sB40=33\nsB80=17\nsB20=49\nItem=0\niP=7\n";
+    const auto label = [](const char* text) { return [text](FakeSettingsView& v) { v.labelText = text; }; };
+    const auto port = [](const char* text) { return [text](FakeSettingsView& v) { v.portBoxText = text; }; };
+    const auto nothing = [](FakeSettingsView&) {};
+    const std::string cp1251Radio = "\xD0\xE0\xE4\xE8\xEE";  // Радио
+    const std::string cp1251Yolka = "\xA8\xEB\xEA\xE0";      // Ёлка
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string linuxKeys = "sB40=33\nsB80=17\nsB20=49\niP=7\n";
+    const std::string windowsKeys = "sB40=33\r\nsB80=17\r\nsB20=49\r\n";
     const Case cases[] = {
-        {"new file", std::nullopt, "F", "COM1",
-         "[setting]\nsB40=33\nsB80=17\nsB20=49\nItem=0\niP=7\nLabel=Ёлка\nItem1=0\nItem2=0\nPort=/dev/ttyUSB0\n"},
-        {"UTF-8 texts", "[setting]\nLabel=Радио\nPort=/dev/ttyS1\nItem=2\n", "Радио", "/dev/ttyS1",
-         "[setting]\nLabel=Ёлка\nPort=/dev/ttyUSB0\nItem=0\nsB40=33\nsB80=17\nsB20=49\niP=7\nItem1=0\nItem2=0\n"},
-        {"a label from Windows", "[setting]\nLabel=\xD0\xE0\xE4\xE8\xEE\nItem=2\n", "Радио", "COM3",
-         "[setting]\nLabel=Ёлка\nItem=0\nsB40=33\nsB80=17\nsB20=49\niP=7\nItem1=0\nItem2=0\nPort=/dev/ttyUSB0\n"},
-        {"an empty port text", "[setting]\nItem=2\nPort=\n", "F", "",
-         "[setting]\nItem=0\nPort=/dev/ttyUSB0\nsB40=33\nsB80=17\nsB20=49\niP=7\nLabel=Ёлка\nItem1=0\nItem2=0\n"},
+        // The encoding a save keeps.
+        {"Linux: a Windows-1251 file stays so", Ports::DevicePaths,
+         "[setting]\r\nItem=2\r\nLabel=" + cp1251Radio + "\r\n", "Радио", "", false, label("Ёлка"),
+         "[setting]\r\nItem=2\r\nLabel=" + cp1251Yolka + "\r\n" + windowsKeys + "iP=7\r\nItem1=0\r\nItem2=0\r\n"},
+        {"Linux: UTF-8 texts stay UTF-8", Ports::DevicePaths, "[setting]\nLabel=Радио\nPort=/dev/ttyS1\n", "Радио",
+         "/dev/ttyS1", true, label("Ёлка"),
+         "[setting]\nLabel=Ёлка\nPort=/dev/ttyS1\n" + linuxKeys + "Item1=0\nItem2=0\n"},
+        {"Linux: a byte-order mark", Ports::DevicePaths, bom + "[setting]\nLabel=F\n", "F", "", false, label("Ёлка"),
+         bom + "[setting]\nLabel=Ёлка\n" + linuxKeys + "Item1=0\nItem2=0\n"},
+        {"Linux: an ASCII file takes Windows-1251", Ports::DevicePaths, "[setting]\nLabel=F\n", "F", "", false,
+         label("Ёлка"), "[setting]\nLabel=" + cp1251Yolka + "\n" + linuxKeys + "Item1=0\nItem2=0\n"},
+        {"Linux: a new file", Ports::DevicePaths, std::nullopt, "F", "", false,
+         [](FakeSettingsView& v) {
+             v.labelText = "Ёлка";
+             v.portBoxText = "/dev/ttyUSB0";
+         },
+         "[setting]\n" + linuxKeys + "Label=" + cp1251Yolka + "\nItem1=0\nItem2=0\nPort=/dev/ttyUSB0\n"},
+        {"Linux: a label Windows-1251 cannot hold goes in UTF-8", Ports::DevicePaths,
+         "; \xCC\xEE\xE9\r\n[setting]\r\nLabel=" + cp1251Radio + "\r\n", "Радио", "", false, label("Ω-1"),
+         "; \xCC\xEE\xE9\r\n[setting]\r\nLabel=Ω-1\r\n" + windowsKeys + "iP=7\r\nItem1=0\r\nItem2=0\r\n"},
+        {"Windows: a UTF-8 label from Linux", Ports::ComList, "[setting]\r\nLabel=Радио\r\n", "Радио", "COM1", true,
+         label("Ёлка"),
+         "[setting]\r\nLabel=Ёлка\r\n" + windowsKeys + "Item=0\r\niP=7\r\nItem1=0\r\nItem2=0\r\n"},
+        {"Windows: an ASCII file takes Windows-1251", Ports::ComList, "[setting]\r\nLabel=F\r\n", "F", "COM1", true,
+         label("Ёлка"),
+         "[setting]\r\nLabel=" + cp1251Yolka + "\r\n" + windowsKeys + "Item=0\r\niP=7\r\nItem1=0\r\nItem2=0\r\n"},
+        // In Windows-1251, "ВЁ" would be C2 A8, which reads as UTF-8 "¨".
+        {"Windows: a text Windows-1251 would not give back", Ports::ComList, "[setting]\r\nLabel=F\r\n", "F",
+         "COM1", true, label("ВЁ"),
+         "[setting]\r\nLabel=ВЁ\r\n" + windowsKeys + "Item=0\r\niP=7\r\nItem1=0\r\nItem2=0\r\n"},
+        // The ports.
+        {"Linux: a COM port is the Windows program's", Ports::DevicePaths, "[setting]\r\nItem=-1\r\nPort=COM15\r\n",
+         "F", "", false, nothing,
+         "[setting]\r\nItem=-1\r\nPort=COM15\r\n" + windowsKeys + "iP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n"},
+        {"Linux: com3: too", Ports::DevicePaths, "[setting]\nPort=com3:\n", "F", "", false, nothing,
+         "[setting]\nPort=com3:\n" + linuxKeys + "Label=F\nItem1=0\nItem2=0\n"},
+        {"Linux: a port of its own replaces it, Item stays", Ports::DevicePaths,
+         "[setting]\r\nItem=2\r\nPort=COM15\r\n", "F", "", false, port("/dev/ttyUSB0"),
+         "[setting]\r\nItem=2\r\nPort=/dev/ttyUSB0\r\n" + windowsKeys + "iP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n"},
+        {"Linux: its own port emptied", Ports::DevicePaths, "[setting]\nPort=/dev/ttyS1\n", "F", "/dev/ttyS1", true,
+         port(""), "[setting]\nPort=\n" + linuxKeys + "Label=F\nItem1=0\nItem2=0\n"},
+        {"Linux: an empty Port chooses none", Ports::DevicePaths, "[setting]\nItem=0\nPort=\n", "F", "", false, nothing,
+         "[setting]\nItem=0\nPort=\n" + linuxKeys + "Label=F\nItem1=0\nItem2=0\n"},
+        {"Windows: a path is the Linux program's", Ports::ComList, "[setting]\r\nItem=2\r\nPort=/dev/ttyUSB0\r\n",
+         "F", "COM3", true, [](FakeSettingsView& v) { v.setPortIndex(4); },
+         "[setting]\r\nItem=4\r\nPort=/dev/ttyUSB0\r\n" + windowsKeys + "iP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n"},
+        {"Windows: a port typed in replaces it", Ports::ComList, "[setting]\r\nItem=2\r\nPort=/dev/ttyUSB0\r\n", "F",
+         "COM3", true,
+         [](FakeSettingsView& v) {
+             v.port = -1;
+             v.portBoxText = "COM15";
+         },
+         "[setting]\r\nItem=-1\r\nPort=COM15\r\n" + windowsKeys + "iP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n"},
+        {"Windows: an empty Port leaves Item's choice", Ports::ComList, "[setting]\nItem=2\nPort=\n", "F", "COM3", true,
+         nothing, "[setting]\nItem=2\nPort=\n" + linuxKeys + "Label=F\nItem1=0\nItem2=0\n"},
+        {"Windows: no port", Ports::ComList, "[setting]\r\nItem=-1\r\n", "F", "", false, nothing,
+         "[setting]\r\nItem=-1\r\n" + windowsKeys + "iP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store.bytes = c.before;
-        FakeSettingsView linuxView;
-        SettingsFile file(store, state, linuxView, linux);
+        TunerState fresh;
+        FakeSettingsView freshView;
+        const SettingsFormat format{c.program, c.program == Ports::DevicePaths ? "\n" : "\r\n"};
+        SettingsFile file(store, fresh, freshView, format);
         file.load();
-        EXPECT_EQ(linuxView.labelText, c.label);
-        EXPECT_EQ(linuxView.portBoxText, c.portText) << "Port overrides Item's choice";
-        linuxView.labelText = "Ёлка";
-        linuxView.port = 0;
-        linuxView.portBoxText = "/dev/ttyUSB0";
+        EXPECT_EQ(freshView.labelText, c.label);
+        EXPECT_EQ(freshView.portBoxText, c.portText);
+        EXPECT_EQ(file.portChosen(), c.portChosen);
+        c.choose(freshView);
         file.save();
         EXPECT_EQ(store.bytes, c.after);
     }

@@ -33,10 +33,36 @@ public:
     }
     void addStableName(const std::string& name, const fs::path& target) { fs::create_symlink(target, byId() / name); }
 
+    // A device under /sys/devices, bound to a driver of a bus when one is named.
+    fs::path addDevice(const std::string& path, const std::string& bus = "", const std::string& driver = "") {
+        const fs::path device = folder / "sys/devices" / path;
+        fs::create_directories(device);
+        if (!driver.empty()) {
+            const fs::path bound = folder / "sys/bus" / bus / "drivers" / driver;
+            fs::create_directories(bound);
+            fs::create_symlink(fs::relative(bound, device), device / "driver");
+        }
+        return device;
+    }
+    void addUsbDevice(const std::string& path, const std::string& product, const std::string& manufacturer) {
+        const fs::path device = addDevice(path);
+        std::ofstream(device / "idVendor") << "0403\n";
+        if (!product.empty()) std::ofstream(device / "product") << product << "\n";
+        if (!manufacturer.empty()) std::ofstream(device / "manufacturer") << manufacturer << "\n";
+    }
+    // A tty whose device entry leads into /sys/devices, as the kernel links it.
+    void addLinkedTty(const std::string& name, const fs::path& device, std::optional<int> type = std::nullopt) {
+        const fs::path entry = ttyClass() / name;
+        fs::create_directories(entry);
+        fs::create_symlink(fs::relative(device, entry), entry / "device");
+        if (type) std::ofstream(entry / "type") << *type << "\n";
+        std::ofstream(dev() / name);
+    }
+
     TempFolder folder;
 };
 
-TEST(PortCatalog, ListsPresentPortsUartsFirstByNumberUnderTheirStableNames) {
+TEST(PortCatalog, ListsPresentPortsStableNamesFirstThenUartsFirstByNumber) {
     FakeMachine machine;
     ASSERT_FALSE(machine.folder.path().empty());
     machine.addTty("ttyS0", true, 4);
@@ -63,16 +89,55 @@ TEST(PortCatalog, ListsPresentPortsUartsFirstByNumberUnderTheirStableNames) {
     const std::string dev = machine.dev().string();
     const std::string byId = machine.byId().string();
     const std::vector<std::string> expected{
+        byId + "/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+        byId + "/usb-Arduino_Uno_85734323-if00",
         dev + "/ttyS0",
         dev + "/ttyS2",
         dev + "/ttyS10",
         dev + "/ttyAMA0",
-        byId + "/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
         dev + "/ttyUSB2",
         dev + "/ttyUSB10",
-        byId + "/usb-Arduino_Uno_85734323-if00",
     };
     EXPECT_EQ(serialPortNames(machine.ttyClass().string(), dev), expected);
+}
+
+TEST(PortCatalog, EachPortSaysWhatTheSystemKnowsOfIt) {
+    FakeMachine machine;
+    ASSERT_FALSE(machine.folder.path().empty());
+    machine.addUsbDevice("pci0/usb1/1-1", "FT232R USB UART", "FTDI");
+    machine.addDevice("pci0/usb1/1-1/1-1:1.0", "usb", "usbserial_generic");
+    machine.addLinkedTty("ttyUSB0", machine.addDevice("pci0/usb1/1-1/1-1:1.0/ttyUSB0", "usb-serial", "ftdi_sio"));
+    machine.addStableName("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "../../ttyUSB0");
+    machine.addUsbDevice("pci0/usb1/1-2", "Arduino Uno", "");
+    machine.addLinkedTty("ttyACM0", machine.addDevice("pci0/usb1/1-2/1-2:1.0", "usb", "cdc_acm"));
+    // Since Linux 6.5 a UART's tty hangs on the serial core's own port and controller.
+    machine.addDevice("pnp0/00:00", "pnp", "serial");
+    machine.addDevice("pnp0/00:00/00:00:0", "serial-base", "ctrl");
+    machine.addLinkedTty("ttyS0", machine.addDevice("pnp0/00:00/00:00:0/00:00:0.0", "serial-base", "port"), 4);
+    machine.addLinkedTty("ttyAMA0", machine.addDevice("platform/soc/fe201000.serial", "amba", "uart-pl011"));
+    machine.addLinkedTty("ttyS1", machine.addDevice("platform/serial8250-unbound"), 4);
+
+    const std::string dev = machine.dev().string();
+    struct Expected {
+        std::string path, product, manufacturer, driver;
+    };
+    const Expected expected[] = {
+        {machine.byId().string() + "/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "FT232R USB UART", "FTDI",
+         "ftdi_sio"},
+        {dev + "/ttyS0", "", "", "serial"},
+        {dev + "/ttyS1", "", "", ""},
+        {dev + "/ttyAMA0", "", "", "uart-pl011"},
+        {dev + "/ttyACM0", "Arduino Uno", "", "cdc_acm"},
+    };
+    const auto ports = serialPorts(machine.ttyClass().string(), dev);
+    ASSERT_EQ(ports.size(), std::size(expected));
+    for (std::size_t k = 0; k < ports.size(); ++k) {
+        SCOPED_TRACE(expected[k].path);
+        EXPECT_EQ(ports[k].path, expected[k].path);
+        EXPECT_EQ(ports[k].product, expected[k].product);
+        EXPECT_EQ(ports[k].manufacturer, expected[k].manufacturer);
+        EXPECT_EQ(ports[k].driver, expected[k].driver);
+    }
 }
 
 TEST(PortCatalog, AMachineWithoutSerialPortsOrWithoutTheFoldersListsNone) {

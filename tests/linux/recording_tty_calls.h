@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -34,6 +35,11 @@ struct RecordingTtyCalls : posix::TtyCalls {
     int breakError = 0;
     int tcgetattrError = 0;
     int tcsetattrError = 0;
+    // Errors of the modem-line calls, and what the descriptor says when polled.
+    int modemLineError = 0;
+    short pollEvents = 0;
+    unsigned long waitingInput = 0;
+    int readError = 0;
 
     std::vector<std::string> log;
     termios applied{};
@@ -98,7 +104,7 @@ struct RecordingTtyCalls : posix::TtyCalls {
     }
     int ioctlBits(int fd, unsigned long request, int bits) override {
         log.push_back(requestName(request) + " " + std::to_string(fd) + " " + lineNames(bits));
-        return 0;
+        return modemLineError != 0 ? failWith(modemLineError) : 0;
     }
     int flock(int fd, int operation) override {
         log.push_back("flock " + std::to_string(fd) + (operation == (LOCK_EX | LOCK_NB) ? " LOCK_EX|LOCK_NB" : " ?"));
@@ -125,6 +131,19 @@ struct RecordingTtyCalls : posix::TtyCalls {
     int close(int fd) override {
         log.push_back("close " + std::to_string(fd));
         return 0;
+    }
+    int pollNow(int fd, short& revents) override {
+        log.push_back("poll " + std::to_string(fd));
+        revents = pollEvents;
+        return 0;
+    }
+    long read(int fd, char*, unsigned long size) override {
+        log.push_back("read " + std::to_string(fd));
+        if (readError != 0) return failWith(readError);
+        const unsigned long taken = std::min(size, waitingInput);
+        waitingInput -= taken;
+        if (taken == 0) return failWith(EAGAIN);
+        return static_cast<long>(taken);
     }
     int error() const override { return lastError; }
 

@@ -12,6 +12,7 @@
 #include "linux/serial_port.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/fake_port_view.h"
+#include "tests/support/pinned_language.h"
 
 namespace tovirel::posix {
 namespace {
@@ -26,8 +27,10 @@ public:
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) slave_ = ::ptsname(master_);
     }
-    ~PseudoTerminal() {
+    ~PseudoTerminal() { closeMaster(); }
+    void closeMaster() {
         if (master_ >= 0) ::close(master_);
+        master_ = -1;
     }
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
@@ -75,14 +78,50 @@ TEST_F(PtyPortTest, OpensAndSetsUpAPseudoTerminalWithoutWritingToIt) {
               static_cast<tcflag_t>(CS8 | CSTOPB | CLOCAL | CREAD));
     EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
 
-    FakePortView view;
-    SerialLink link(port, view);
-    link.sendWord("101");
-    EXPECT_TRUE(view.messages.empty()) << "a pty takes a break, so no adapter fault is reported";
-
     char byte = 0;
     ::fcntl(pty.master(), F_SETFL, O_NONBLOCK);
     EXPECT_EQ(::read(pty.master(), &byte, 1), -1) << "no byte reaches the line";
+}
+
+// A pseudo-terminal has no modem lines: the kernel refuses their calls. That
+// is no unplug, but the word did not go out whole, and the user hears why.
+TEST_F(PtyPortTest, ModemLinesRefusedAreToldOnceAndAreNoUnplug) {
+    const testing_support::PinnedLanguage english{i18n::Language::en};
+    PosixSerialPort port;
+    FakePortView view;
+    view.boxText = pty.slave();
+    SerialLink link(port, view, [] {});
+    link.openPort();
+    ASSERT_EQ(view.state(), PortState::Open);
+    EXPECT_FALSE(link.sendWord("101"));
+    EXPECT_FALSE(link.sendWord("101"));
+    ASSERT_EQ(view.messages.size(), 1u);
+    // Lowering the lines at open is the first call refused.
+    EXPECT_EQ(view.messages.front().rfind("TIOCMBIC failed with error 25 (", 0), 0u) << view.messages.front();
+    EXPECT_EQ(view.state(), PortState::Open);
+    EXPECT_TRUE(port.isOpen());
+}
+
+// The board sends nothing; a terminal whose other end went away wakes the
+// loop as hung up, and noise on the receive line is read and dropped.
+TEST_F(PtyPortTest, AWatchedPortTellsOfAHangUpWithNobodyWriting) {
+    PollLoop loop;
+    PosixSerialPort port(&loop);
+    int gone = 0;
+    ASSERT_TRUE(port.tellWhenGone([&] { ++gone; }));
+    ASSERT_EQ(port.open(pty.slave()).result, PortOpening::Result::Ready);
+    ASSERT_EQ(::write(pty.master(), "noise", 5), 5);
+    for (int turn = 0; turn < 3; ++turn) ASSERT_TRUE(loop.runOnce(50));
+    EXPECT_EQ(gone, 0);
+    EXPECT_TRUE(port.stillThere());
+
+    pty.closeMaster();
+    ASSERT_TRUE(loop.runOnce(1000));
+    EXPECT_EQ(gone, 1);
+    EXPECT_FALSE(port.stillThere());
+    port.close();
+    ASSERT_TRUE(loop.runOnce(0)) << "the closed port is watched no more";
+    EXPECT_EQ(gone, 1);
 }
 
 TEST_F(PtyPortTest, APortHeldByAnotherIsBusyUntilItIsClosed) {
@@ -156,7 +195,7 @@ TEST(PosixSerialPortOnFiles, TheWindowShowsATypedPathThatIsNoPortInTheSameWords)
     view.boxText = folder.path().string();
     link.openPort();
     EXPECT_EQ(view.messages, std::vector<std::string>{notSerialPortMessage(folder.path().string())});
-    EXPECT_TRUE(view.notOpenVisible);
+    EXPECT_EQ(view.state(), PortState::NotOpen);
 }
 
 }  // namespace

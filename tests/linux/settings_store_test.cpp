@@ -1,7 +1,12 @@
 #include "linux/settings_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "tests/support/settings_store_cases.h"
 
@@ -14,6 +19,11 @@ struct Posix {
     }
     // Not even root may create files here.
     static fs::path unwritableFolder() { return "/proc"; }
+    static std::shared_ptr<void> holdAsALiveSave(const fs::path& file) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        ::flock(fd, LOCK_EX);
+        return std::shared_ptr<void>(nullptr, [fd](void*) { ::close(fd); });
+    }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Posix, SettingsStoreTest, Posix);
@@ -102,6 +112,31 @@ TEST_F(PosixSettingsFile, ALinkKeepsLeadingToTheReplacedFile) {
     std::set<fs::path> real;
     for (const auto& entry : fs::directory_iterator(folder / "real")) real.insert(entry.path().filename());
     EXPECT_EQ(real, (std::set<fs::path>{"a.INI", "b.INI", "c.INI", "d.INI"})) << "no temporary file is left";
+}
+
+// Two programs closing at once, a window and a command: neither save may
+// take the other's temporary file for one a crash left.
+TEST_F(PosixSettingsFile, TwoProgramsSavingAtOnceBothSucceed) {
+    constexpr int kSaves = 300;
+    const auto saveMany = [this](char mark) {
+        posix::PosixSettingsStore store(path);
+        int failed = 0;
+        for (int k = 0; k < kSaves; ++k) failed += store.replace(std::string("[setting]\r\nLabel=") + mark + "\r\n") ? 0 : 1;
+        return failed;
+    };
+    pid_t writers[2];
+    for (int k = 0; k < 2; ++k) {
+        writers[k] = ::fork();
+        if (writers[k] == 0) ::_exit(std::min(saveMany(static_cast<char>('A' + k)), 100));
+    }
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed saves: " << WEXITSTATUS(status);
+    }
+    EXPECT_EQ(listing(), std::set<fs::path>{"Tovirel.INI"});
+    const std::string last = read(path);
+    EXPECT_TRUE(last == "[setting]\r\nLabel=A\r\n" || last == "[setting]\r\nLabel=B\r\n") << last;
 }
 
 TEST_F(PosixSettingsFile, SaveMakesTheMissingFolders) {

@@ -3,7 +3,9 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/controls.h"
@@ -64,11 +66,20 @@ struct FakeControls : ui::Controls {
     void callSoon() override { ++callsSoon; }
 };
 
+// A box runs its own event loop: whileShown stands for what that loop
+// runs before the user closes the box.
 struct FakeDialogs : ui::Dialogs {
     std::vector<std::string> messages;
     std::vector<std::string> errors;
-    void showMessage(std::string_view text) override { messages.emplace_back(text); }
-    void showError(std::string_view text) override { errors.emplace_back(text); }
+    std::function<void()> whileShown;
+    void showMessage(std::string_view text) override {
+        messages.emplace_back(text);
+        if (whileShown) std::exchange(whileShown, nullptr)();
+    }
+    void showError(std::string_view text) override {
+        errors.emplace_back(text);
+        if (whileShown) std::exchange(whileShown, nullptr)();
+    }
 };
 
 }  // namespace tovirel::testing_support

@@ -9,20 +9,15 @@ namespace tovirel::testing_support {
 
 struct FakePortView : PortView {
     std::string boxText = "COM1";
-    std::string label = "Порт";
-    bool labelAlarm = false;
-    bool notOpenVisible = true;
+    std::vector<PortState> states;
     std::vector<std::string> messages;
+    bool ticking = false;
 
     std::string portBoxText() const override { return boxText; }
-    void setPortLabel(std::string_view caption, bool alarm) override {
-        label = caption;
-        labelAlarm = alarm;
-    }
-    void setPortNotOpenVisible(bool visible) override { notOpenVisible = visible; }
+    void showPortState(PortState state) override { states.push_back(state); }
     void showMessage(std::string_view text) override { messages.emplace_back(text); }
-    bool watchingForLostPort = false;
-    void watchForLostPort(bool watch) override { watchingForLostPort = watch; }
+    void setTicking(bool on) override { ticking = on; }
+    PortState state() const { return states.empty() ? PortState::NotChosen : states.back(); }
 };
 
 }  // namespace tovirel::testing_support

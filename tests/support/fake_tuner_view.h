@@ -59,10 +59,12 @@ struct FakeClipboard : ui::Clipboard {
 struct RecordingSender : WordSender {
     std::vector<std::string> words;
     bool reachesBoard = true;
+    bool portOpen = true;
     bool sendWord(std::string_view word) override {
         words.emplace_back(word);
         return reachesBoard;
     }
+    bool canSend() const override { return portOpen; }
 };
 
 }  // namespace tovirel::testing_support

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,11 @@ struct RecordingPort : SerialPort {
     PortOpening opening;
     bool opened = true;
     LineProblem lineProblem;
+    // What a look at the open port finds, and whether the port tells of a
+    // device gone by itself (as one watched by its event loop does).
+    bool deviceThere = true;
+    bool tellsWhenGone = true;
+    std::function<void()> gone;
 
     explicit RecordingPort(std::vector<std::string>& sharedLog) : log(sharedLog) {}
 
@@ -31,6 +37,14 @@ struct RecordingPort : SerialPort {
     }
     bool isOpen() const override { return opened; }
     LineProblem takeLineProblem() override { return std::exchange(lineProblem, {}); }
+    bool stillThere() override {
+        log.push_back("look");
+        return deviceThere;
+    }
+    bool tellWhenGone(std::function<void()> told) override {
+        gone = std::move(told);
+        return tellsWhenGone;
+    }
 };
 
 }  // namespace tovirel::testing_support

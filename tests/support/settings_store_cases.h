@@ -4,6 +4,9 @@
 // instantiates them with a type that has:
 //   static std::unique_ptr<SettingsStore> store(const std::filesystem::path&);
 //   static std::filesystem::path unwritableFolder();
+//   // Holds a file as a save in progress holds its temporary file, until
+//   // the result is destroyed.
+//   static std::shared_ptr<void> holdAsALiveSave(const std::filesystem::path&);
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,19 @@ TYPED_TEST_P(SettingsStoreTest, SaveRemovesOnlyTemporaryFilesACrashLeft) {
     EXPECT_EQ(this->read(this->folder / "tovA1B2.tmp"), "not ours");
 }
 
+TYPED_TEST_P(SettingsStoreTest, ATemporaryFileAnotherSaveStillWritesIsLeftToIt) {
+    const fs::path live = this->folder / "Tovirel.INI.0badf00d.tovirel-tmp";
+    this->write(live, "[setting]\r\nsB40=");
+    {
+        const auto held = TypeParam::holdAsALiveSave(live);
+        ASSERT_TRUE(TypeParam::store(this->path)->replace("[setting]\r\n"));
+        EXPECT_TRUE(fs::exists(live)) << "another writer's, mid-save";
+    }
+    EXPECT_EQ(this->read(live), "[setting]\r\nsB40=");
+    ASSERT_TRUE(TypeParam::store(this->path)->replace("[setting]\r\niP=3\r\n"));
+    EXPECT_EQ(this->listing(), std::set<fs::path>{"Tovirel.INI"}) << "once its writer is gone, it was left";
+}
+
 // A hand-edited file comes back in its own form: LF endings, its byte-order
 // mark and its UTF-8 label, other lines as they were.
 TYPED_TEST_P(SettingsStoreTest, SaveKeepsTheFormOfAHandEditedFile) {
@@ -170,6 +186,7 @@ TYPED_TEST_P(SettingsStoreTest, SaveKeepsTheFormOfAHandEditedFile) {
 REGISTER_TYPED_TEST_SUITE_P(SettingsStoreTest, CreatesReadsAndReplacesTheFile, AReadOnlyFileIsLeftAsItWas,
                             ADirectoryInThePlaceOfTheFileIsLeftAlone, AnUnwritableFolderFailsTheSave,
                             AFailedSaveRaisesTheErrorWithThePath, AFileOver1MiBIsUnreadableAndKept,
-                            SaveRemovesOnlyTemporaryFilesACrashLeft, SaveKeepsTheFormOfAHandEditedFile);
+                            SaveRemovesOnlyTemporaryFilesACrashLeft,
+                            ATemporaryFileAnotherSaveStillWritesIsLeftToIt, SaveKeepsTheFormOfAHandEditedFile);
 
 }  // namespace tovirel::testing_support

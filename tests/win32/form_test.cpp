@@ -13,6 +13,7 @@
 #include "tests/support/fake_settings.h"
 #include "tests/support/fake_tuner_view.h"
 #include "tests/support/recording_port.h"
+#include "win32/wide_text.h"
 
 namespace tovirel::win32 {
 namespace {
@@ -127,6 +128,47 @@ TEST(FormTest, EveryListedPortNameShowsWholeInThePortBox) {
     }
     SelectObject(dc, old);
     ReleaseDC(box.hwndItem, dc);
+    form.destroy();
+}
+
+// The power button's label box takes as many characters as the label
+// keeps, typed (one WM_CHAR a key) or pasted (EM_REPLACESEL), Cyrillic ones
+// too; a longer label the program sets stays whole.
+TEST(FormTest, TheLabelBoxTakesSixCharactersAndKeepsALongerLabelItWasGiven) {
+    Form form{GetModuleHandleW(nullptr)};
+    const HWND box = controlOf(form, PowerLabelEdit);
+    const auto type = [box](std::string_view utf8) {
+        for (wchar_t c : widen(utf8)) SendMessageW(box, WM_CHAR, c, 0);
+    };
+    const auto paste = [box](std::string_view utf8) {
+        SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(widen(utf8).c_str()));
+    };
+    struct Case {
+        const char* name;
+        const char* before;
+        int selectionStart, selectionEnd;  // characters; -1: the end
+        std::function<void()> edit;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"seven Latin keys", "", -1, -1, [&] { type("QRP7890"); }, "QRP789"},
+        {"seven Cyrillic keys", "", -1, -1, [&] { type("АНТЕННА"); }, "АНТЕНН"},
+        {"a key at the start of a full box", "QRP789", 0, 0, [&] { type("X"); }, "QRP789"},
+        {"a paste", "", -1, -1, [&] { paste("Антенна1"); }, "Антенн"},
+        {"a paste over a selection", "АБВГДЕ", 2, 4, [&] { paste("жзи"); }, "АБжзДЕ"},
+        {"a key over the whole text", "Ёлка12", 0, -1, [&] { type("Ж"); }, "Ж"},
+        {"a longer label from the file", "ABCDEFGH", -1, -1, [&] { type("X"); }, "ABCDEFGH"},
+        {"and shortened", "ABCDEFGH", -1, -1, [&] { type("\b"); }, "ABCDEFG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.setText(PowerLabelEdit, c.before);
+        const auto end = static_cast<int>(widen(c.before).size());
+        SendMessageW(box, EM_SETSEL, c.selectionStart < 0 ? end : c.selectionStart,
+                     c.selectionEnd < 0 ? end : c.selectionEnd);
+        c.edit();
+        EXPECT_EQ(form.text(PowerLabelEdit), c.after);
+    }
     form.destroy();
 }
 

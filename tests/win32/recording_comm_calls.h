@@ -20,6 +20,9 @@ struct RecordingCommCalls : CommCalls {
     bool openFails = false;
     bool getStateFails = false;
     bool setStateFails = false;
+    // Every line call fails, and the look at the port, with `error`.
+    bool lineCallsFail = false;
+    bool portLookFails = false;
     DWORD error = 0;
     DCB portState{};
     COMMTIMEOUTS portTimeouts{1, 2, 3, 4, 5};
@@ -71,15 +74,21 @@ struct RecordingCommCalls : CommCalls {
     }
     BOOL escapeCommFunction(HANDLE port, DWORD function) override {
         record(functionName(function), port);
-        return TRUE;
+        return lineCallsFail ? FALSE : TRUE;
     }
     BOOL setCommBreak(HANDLE port) override {
         record("SetCommBreak", port);
-        return TRUE;
+        return lineCallsFail ? FALSE : TRUE;
     }
     BOOL clearCommBreak(HANDLE port) override {
         record("ClearCommBreak", port);
-        return TRUE;
+        return lineCallsFail ? FALSE : TRUE;
+    }
+    BOOL clearCommError(HANDLE port, DWORD* errors, COMSTAT* status) override {
+        record("ClearCommError", port);
+        *errors = 0;
+        *status = COMSTAT{};
+        return portLookFails ? FALSE : TRUE;
     }
     BOOL closeHandle(HANDLE closed) override {
         record("CloseHandle", closed);

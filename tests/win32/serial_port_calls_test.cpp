@@ -71,7 +71,16 @@ TEST_F(PortCalls, OpensTheDeviceForReadAndWriteUnsharedAndExisting) {
     EXPECT_EQ(calls.templateFile, nullptr);
 }
 
-TEST_F(PortCalls, SetsTheBoardsLineSettingsAndKeepsEveryOtherField) {
+// The lines are driven by hand: a handshake or flow control another program
+// left would move them, or make the driver refuse SETRTS and keep the frame
+// line still. Every other field stays as the port had it.
+TEST_F(PortCalls, SetsTheBoardsLineSettingsClearsTheHandshakesAndKeepsEveryOtherField) {
+    calls.portState = foreignState(DTR_CONTROL_HANDSHAKE);
+    calls.portState.fRtsControl = RTS_CONTROL_HANDSHAKE;
+    calls.portState.fOutxDsrFlow = TRUE;
+    calls.portState.fDsrSensitivity = TRUE;
+    calls.portState.fInX = TRUE;
+    calls.portState.fAbortOnError = TRUE;
     port.open("COM3");
 
     EXPECT_EQ(calls.dcbLengthGiven, sizeof(DCB));
@@ -81,6 +90,14 @@ TEST_F(PortCalls, SetsTheBoardsLineSettingsAndKeepsEveryOtherField) {
     expected.ByteSize = 8;
     expected.Parity = NOPARITY;
     expected.StopBits = TWOSTOPBITS;
+    expected.fOutxCtsFlow = FALSE;
+    expected.fOutxDsrFlow = FALSE;
+    expected.fDsrSensitivity = FALSE;
+    expected.fDtrControl = DTR_CONTROL_DISABLE;
+    expected.fRtsControl = RTS_CONTROL_DISABLE;
+    expected.fOutX = FALSE;
+    expected.fInX = FALSE;
+    expected.fAbortOnError = FALSE;
     EXPECT_EQ(calls.stateSet->BaudRate, 19200u);
     EXPECT_EQ(calls.stateSet->ByteSize, 8);
     EXPECT_EQ(calls.stateSet->Parity, NOPARITY);
@@ -168,15 +185,16 @@ TEST_F(PortCalls, ListedPortsAreOpenedByTheirListedName) {
 }
 
 // RTS changes are followed by DTR written again at its current state, so a
-// modem driver that sends RTS only with DTR sends it at once.
+// modem driver that sends RTS only with DTR sends it at once. The open
+// lowered DTR, however the port had it.
 TEST_F(PortCalls, TheWord101DrivesEachLineByItsOwnCall) {
     struct Case {
         DWORD dtrAtOpen;
         const char* dtrRewrittenAtFrameStart;
     };
-    const Case cases[] = {{DTR_CONTROL_DISABLE, "CLRDTR"}, {DTR_CONTROL_ENABLE, "SETDTR"}};
+    const Case cases[] = {{DTR_CONTROL_DISABLE, "CLRDTR"}, {DTR_CONTROL_ENABLE, "CLRDTR"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.dtrRewrittenAtFrameStart);
+        SCOPED_TRACE(c.dtrAtOpen);
         calls.portState = foreignState(c.dtrAtOpen);
         openAndForget("COM3");
         SerialLink link(port, view, [this] { calls.log.push_back("pause"); });

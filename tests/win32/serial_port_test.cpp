@@ -20,8 +20,7 @@ TEST(Win32SerialPort, MissingPortTakesTheMissingPortPath) {
         view.boxText = boxText;
         link.openPort();
         EXPECT_EQ(view.messages, std::vector<std::string>{missingPortMessage(boxText)});
-        EXPECT_EQ(view.label, portFailedCaption());
-        EXPECT_TRUE(view.notOpenVisible);
+        EXPECT_NE(view.state(), PortState::Open);
     }
 }
 
@@ -60,33 +59,51 @@ protected:
     std::string portName;
 };
 
-TEST_F(PtyPort, OpensConfiguresAndKeepsTheOtherSettings) {
+// The lines are the program's alone: any handshake another program left
+// in the port would move them or make the driver refuse our changes.
+TEST_F(PtyPort, OpensConfiguresAndDrivesTheLinesByHand) {
     const DCB before = readDcbDirectly();
     Win32SerialPort port;
     FakePortView view;
-    view.label = portFailedCaption();
     SerialLink link(port, view);
     view.boxText = portName;
 
     link.openPort();
 
     EXPECT_TRUE(view.messages.empty()) << view.messages.front();
-    EXPECT_EQ(view.label, portCaption());
-    EXPECT_FALSE(view.labelAlarm);
-    EXPECT_FALSE(view.notOpenVisible);
+    EXPECT_EQ(view.state(), PortState::Open);
+    EXPECT_TRUE(view.ticking) << "Windows tells a removed device only to a call: looked at once a second";
     ASSERT_TRUE(port.readState());
     const DCB& after = port.state();
     EXPECT_EQ(after.BaudRate, 19200u);
     EXPECT_EQ(after.ByteSize, 8);
     EXPECT_EQ(after.Parity, NOPARITY);
     EXPECT_EQ(after.StopBits, TWOSTOPBITS);
-    EXPECT_EQ(after.fBinary, before.fBinary);
-    EXPECT_EQ(after.fOutxCtsFlow, before.fOutxCtsFlow);
-    EXPECT_EQ(after.fOutX, before.fOutX);
-    EXPECT_EQ(after.fInX, before.fInX);
+    // Wine keeps only what the terminal's settings hold: the flow controls,
+    // not the DTR and RTS modes, which the calls test checks as they are set.
+    EXPECT_EQ(after.fOutxCtsFlow, FALSE);
+    EXPECT_EQ(after.fOutX, FALSE);
+    EXPECT_EQ(after.fInX, FALSE);
     EXPECT_EQ(after.XonChar, before.XonChar);
     EXPECT_EQ(after.XoffChar, before.XoffChar);
-    link.sendWord("000001111010100011001001");
+    EXPECT_TRUE(port.stillThere());
+}
+
+// A pseudo-terminal has no modem lines, which Wine reports as "not
+// supported": no unplug, but no word either, and the user hears why once.
+TEST_F(PtyPort, LineCallsNotSupportedAreToldOnceAndAreNoUnplug) {
+    Win32SerialPort port;
+    FakePortView view;
+    SerialLink link(port, view, [] {});
+    view.boxText = portName;
+    link.openPort();
+    EXPECT_FALSE(link.sendWord("101"));
+    EXPECT_FALSE(link.sendWord("101"));
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_NE(view.messages.front().find("EscapeCommFunction("), std::string::npos) << view.messages.front();
+    EXPECT_NE(view.messages.front().find(std::to_string(ERROR_NOT_SUPPORTED)), std::string::npos);
+    EXPECT_EQ(view.state(), PortState::Open);
+    EXPECT_TRUE(port.stillThere());
 }
 
 TEST_F(PtyPort, BoxChangesReopenAndMoveTheAlarm) {
@@ -99,15 +116,12 @@ TEST_F(PtyPort, BoxChangesReopenAndMoveTheAlarm) {
     view.boxText = "COM250";
     link.reopenPort();
     EXPECT_EQ(view.messages, std::vector<std::string>{missingPortMessage("COM250")});
-    EXPECT_TRUE(view.labelAlarm);
-    EXPECT_TRUE(view.notOpenVisible);
+    EXPECT_EQ(view.state(), PortState::NotOpen);
 
     view.boxText = portName + ":";
     link.reopenPort();
     EXPECT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(view.label, portCaption());
-    EXPECT_FALSE(view.labelAlarm);
-    EXPECT_FALSE(view.notOpenVisible);
+    EXPECT_EQ(view.state(), PortState::Open);
 }
 
 }  // namespace

@@ -16,6 +16,11 @@ struct Win32 {
     }
     // Wine's view of a folder where nobody may create files.
     static fs::path unwritableFolder() { return L"Z:\\proc"; }
+    static std::shared_ptr<void> holdAsALiveSave(const fs::path& file) {
+        const HANDLE held = CreateFileW(file.wstring().c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        return std::shared_ptr<void>(held, [](HANDLE handle) { CloseHandle(handle); });
+    }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, SettingsStoreTest, Win32);

@@ -35,6 +35,9 @@ def main():
         (["tune"], 2, "", None),
         (["tune", "9.99"], 3, "", "9.99: такого канала нет."),
         (["tune", "7.38"], 3, "", "6.98…7.38"),
+        (["tune", "abc"], 2, "", "«abc» - не частота в МГц"),
+        (["tune", "7074000"], 2, "", "может быть, 7.074?"),
+        (["tune", "7.16"], 4, "", "Порт не выбран"),
         # Past the frequency, to the port: the segment rule, not the centres.
         (["tune", "7.074", "--port", "/nonexistent/ttyUSB0"], 4, "", "/nonexistent/ttyUSB0 отсутствует"),
         (["tune", "7,17", "--port=/nonexistent/ttyUSB0"], 4, "", "/nonexistent/ttyUSB0 отсутствует"),

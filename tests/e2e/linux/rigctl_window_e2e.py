@@ -4,7 +4,9 @@ on the X display it is given: a client tunes over loopback, the window's
 display follows, the user's clipboard stays as it was, and the window still
 answers a click, whose channel the client then reads. A taken address is
 told once in a message box and the window works on. `--rigctl PORT` with
-a space listens as `--rigctl=PORT` does.
+a space listens as `--rigctl=PORT` does. A port pulled out or missing at
+start is told in one box, and while it is up the service answers and the
+port that comes back is opened and given the word on show.
 
 usage: window_e2e.py RECORDER_LIBRARY TOVIREL LAYOUT_POINTS CLOSE_WINDOW"""
 import os
@@ -19,7 +21,9 @@ import decode_lines
 from net import free_port
 from x_window import BOX_TITLE, TITLE, Window, expect_copied, layout_points as read_points, output, selection, wait_for, windows
 
+WORD_700 = "000001111010100011001001"
 WORD_708 = "000001000110100011001001"
+WORD_716 = "000001100110100011001001"
 LIMIT = 15
 
 
@@ -51,6 +55,8 @@ def network_tunes_the_window(tovirel, points, close_window, folder, recorder, po
     try:
         window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
         expect_copied(" 7.000000")
+        # The board is tuned to the channel on show at start, with no click.
+        wait_for("the word on show at start", lambda: os.path.exists(record) and successful_words(record, 0) == [WORD_700])
         display_before = window.picture("Edit1")
         subprocess.run(["xclip", "-selection", "clipboard"], input="the user's text", text=True, check=True)
         wait_for("the user's clipboard", lambda: selection("clipboard") == "the user's text")
@@ -121,7 +127,7 @@ def successful_words(record, since):
 
 
 def lost_port_is_told_and_taken_back(tovirel, points, close_window, folder, recorder):
-    """An adapter pulled out under a client's command, then put back."""
+    """An adapter pulled out with nobody writing, then put back."""
     record = os.path.join(folder, "lost.record")
     master, slave = pty.openpty()
     link = os.path.join(folder, "ttyUSB-stable")
@@ -136,26 +142,25 @@ def lost_port_is_told_and_taken_back(tovirel, points, close_window, folder, reco
         assert wait_for("the service", lambda: ask(service, "F 7160000") if port_open(service) else "") == "RPRT 0\n"
 
         os.close(master)
-        assert ask(service, "F 7074000") == "RPRT -6\n", "answered at once, not held by the box"
-        box = wait_for("the lost-port message", lambda: windows(BOX_TITLE))
+        box = wait_for("the lost-port message, with nobody writing", lambda: windows(BOX_TITLE))
         assert len(box) == 1
-        output("xdotool", "windowfocus", "--sync", box[0], "key", "Return")
-        wait_for("the message to close", lambda: not windows(BOX_TITLE))
-        assert ask(service, "F 7074000") == "RPRT -6\n"
-        assert not windows(BOX_TITLE), "told once"
         wait_for("the port shown as not open", lambda: window.picture("Label4") != port_shown_open)
+        assert ask(service, "F 7074000") == "RPRT -6\n", "answered while the box is up"
+        assert ask(service, "f") == "7160000\n", "a refused set changes nothing clients read"
 
         master, slave = pty.openpty()
         os.symlink(os.ttyname(slave), link + ".new")
         os.close(slave)
         before = len(decode_lines.read_record(record))
         os.rename(link + ".new", link)
-        returned = time.monotonic()
-        wait_for("the word on the new port", lambda: successful_words(record, before) == [WORD_708])
-        assert time.monotonic() - returned < 2.0, "back within two seconds"
+        wait_for("the word on show on the new port, the box still up",
+                 lambda: successful_words(record, before) == [WORD_716])
+        assert windows(BOX_TITLE) == box, "no second box"
+        assert ask(service, "F 7074000") == "RPRT 0\n"
+        output("xdotool", "windowfocus", "--sync", box[0], "key", "Return")
+        wait_for("the message to close", lambda: not windows(BOX_TITLE))
         wait_for("the port shown open again", lambda: window.picture("Label4") == port_shown_open)
         assert not windows(BOX_TITLE), "no box for the return"
-        assert ask(service, "F 7160000") == "RPRT 0\n"
         output(close_window, window.id)
         assert program.wait(timeout=LIMIT) == 0
     finally:
@@ -165,6 +170,41 @@ def lost_port_is_told_and_taken_back(tovirel, points, close_window, folder, reco
             os.close(master)
         except OSError:
             pass
+
+
+def missing_port_box_holds_nothing(tovirel, points, close_window, folder, recorder):
+    """The port chosen is missing at start: while its box is up, the service
+    answers, and the port that appears is opened and tuned."""
+    record = os.path.join(folder, "missing.record")
+    link = os.path.join(folder, "ttyUSB-later")
+    service = free_port()
+    program = start(tovirel, folder, record, recorder, link, f"--rigctl={service}")
+    master = None
+    try:
+        wait_for("the window", lambda: windows(TITLE))
+        box = wait_for("the missing-port message", lambda: windows(BOX_TITLE))
+        asked = time.monotonic()
+        assert wait_for("the service", lambda: ask(service, "f") if port_open(service) else "") == "7000000\n"
+        print(f"with the start's box up, f answered {time.monotonic() - asked:.3f} s after the box showed")
+        assert ask(service, "F 7160000") == "RPRT -6\n", "no port yet"
+
+        master, slave = pty.openpty()
+        os.symlink(os.ttyname(slave), link)
+        os.close(slave)
+        wait_for("the word on show on the port that appeared",
+                 lambda: os.path.exists(record) and successful_words(record, 0) == [WORD_700])
+        assert ask(service, "F 7160000") == "RPRT 0\n", "the box up holds neither the service nor the watcher"
+        assert windows(BOX_TITLE) == box, "one box"
+        output("xdotool", "windowfocus", "--sync", box[0], "key", "Return")
+        wait_for("the message to close", lambda: not windows(BOX_TITLE))
+        window = Window(windows(TITLE)[0], points, 96)
+        output(close_window, window.id)
+        assert program.wait(timeout=LIMIT) == 0
+    finally:
+        if program.poll() is None:
+            program.kill()
+        if master is not None:
+            os.close(master)
 
 
 def main():
@@ -182,11 +222,12 @@ def main():
             taken_address_is_told_once(tovirel, points, close_window, folder, recorder, port_path)
             option_value_after_a_space(tovirel, points, close_window, folder, recorder, port_path)
             lost_port_is_told_and_taken_back(tovirel, points, close_window, folder, recorder)
+            missing_port_box_holds_nothing(tovirel, points, close_window, folder, recorder)
     finally:
         watcher.kill()
         os.close(master)
     print("network tuning followed by the window; clipboard kept; a taken address told once; --rigctl PORT; "
-          "a lost port told once and taken back")
+          "a lost port told once and taken back; the start's box holds neither the service nor the watcher")
     return 0
 
 

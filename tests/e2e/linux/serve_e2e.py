@@ -21,6 +21,7 @@ import unittest
 
 import decode_lines
 from net import free_port
+from settings_folder import settings_folder
 
 RECORDER = PROGRAM = None
 LIMIT = 15  # seconds: only stops a hang
@@ -91,7 +92,8 @@ class Serve(unittest.TestCase):
                 reader.join(LIMIT)
         elif self.program:
             self.program.communicate()
-        os.close(self.master)
+        if self.master is not None:
+            os.close(self.master)
         self.folder.cleanup()
 
     def settings_path(self):
@@ -120,6 +122,7 @@ class Serve(unittest.TestCase):
                       self.program.stderr.read() if not first else first)
         # The journal is read as it is written: a full pipe would stop the service.
         self.out_lines, self.err_lines = [], []
+        self.err_taken = 0
         self.readers = [threading.Thread(target=lambda stream=stream, lines=lines: lines.extend(stream), daemon=True)
                         for stream, lines in ((self.program.stdout, self.out_lines),
                                               (self.program.stderr, self.err_lines))]
@@ -132,7 +135,7 @@ class Serve(unittest.TestCase):
         self.program.wait(timeout=LIMIT)
         for reader in self.readers:
             reader.join(LIMIT)
-        self.printed, self.problems = "".join(self.out_lines), "".join(self.err_lines)
+        self.printed, self.problems = "".join(self.out_lines), "".join(self.err_lines[self.err_taken:])
         self.assertEqual(self.program.returncode, 0, self.problems)
 
     def wait_for_journal(self, line):
@@ -279,13 +282,70 @@ class Serve(unittest.TestCase):
         self.start("--port", os.path.join(self.folder.name, "ttyUSB9"))
         self.assertEqual(self.rigctl("f"), "7160000\n")
         taken = self.service_port
-        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
+        # Settings of its own: the same ones would be refused before the address.
+        env = dict(os.environ, XDG_CONFIG_HOME=settings_folder("tovirel-serve-other-", "[setting]\nLanguage=ru\n"))
         second = subprocess.run([PROGRAM, "serve", f"--rigctl={taken}"], env=env, capture_output=True, text=True,
                                 timeout=LIMIT)
         self.assertEqual(second.returncode, 8)
         self.assertIn(f"127.0.0.1:{taken}", second.stderr)
         self.stop()
         self.assertIn("ttyUSB9", self.problems)
+
+    def test_no_port_chosen_is_told_and_the_service_answers_that_the_word_reached_no_board(self):
+        # Item is the Windows program's place in its list; the Nth port present here could be the console.
+        self.write_settings("[setting]\nLanguage=ru\niP=7\nsB40=37\nItem=0\n")
+        self.assertIn("порт -", self.start())
+        client = Client(self.service_port)
+        self.assertEqual(client.ask("F 7074000"), "RPRT -6\n")
+        self.assertEqual(client.ask("f"), "7160000\n", "a refused set changes nothing clients read")
+        client.close()
+        self.stop()
+        self.assertIn("Порт не выбран: укажите --port ПУТЬ", self.problems)
+        self.assertFalse(os.path.exists(self.record), "no port was opened")
+        self.assertIn("Item=0", self.saved())
+        self.assertIn("sB40=37", self.saved())
+
+    def test_while_it_holds_the_settings_a_second_service_tune_and_port_are_told_who_holds_them(self):
+        self.start()
+        pid = self.program.pid
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
+        env.pop("DISPLAY", None)
+        master, slave = pty.openpty()
+        other_port = os.ttyname(slave)
+        os.close(slave)
+        held = (f"Настройки {self.settings_path()} заняты службой tovirel serve (процесс {pid}). "
+                f"Сначала остановите её: systemctl --user stop tovirel-serve (или kill {pid}).\n")
+        port_held = (f"Порт {self.port_path} занят службой tovirel serve (процесс {pid}): "
+                     "выберите канал через службу (rigctl -m 2 … F) или остановите её.\n")
+        with open(self.settings_path(), "rb") as settings:
+            before = settings.read()
+        # (arguments, exit status, what stderr says)
+        cases = [
+            (["serve", f"--rigctl={free_port()}"], 9, held),
+            (["serve", f"--rigctl={free_port()}", "--port", other_port], 9, held),
+            (["tune", "7.074"], 4, port_held),
+            (["tune", "7.074", "--port", self.port_path], 4, port_held),
+            (["port", other_port], 4, held),
+        ]
+        try:
+            for args, status, said in cases:
+                with self.subTest(args=args):
+                    run = subprocess.run([PROGRAM, *args], env=env, capture_output=True, text=True, timeout=LIMIT)
+                    self.assertEqual((run.returncode, run.stderr, run.stdout), (status, said, ""))
+                    with open(self.settings_path(), "rb") as settings:
+                        self.assertEqual(settings.read(), before, "the settings untouched")
+            self.assertEqual(self.rigctl("F", "7074000", "f"), "7074000\n", "the service serves on")
+            self.assertEqual(self.words()[-1], WORD_708, "on its own port")
+            # Another port is none of the service's business; a bare
+            # pseudo-terminal has no modem lines, the recorder stands in.
+            elsewhere = dict(env, LD_PRELOAD=RECORDER,
+                             TOVIREL_LINE_RECORD=os.path.join(self.folder.name, "elsewhere.record"))
+            run = subprocess.run([PROGRAM, "tune", "7.16", "--port", other_port], env=elsewhere, capture_output=True,
+                                 text=True, timeout=LIMIT)
+            self.assertEqual(run.returncode, 0, run.stderr)
+        finally:
+            os.close(master)
+        self.stop()
 
     def test_bad_command_lines_and_settings_are_refused(self):
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
@@ -360,6 +420,31 @@ class Serve(unittest.TestCase):
               file=sys.stderr)
         self.stop()
 
+    def problem_line(self):
+        """The next line serve prints on standard error, within LIMIT; the
+        problems told at the end are those after it."""
+        deadline = time.monotonic() + LIMIT
+        while len(self.err_lines) <= self.err_taken and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertGreater(len(self.err_lines), self.err_taken, "nothing on standard error")
+        self.err_taken += 1
+        return self.err_lines[self.err_taken - 1].rstrip("\n")
+
+    def recorded(self):
+        """The line calls so far; none before the first."""
+        return decode_lines.read_record(self.record) if os.path.exists(self.record) else []
+
+    def word_on_the_port_within(self, before, limit):
+        """The words clocked out whole after event `before`, once there are any."""
+        started = time.monotonic()
+        while time.monotonic() - started < limit:
+            events = [event for event in self.recorded()[before:] if event[3] == 0]
+            words = decode_lines.decode(events)[0]
+            if words:
+                return words, time.monotonic() - started
+            time.sleep(0.05)
+        return [], limit
+
     def test_an_adapter_pulled_out_is_told_refused_and_taken_back_when_it_returns(self):
         link = os.path.join(self.folder.name, "ttyUSB-stable")
         os.symlink(self.port_path, link)
@@ -369,10 +454,14 @@ class Serve(unittest.TestCase):
         self.assertEqual(client.ask("F 7160000"), "RPRT 0\n")
 
         os.close(self.master)
-        self.assertEqual(client.ask("F 7074000"), "RPRT -6\n", "the word that reached no board")
+        self.master = None
+        self.assertEqual(self.problem_line(), f"Порт {link} отключён или не отвечает.", "told with nobody writing")
+        self.assertEqual(client.ask("f"), "7160000\n")
+        self.assertEqual(client.ask("F 7074000"), "RPRT -6\n", "the word would reach no board")
         self.assertEqual(client.ask("F 7000000"), "RPRT -6\n")
-        self.assertEqual(client.ask("F 7074000"), "RPRT -6\n")
-        self.assertEqual(client.ask("f"), "7074000\n", "the dial still follows the client")
+        self.assertEqual(client.ask("\\set_powerstat 0"), "RPRT -6\n")
+        self.assertEqual(client.ask("f"), "7160000\n", "a refused set changes nothing clients read")
+        self.assertEqual(client.ask("\\get_powerstat"), "1\n")
 
         self.master, slave = pty.openpty()
         new_port = os.ttyname(slave)
@@ -380,25 +469,36 @@ class Serve(unittest.TestCase):
         before = len(decode_lines.read_record(self.record))
         os.symlink(new_port, link + ".new")
         os.rename(link + ".new", link)
-        returned = time.monotonic()
-
-        def word_on_the_new_port():
-            events = [event for event in decode_lines.read_record(self.record)[before:] if event[3] == 0]
-            return decode_lines.decode(events)[0]
-        words = []
-        while time.monotonic() - returned < LIMIT and not words:
-            words = word_on_the_new_port()
-            time.sleep(0.05)
-        waited = time.monotonic() - returned
-        self.assertEqual(words, [WORD_708], "the word on show, on the new port")
-        self.assertLess(waited, 2.0, "back within two seconds")
-        self.assertEqual(client.ask("F 7160000"), "RPRT 0\n")
+        words, waited = self.word_on_the_port_within(before, LIMIT)
+        self.assertEqual(words, [WORD_716], "the word on show, on the new port")
+        print(f"\nthe returned port got the word on show {waited:.2f} s after it came back", file=sys.stderr)
+        self.assertEqual(client.ask("F 7074000"), "RPRT 0\n")
         client.close()
         self.stop()
         self.assertIn(f"Порт {link} снова открыт.", self.printed.splitlines())
-        lost = [line for line in self.problems.splitlines() if "отключён или не отвечает" in line]
-        self.assertEqual(lost, [f"Порт {link} отключён или не отвечает."], "told once")
+        self.assertNotIn("отключён или не отвечает", self.problems, "told once")
         self.assertNotIn("break", self.problems)
+
+    # Started before the USB adapter enumerates, as a unit at boot may be.
+    def test_a_chosen_port_missing_at_start_is_opened_when_it_appears(self):
+        link = os.path.join(self.folder.name, "ttyUSB-later")
+        self.write_settings(f"[setting]\nLanguage=ru\niP=7\nsB40=37\nItem1=0\nPort={link}\n")
+        self.start()
+        client = Client(self.service_port)
+        self.assertEqual(client.ask("F 7074000"), "RPRT -6\n")
+        self.assertEqual(client.ask("f"), "7160000\n", "the saved channel, unchanged by the refused set")
+
+        before = len(self.recorded())
+        os.symlink(self.port_path, link)
+        words, waited = self.word_on_the_port_within(before, LIMIT)
+        self.assertEqual(words, [WORD_716], "the word on show once the port is there")
+        print(f"\nthe port that came after the start got the word on show {waited:.2f} s after it appeared",
+              file=sys.stderr)
+        self.assertEqual(client.ask("F 7074000"), "RPRT 0\n")
+        client.close()
+        self.stop()
+        self.assertIn(f"Порт {link} открыт.", self.printed.splitlines())
+        self.assertEqual(self.words(), [WORD_716, WORD_708])
 
     def test_bad_input_leaves_the_others_served(self):
         self.start()

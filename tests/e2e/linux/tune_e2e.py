@@ -41,9 +41,10 @@ class TuneOnTheLines(unittest.TestCase):
     def settings_path(self):
         return settings_path(self.config())
 
-    def tune(self, *args, refuse_break=False, as_nobody=False):
-        env = dict(os.environ, LD_PRELOAD=RECORDER, TOVIREL_LINE_RECORD=self.record,
-                   XDG_CONFIG_HOME=self.config())
+    def tune(self, *args, refuse_break=False, as_nobody=False, bare=False):
+        env = dict(os.environ, XDG_CONFIG_HOME=self.config())
+        if not bare:
+            env.update(LD_PRELOAD=RECORDER, TOVIREL_LINE_RECORD=self.record)
         env.pop("DISPLAY", None)
         if refuse_break:
             env["TOVIREL_LINE_REFUSE_BREAK"] = "1"
@@ -85,11 +86,18 @@ class TuneOnTheLines(unittest.TestCase):
                 self.assertIn(band, saved)
                 self.assertIn(channel, saved)
 
-    def test_no_channel_no_port_and_no_break_fail_with_their_status(self):
+    def test_no_frequency_no_channel_no_port_and_no_break_fail_with_their_status(self):
         cases = [
             (("9.99", "--port", None), {}, 3, "9.99", False),
             (("7.16", "--port", os.path.join("/nonexistent", "ttyUSB0")), {}, 4, "отсутствует, или занят!", False),
             (("7.16", "--port", None), {"refuse_break": True}, 6, "не может удерживать сигнал break", True),
+            (("abc", "--port", None), {}, 2, "«abc» - не частота в МГц", False),
+            (("7074000", "--port", None), {}, 2, "7074000: частота задаётся в МГц; может быть, 7.074?", False),
+            # No port saved: none is guessed from the ports present.
+            (("7.16",), {}, 4, "Порт не выбран: укажите --port ПУТЬ", False),
+            # A bare pseudo-terminal has no modem lines: the word is not sent
+            # whole, so it is not reported as sent; no unplug either.
+            (("7.16", "--port", None), {"bare": True}, 4, "TIOCMBIC: ошибка 25", False),
         ]
         for args, options, status, message, lines_move in cases:
             with self.subTest(args=args, options=options):

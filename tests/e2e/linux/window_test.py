@@ -56,6 +56,8 @@ def main():
     parser.add_argument("tovirel")
     parser.add_argument("layout_points")
     parser.add_argument("close_window")
+    # A bare pseudo-terminal has no modem lines; the recorder stands in for them.
+    parser.add_argument("--recorder", required=True)
     parser.add_argument("--dpi", type=int, default=96)
     parser.add_argument("--close", choices=["button", "sigterm"], default="button")
     args = parser.parse_args()
@@ -75,15 +77,18 @@ def main():
     config = tempfile.mkdtemp(prefix="tovirel-window-")
     settings = os.path.join(config, "tovirel", "tovirel.ini")
     os.makedirs(os.path.dirname(settings))
-    # No port chosen: the start must say the port is missing. The captions in
-    # Russian whatever the machine's language.
+    # No port chosen: the start opens the setup panel to choose one, with no
+    # box and no port guessed. The captions in Russian whatever the
+    # machine's language.
     with open(settings, "w", encoding="utf-8") as file:
         file.write("[setting]\nLanguage=ru\nItem=-1\n")
     master, slave = pty.openpty()
     port = os.ttyname(slave)
 
     home = tempfile.mkdtemp(prefix="tovirel-home-")
-    program = subprocess.Popen([args.tovirel], env=dict(os.environ, XDG_CONFIG_HOME=config, HOME=home))
+    program = subprocess.Popen([args.tovirel], env=dict(os.environ, XDG_CONFIG_HOME=config, HOME=home,
+                                                        LD_PRELOAD=os.path.abspath(args.recorder),
+                                                        TOVIREL_LINE_RECORD=os.path.join(home, "lines.record")))
     try:
         window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, args.dpi)
         assert (window.width, window.height) == (window.scaled(492), window.scaled(136)), (window.width, window.height)
@@ -93,10 +98,9 @@ def main():
         properties = output("xprop", "-id", window.id, "WM_CLASS", "_NET_WM_ICON")
         assert '"tovirel"' in properties and "Icon (32 x 32)" in properties, properties[:300]
 
-        box = wait_for("the missing-port message", lambda: windows(BOX_TITLE))[0]
-        output("xdotool", "windowfocus", "--sync", box, "key", "Return")
-        wait_for("the message to close", lambda: not windows(BOX_TITLE))
         expect_copied(" 7.000000")
+        assert not windows(BOX_TITLE), "no port was chosen: nothing to say it is missing"
+        window.click("OkSet")
         expect_text_on_its_box(window, points)
 
         window.click("Button5")
@@ -122,7 +126,8 @@ def main():
 
         window.click("Panel5", dx=8, dy=62, times=2)
         window.click("EditF")
-        window.keys("ctrl+a", "Q", "R", "P", "7", "8", "9", "0")
+        # The box takes six characters: the seventh, and one more before them, are left out.
+        window.keys("ctrl+a", "Q", "R", "P", "7", "8", "9", "0", "Home", "X")
         window.click("RadioGroup1", dx=20, dy=42)
         # A name typed key by key is tried only on Enter, once.
         window.click("ComBox", dx=10)

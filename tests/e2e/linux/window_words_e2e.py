@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The words the real window clocks out, as the kernel sees them: tovirel
-runs under the line recorder on an X display, its port box is given a
-pseudo-terminal, and a few clicks and Esc each must put their channel's
-word on the lines with every state held.
+runs under the line recorder on an X display with no port chosen, so it
+opens its setup panel at start; its port box is given a pseudo-terminal,
+and a few clicks and Esc each must put their channel's word on the lines
+with every state held.
 
 usage: window_words_e2e.py RECORDER_LIBRARY TOVIREL LAYOUT_POINTS CLOSE_WINDOW"""
 import os
@@ -44,12 +45,9 @@ def main():
     program = subprocess.Popen([tovirel], env=env)
     try:
         window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
-        box = wait_for("the missing-port message", lambda: windows(BOX_TITLE))[0]
-        output("xdotool", "windowfocus", "--sync", box, "key", "Return")
-        wait_for("the message to close", lambda: not windows(BOX_TITLE))
         expect_copied(" 7.000000")
+        assert not windows(BOX_TITLE), "no port was chosen: nothing to say it is missing"
 
-        window.click("Panel5", dx=8, dy=62, times=2)
         subprocess.run(["xclip", "-selection", "clipboard"], input=port, text=True, check=True)
         wait_for("the port path to paste", lambda: selection("clipboard") == port)
         window.click("ComBox", dx=10)

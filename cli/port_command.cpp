@@ -1,0 +1,106 @@
+#include "cli/port_command.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "cli/headless_session.h"
+#include "i18n/i18n.h"
+#include "linux/serial_port.h"
+#include "linux/single_instance.h"
+
+namespace tovirel::cli {
+
+std::string portHelp() { return i18n::text(i18n::Msg::PortHelp); }
+
+namespace {
+
+// What a person choosing a port goes by: the adapter's own name, else the
+// driver, else just what it is.
+std::string description(const posix::SerialPortInfo& port) {
+    if (!port.product.empty() && !port.manufacturer.empty()) return port.product + " (" + port.manufacturer + ")";
+    if (!port.product.empty()) return port.product;
+    if (!port.manufacturer.empty()) return port.manufacturer;
+    if (!port.driver.empty()) return port.driver;
+    return i18n::text(i18n::Msg::PlainSerialPort);
+}
+
+int listPorts(const std::string& settingsPath, std::ostream& out, std::ostream& err,
+              const PortCommandSystem& system) {
+    const std::vector<posix::SerialPortInfo> ports = system.listPorts();
+    const HeadlessSession tuner(settingsPath, system.port, err);
+    const std::string chosen = tuner.portName(std::nullopt).value_or(std::string());
+    if (ports.empty()) out << i18n::text(i18n::Msg::PortListEmpty) << '\n';
+    bool chosenShown = false;
+    for (const auto& port : ports) {
+        const bool isChosen = !chosen.empty() && system.sameDevice(chosen, port.path);
+        chosenShown = chosenShown || isChosen;
+        out << (isChosen ? "* " : "  ") << port.path << "  " << description(port) << '\n';
+    }
+    if (!chosen.empty() && !chosenShown) out << i18n::text(i18n::Msg::PortChosenAbsent, chosen) << '\n';
+    return kPortDone;
+}
+
+int choosePort(const std::string& portName, const std::string& settingsPath, std::ostream& out, std::ostream& err,
+               const PortCommandSystem& system) {
+    if (const auto owner = system.owner()) {
+        const auto message = owner->kind == OwnerKind::Window ? i18n::Msg::PortSettingsHeldByWindow
+                                                               : i18n::Msg::SettingsHeldByServe;
+        err << i18n::text(message, settingsPath, owner->processId) << '\n';
+        return kPortNotOpened;
+    }
+    HeadlessSession tuner(settingsPath, system.port, err);
+    const int opened = openingStatus(tuner.openPort(portName));
+    system.port.close();
+    if (opened != kPortDone) return opened;
+    tuner.choosePort(portName);
+    if (!tuner.save()) return kPortSettingsNotSaved;
+    out << i18n::text(i18n::Msg::PortSaved, portName, settingsPath) << '\n';
+    return kPortDone;
+}
+
+// Canonical paths, or the device numbers: a by-id link, its /dev name and a
+// bare name are one port.
+bool sameDevice(const std::string& first, const std::string& second) {
+    const auto firstPath = posix::devicePathFor(first);
+    const auto secondPath = posix::devicePathFor(second);
+    if (!firstPath || !secondPath) return false;
+    std::error_code oneError, otherError;
+    const auto one = std::filesystem::canonical(*firstPath, oneError);
+    const auto other = std::filesystem::canonical(*secondPath, otherError);
+    return (!oneError && !otherError && one == other) || posix::samePort(first, second);
+}
+
+// Tests hand the command a sysfs and a /dev of their own.
+std::string folderFromEnvironment(const char* variable, const char* otherwise) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] == '/' ? value : otherwise;
+}
+
+}  // namespace
+
+int runPortCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
+                   std::ostream& err) {
+    posix::PosixSerialPort port;
+    const PortCommandSystem system{
+        port,
+        [] {
+            return posix::serialPorts(folderFromEnvironment("TOVIREL_TTY_CLASS_FOLDER", "/sys/class/tty"),
+                                      folderFromEnvironment("TOVIREL_DEVICE_FOLDER", "/dev"));
+        },
+        [&settingsPath] { return posix::SocketInstanceLock(settingsPath).owner(); },
+        sameDevice,
+    };
+    return runPortCommand(args, settingsPath, out, err, system);
+}
+
+int runPortCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
+                   std::ostream& err, const PortCommandSystem& system) {
+    if (args.empty()) return listPorts(settingsPath, out, err, system);
+    if (args.size() == 1 && !args.front().empty() && !args.front().starts_with("-")) {
+        return choosePort(args.front(), settingsPath, out, err, system);
+    }
+    err << i18n::text(i18n::Msg::PortUsage) << '\n';
+    return kPortBadCommandLine;
+}
+
+}  // namespace tovirel::cli
