@@ -72,7 +72,8 @@ private:
         out_ << i18n::text(i18n::Msg::ServeClientLeft, peer.text()) << std::endl;
     }
     void requestRefused(const rigctl::PeerAddress& peer, std::string_view request, int status) override {
-        err_ << i18n::text(i18n::Msg::ServeRequestRefused, peer.text(), request, status) << std::endl;
+        err_ << i18n::text(i18n::Msg::ServeRequestRefused, peer.text(), rigctl::printableRequest(request), status)
+             << std::endl;
     }
 
     std::ostream& out_;

@@ -51,12 +51,16 @@ std::size_t characterLength(std::string_view text, std::size_t at) {
     return length;
 }
 
-std::string printable(std::string_view text) {
+}  // namespace
+
+const ServiceClock& steadyClock() { return kSteadyClock; }
+
+std::string printableRequest(std::string_view request) {
     constexpr char kDigits[] = "0123456789ABCDEF";
     std::string shown;
-    for (std::size_t at = 0; at < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        const std::size_t length = byte < 0x20 || byte == 0x7F ? 0 : characterLength(text, at);
+    for (std::size_t at = 0; at < request.size();) {
+        const auto byte = static_cast<unsigned char>(request[at]);
+        const std::size_t length = byte < 0x20 || byte == 0x7F ? 0 : characterLength(request, at);
         if (length == 0) {
             shown += "\\x";
             shown += kDigits[byte >> 4];
@@ -64,15 +68,11 @@ std::string printable(std::string_view text) {
             ++at;
             continue;
         }
-        shown.append(text, at, length);
+        shown.append(request, at, length);
         at += length;
     }
     return shown;
 }
-
-}  // namespace
-
-const ServiceClock& steadyClock() { return kSteadyClock; }
 
 // One client's answers to its socket, and its refusals to the journal.
 class Service::Answers final : public AnswerSink {
@@ -83,7 +83,7 @@ public:
 
     void refused(const Refusal& refusal) override {
         if (service_.journal_ == nullptr) return;
-        service_.journal_->requestRefused(client_.peer, printable(refusal.request), refusal.status);
+        service_.journal_->requestRefused(client_.peer, refusal.request, refusal.status);
     }
 
 private:
@@ -100,18 +100,16 @@ Service::~Service() {
 }
 
 std::optional<std::string> Service::listen(const ListenHost& host, std::uint16_t port) {
-    for (std::size_t k = 0; k < host.addresses.size(); ++k) {
-        const IpAddress& address = host.addresses[k];
-        const ServiceSockets::Listening listening = sockets_.startListening(address, port);
-        if (!listening.problem) {
-            port = listening.port;
-            continue;
+    const ServiceSockets::Listening first = sockets_.startListening(host.address, port);
+    if (first.problem) return endpointText(host.address, port) + ": " + *first.problem;
+    if (host.alsoWherePresent) {
+        const ServiceSockets::Listening also = sockets_.startListening(*host.alsoWherePresent, first.port);
+        if (also.problem && !also.addressMissing) {
+            sockets_.stopListening();
+            return endpointText(*host.alsoWherePresent, first.port) + ": " + *also.problem;
         }
-        if (k > 0 && listening.addressMissing) continue;
-        sockets_.stopListening();
-        return endpointText(address, port) + ": " + *listening.problem;
     }
-    port_ = port;
+    port_ = first.port;
     return std::nullopt;
 }
 

@@ -84,13 +84,16 @@ public:
     // However it went: it quit or hung up, or was let go.
     virtual void clientLeft(const PeerAddress& peer) = 0;
     // A command answered with a status other than RPRT 0, as the client sent
-    // it; control characters and broken UTF-8 are written \xNN so that it
-    // stays one line.
+    // it: printableRequest() makes it one line of a log.
     virtual void requestRefused(const PeerAddress& peer, std::string_view request, int status) = 0;
 
 protected:
     ~ServiceJournal() = default;
 };
+
+// A request as a log line shows it: control characters (C1 ones too, which
+// terminals act on) and broken UTF-8 written \xNN.
+std::string printableRequest(std::string_view request);
 
 // When the service last heard from its clients: the system's steady clock,
 // or a test's.

@@ -16,15 +16,15 @@ bool isLocalhost(std::string_view text) {
 }
 
 std::optional<ListenHost> hostFrom(std::string_view text) {
-    if (isLocalhost(text)) return ListenHost{{kIpv4Loopback, kIpv6Loopback}, "localhost"};
+    if (isLocalhost(text)) return ListenHost{kIpv4Loopback, kIpv6Loopback, "localhost"};
     if (text.size() > 2 && text.front() == '[' && text.back() == ']') {
         const auto address = ipv6From(text.substr(1, text.size() - 2));
         if (!address) return std::nullopt;
-        return ListenHost{{*address}, "[" + addressText(*address) + "]"};
+        return ListenHost{*address, std::nullopt, "[" + addressText(*address) + "]"};
     }
     const auto address = ipv4From(text);
     if (!address) return std::nullopt;
-    return ListenHost{{*address}, addressText(*address)};
+    return ListenHost{*address, std::nullopt, addressText(*address)};
 }
 
 ServiceSetting notUnderstood(std::string_view typed) {

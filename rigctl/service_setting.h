@@ -15,9 +15,9 @@ inline constexpr std::uint16_t kDefaultPort = 4532;
 // The addresses a service listens on, as the user named them. The default
 // is the IPv4 loopback.
 struct ListenHost {
-    // The first must be served; the others (localhost's IPv6 loopback) are
-    // served where the system has them.
-    std::vector<IpAddress> addresses{kIpv4Loopback};
+    IpAddress address = kIpv4Loopback;
+    // Served too where the system has it: localhost's IPv6 loopback.
+    std::optional<IpAddress> alsoWherePresent;
     // As messages name it: "127.0.0.1", "[::1]", "localhost".
     std::string text{"127.0.0.1"};
 

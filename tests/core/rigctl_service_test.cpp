@@ -278,8 +278,8 @@ TEST_F(RigctlServiceTest, TheJournalTellsClientsTakenAndLeftAndRequestsRefused) 
                                    "taken " + text(garbler),
                                    "refused " + text(quitter) + " [F 1] -1",
                                    "refused " + text(quitter) + " [\\set_ptt 1] -11",
-                                   "refused " + text(garbler) + " [f\\x01\\xFF\xD0\xA4] -8",
-                                   "refused " + text(garbler) + " [\xD0\xA4 \\xC2\\x9B] -11",
+                                   "refused " + text(garbler) + " [f\x01\xFF\xD0\xA4] -8",
+                                   "refused " + text(garbler) + " [\xD0\xA4 \xC2\x9B] -11",
                                    "left " + text(leaver),
                                    "left " + text(quitter),
                                }));
@@ -287,6 +287,20 @@ TEST_F(RigctlServiceTest, TheJournalTellsClientsTakenAndLeftAndRequestsRefused) 
     EXPECT_TRUE(client(leaver).closed);
     EXPECT_FALSE(client(garbler).closed);
     EXPECT_EQ(service.clientCount(), 1u);
+}
+
+TEST(RigctlJournal, ARequestIsOneLineOfALogWithItsControlsAndBrokenUtf8Written) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"F 7074000", "F 7074000"},
+        {"\\set_ptt 1", "\\set_ptt 1"},
+        {"\xD0\xA4 \xE2\x82\xAC \xF0\x9F\x93\xBB", "\xD0\xA4 \xE2\x82\xAC \xF0\x9F\x93\xBB"},
+        {std::string("f\0\x01\t\r\n\x1B[2J\x7F", 11), "f\\x00\\x01\\x09\\x0D\\x0A\\x1B[2J\\x7F"},
+        {"\xC2\x9B" "2J \xC2\xA0", "\\xC2\\x9B" "2J \xC2\xA0"},
+        {"\xFF\xC0\xAF \xE0\x80\xAF \xED\xA0\x80 \xF4\x90\x80\x80", "\\xFF\\xC0\\xAF \\xE0\\x80\\xAF \\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80"},
+        {"\xD0", "\\xD0"},
+        {"\xE2\x82", "\\xE2\\x82"},
+    };
+    for (const auto& [request, shown] : cases) EXPECT_EQ(printableRequest(request), shown) << shown;
 }
 
 TEST_F(RigctlServiceTest, PttOffIsTakenAndKeyingRefused) {
