@@ -24,6 +24,7 @@
 #include "rigctl/service_setting.h"
 #include "settings/instance_lock.h"
 #include "ui/main_window.h"
+#include "ui/service_start.h"
 
 namespace tovirel::fltk {
 namespace {
@@ -38,15 +39,10 @@ class WindowService {
 public:
     WindowService(ui::MainWindow& window, posix::EventLoop& loop, const std::optional<rigctl::RigctlOption>& option)
         : rig_(window.session()), listener_(rig_, loop) {
-        const rigctl::ServiceSetting setting = rigctl::chosenServiceSetting(option, window.rigctlSetting());
-        if (!setting.problem.empty()) {
-            window.queueMessage(i18n::text(i18n::Msg::RigctlSettingOff, setting.problem));
-            return;
-        }
-        if (!setting.enabled) return;
-        if (const auto reason = listener_.listen(setting.host, setting.port)) {
-            window.queueMessage(i18n::text(i18n::Msg::RigctlNotStarted, *reason));
-        }
+        ui::startWindowService(window, rigctl::chosenServiceSetting(option, window.rigctlSetting()),
+                               [this](const rigctl::ServiceSetting& setting) {
+                                   return listener_.listen(setting.host, setting.port);
+                               });
     }
     WindowService(const WindowService&) = delete;
     WindowService& operator=(const WindowService&) = delete;

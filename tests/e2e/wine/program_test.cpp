@@ -655,7 +655,7 @@ TEST_F(ProgramTest, ARigctlValueNotUnderstoodIsToldAndTheServiceStaysOff) {
         ASSERT_TRUE(program.started());
         const auto box = program.waitForMessageBox();
         ASSERT_TRUE(box);
-        EXPECT_EQ(box->text, "Rigctl=" + value +
+        EXPECT_EQ(box->text, "Frequency service (rigctld) is off: Rigctl=" + value +
                                  ": expected a port number (4532) or an address and port (192.168.1.10:4532, "
                                  "[::1]:4532, localhost:4532)");
         program.answerMessageBox();
