@@ -422,13 +422,18 @@ class Serve(unittest.TestCase):
 
     def problem_line(self):
         """The next line serve prints on standard error, within LIMIT; the
-        problems told at the end are those after it."""
+        problems told at the end are those after it. Under qemu-user the
+        host's loader says once that it cannot preload the Pi's recorder
+        into the launcher: that line is none of serve's."""
         deadline = time.monotonic() + LIMIT
-        while len(self.err_lines) <= self.err_taken and time.monotonic() < deadline:
-            time.sleep(0.01)
-        self.assertGreater(len(self.err_lines), self.err_taken, "nothing on standard error")
-        self.err_taken += 1
-        return self.err_lines[self.err_taken - 1].rstrip("\n")
+        while True:
+            while len(self.err_lines) <= self.err_taken and time.monotonic() < deadline:
+                time.sleep(0.01)
+            self.assertGreater(len(self.err_lines), self.err_taken, "nothing on standard error")
+            self.err_taken += 1
+            line = self.err_lines[self.err_taken - 1].rstrip("\n")
+            if not line.startswith("ERROR: ld.so:"):
+                return line
 
     def recorded(self):
         """The line calls so far; none before the first."""
