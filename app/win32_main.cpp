@@ -34,14 +34,17 @@ void runMessageLoop(win32::Form& form) {
 }
 
 // The frequency service, when the settings ask for it, started as soon as
-// they are loaded: a box the start asked for waits its turn. Whatever stops
-// the service, the window works on and the user is told once.
+// they are loaded, for those RigctlAllow lets in: a box the start asked for
+// waits its turn. Whatever stops the service, the window works on and the
+// user is told once.
 std::unique_ptr<win32::RigctlListener> startFrequencyService(win32::Form& form, rigctl::Rig& rig,
                                                               ui::MainWindow& window) {
-    const rigctl::ServiceSetting setting = rigctl::serviceSettingFrom(window.rigctlSetting());
+    const rigctl::ServiceSetting setting =
+        rigctl::chosenServiceSetting({}, {window.rigctlSetting(), window.rigctlAllowSetting()});
     if (!setting.problem.empty()) window.queueMessage(setting.problem);
     if (!setting.enabled) return nullptr;
     auto listener = std::make_unique<win32::RigctlListener>(rig, form.handle(), win32::Form::kSocketMessage);
+    listener->allowOnly(setting.allowed);
     if (const auto reason = listener->listen(setting.host, setting.port)) {
         window.queueMessage(i18n::text(i18n::Msg::RigctlCouldNotStart, *reason));
         return nullptr;

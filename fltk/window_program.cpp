@@ -33,20 +33,25 @@ ScreenScale desktopScale() { return ScreenScale(desktopDpi(xResources(), std::ge
 // The frequency service beside the window, a second front-end on its
 // session. It starts as soon as the window has loaded the settings; a box
 // the start may have asked for waits its turn and holds nothing. A problem
-// is told once and the window works on.
+// is told once and the window works on; a service open to anyone is said
+// on the error stream, as serve says it.
 class WindowService {
 public:
-    WindowService(ui::MainWindow& window, posix::EventLoop& loop, const std::optional<rigctl::RigctlOption>& option)
+    WindowService(ui::MainWindow& window, posix::EventLoop& loop, const rigctl::ServiceOptions& options)
         : rig_(window.session()), listener_(rig_, loop) {
-        const rigctl::ServiceSetting setting = rigctl::chosenServiceSetting(option, window.rigctlSetting());
+        const rigctl::ServiceSetting setting =
+            rigctl::chosenServiceSetting(options, {window.rigctlSetting(), window.rigctlAllowSetting()});
         if (!setting.problem.empty()) {
             window.queueMessage(i18n::text(i18n::Msg::RigctlSettingOff, setting.problem));
             return;
         }
         if (!setting.enabled) return;
+        listener_.allowOnly(setting.allowed);
         if (const auto reason = listener_.listen(setting.host, setting.port)) {
             window.queueMessage(i18n::text(i18n::Msg::RigctlNotStarted, *reason));
+            return;
         }
+        if (const auto warning = rigctl::openToAnyoneWarning(setting, listener_.port())) std::cerr << *warning << '\n';
     }
     WindowService(const WindowService&) = delete;
     WindowService& operator=(const WindowService&) = delete;
@@ -87,7 +92,7 @@ void runSavingOnEveryExit(ui::MainWindow& window) {
 
 }  // namespace
 
-int runWindowProgram(const std::string& title, const std::optional<rigctl::RigctlOption>& rigctlOption) {
+int runWindowProgram(const std::string& title, const rigctl::ServiceOptions& serviceOptions) {
     const std::string settingsPath = posix::settingsLocation();
     posix::SocketInstanceLock lock(settingsPath);
     const ClaimOutcome claim = claimSettings(lock, OwnerKind::Window, posix::claimRetries());
@@ -118,7 +123,7 @@ int runWindowProgram(const std::string& title, const std::optional<rigctl::Rigct
         const posix::InstanceAnswering answers(
             lock, loop, {OwnerKind::Window, [&port] { return port.openPath(); }, [&form] { bringForward(form); }});
         std::optional<WindowService> service;
-        form.whenShown([&] { service.emplace(window, loop, rigctlOption); });
+        form.whenShown([&] { service.emplace(window, loop, serviceOptions); });
         // Whatever ends the program, the choices of the session are kept.
         whenDisplayLost([&window] {
             if (const auto problem = window.displayLost()) std::cerr << *problem << '\n';
