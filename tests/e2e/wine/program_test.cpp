@@ -665,6 +665,21 @@ TEST_F(ProgramTest, ARigctlValueNotUnderstoodIsToldAndTheServiceStaysOff) {
     }
 }
 
+TEST_F(ProgramTest, AnAllowListNotUnderstoodIsToldAndTheServiceStaysOff) {
+    const std::string port = std::to_string(freeLoopbackPort());
+    ProgramDriver program(gProgram, settingsWithService(port) + "RigctlAllow=192.168.1.7/24\r\nLanguage=en\r\n");
+    ASSERT_TRUE(program.started());
+    const auto box = program.waitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text,
+              "RigctlAllow=192.168.1.7/24: \"192.168.1.7/24\" names a range by an address inside it; a range is "
+              "written from its first address: 192.168.1.0/24");
+    program.answerMessageBox();
+    EXPECT_TRUE(program.waitForText(FrequencyDisplay, " 7.000000"));
+    ServiceSocket client;
+    EXPECT_FALSE(client.connectOnce(std::stoi(port))) << "nothing listens";
+}
+
 TEST_F(ProgramTest, StartedMinimizedTheServiceWaitsForTheSettings) {
     const int port = freeLoopbackPort();
     ProgramDriver program(gProgram, settingsWithService(std::to_string(port)), SW_SHOWMINNOACTIVE);
