@@ -215,6 +215,7 @@ TEST(ServiceSetting, TheAllowListComesFromTheOptionOverTheKeyAndABadOneKeepsTheS
         << "told even while the key keeps the service off";
 }
 
+// Its words, Linux only, are checked where serve and the window say them.
 TEST(ServiceSetting, AServiceBeyondLoopbackWithoutAnAllowListWarnsThatAnyoneMayTune) {
     struct Case {
         const char* listen;
@@ -241,11 +242,6 @@ TEST(ServiceSetting, AServiceBeyondLoopbackWithoutAnAllowListWarnsThatAnyoneMayT
         EXPECT_EQ(setting.host.beyondLoopback(), c.warned || c.allow.value_or("") != "");
         EXPECT_EQ(openToAnyoneWarning(setting, 4532).has_value(), c.warned);
     }
-    const ServiceSetting open = chosenServiceSetting({}, {"0.0.0.0:0", std::nullopt});
-    EXPECT_EQ(openToAnyoneWarning(open, 40123),
-              "Warning: anyone who reaches 0.0.0.0:40123 can tune the synthesizer, as the rigctld protocol has no "
-              "password. Name the addresses let in with RigctlAllow (or --rigctl-allow), e.g. "
-              "RigctlAllow=192.168.1.0/24.");
 }
 
 }  // namespace
