@@ -132,8 +132,7 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
     rigctl::SessionRig rig(tuner.session());
     ClientJournal journal(out, err);
     posix::RigctlListener listener(rig, loop);
-    listener.allowOnly(setting.allowed);
-    if (const auto reason = listener.listen(setting.host, setting.port)) {
+    if (const auto reason = listener.listen(setting)) {
         err << "tovirel serve: " << *reason << '\n';
         return kServeCannotListen;
     }

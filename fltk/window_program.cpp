@@ -24,6 +24,7 @@
 #include "rigctl/service_setting.h"
 #include "settings/instance_lock.h"
 #include "ui/main_window.h"
+#include "ui/service_start.h"
 
 namespace tovirel::fltk {
 namespace {
@@ -41,16 +42,9 @@ public:
         : rig_(window.session()), listener_(rig_, loop) {
         const rigctl::ServiceSetting setting =
             rigctl::chosenServiceSetting(options, {window.rigctlSetting(), window.rigctlAllowSetting()});
-        if (!setting.problem.empty()) {
-            window.queueMessage(i18n::text(i18n::Msg::RigctlSettingOff, setting.problem));
-            return;
-        }
-        if (!setting.enabled) return;
-        listener_.allowOnly(setting.allowed);
-        if (const auto reason = listener_.listen(setting.host, setting.port)) {
-            window.queueMessage(i18n::text(i18n::Msg::RigctlNotStarted, *reason));
-            return;
-        }
+        const bool listening = ui::startWindowService(
+            window, setting, [this](const rigctl::ServiceSetting& chosen) { return listener_.listen(chosen); });
+        if (!listening) return;
         if (const auto warning = rigctl::openToAnyoneWarning(setting, listener_.port())) std::cerr << *warning << '\n';
     }
     WindowService(const WindowService&) = delete;

@@ -132,6 +132,11 @@ public:
     // Listens on the host's addresses (port 0: one the system picks); the
     // place and the system's reason when it cannot.
     std::optional<std::string> listen(const ListenHost& host, std::uint16_t port);
+    // Listens where the setting says, for those it lets in.
+    std::optional<std::string> listen(const ServiceSetting& setting) {
+        allowOnly(setting.allowed);
+        return listen(setting.host, setting.port);
+    }
     std::uint16_t port() const { return port_; }
     // Who may connect from now on; anyone until it is told.
     void allowOnly(AllowList allowed) { allowed_ = std::move(allowed); }

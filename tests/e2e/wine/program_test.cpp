@@ -665,7 +665,7 @@ TEST_F(ProgramTest, AServiceSettingNotUnderstoodIsToldAndTheServiceStaysOff) {
         ASSERT_TRUE(program.started());
         const auto box = program.waitForMessageBox();
         ASSERT_TRUE(box);
-        EXPECT_EQ(box->text, told);
+        EXPECT_EQ(box->text, "Frequency service (rigctld) is off: " + told);
         program.answerMessageBox();
         EXPECT_TRUE(program.waitForText(FrequencyDisplay, " 7.000000"));
         ServiceSocket client;
