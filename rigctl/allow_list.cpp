@@ -8,7 +8,7 @@ namespace {
 constexpr std::string_view kSeparators = ", \t";
 // ::ffff:0:0/96, where IPv6 carries IPv4 addresses.
 constexpr std::size_t kMappedPrefixBytes = 12;
-constexpr unsigned kMappedPrefixBits = 8 * kMappedPrefixBytes;
+constexpr int kMappedPrefixBits = 8 * kMappedPrefixBytes;
 
 bool isMapped(const IpAddress& address) {
     if (address.family != IpAddress::Family::Ipv6) return false;
@@ -18,11 +18,11 @@ bool isMapped(const IpAddress& address) {
 }
 
 // The range's first address: the bits beyond its prefix cleared.
-IpAddress firstOf(const IpAddress& address, unsigned prefixLength) {
+IpAddress firstOf(const IpAddress& address, int prefixLength) {
     IpAddress first = address;
     for (std::size_t k = 0; k < first.bytes.size(); ++k) {
-        const unsigned kept = prefixLength > 8 * k ? std::min(prefixLength - 8 * static_cast<unsigned>(k), 8u) : 0;
-        first.bytes[k] &= static_cast<std::uint8_t>(0xFF00u >> kept);
+        const int kept = std::clamp(prefixLength - 8 * static_cast<int>(k), 0, 8);
+        first.bytes[k] &= static_cast<std::uint8_t>(0xFF00 >> kept);
     }
     return first;
 }
@@ -44,8 +44,8 @@ Entry entryFrom(std::string_view text) {
     const std::string_view written = text.substr(0, slash);
     const auto address = written.find(':') == std::string_view::npos ? ipv4From(written) : ipv6From(written);
     if (!address) return {};
-    const auto maxLength = static_cast<unsigned>(8 * address->size());
-    unsigned prefixLength = maxLength;
+    const auto maxLength = static_cast<int>(8 * address->size());
+    int prefixLength = maxLength;
     if (slash != std::string_view::npos) {
         const std::string_view digits = text.substr(slash + 1);
         const auto length = digits.size() > 3 ? std::nullopt : portFrom(digits);

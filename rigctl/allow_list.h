@@ -13,7 +13,7 @@ namespace tovirel::rigctl {
 // other bits are 0: "192.168.1.0/24", "fd00::/8", "10.0.0.7" (/32).
 struct AddressRange {
     IpAddress first;
-    unsigned prefixLength = 32;
+    int prefixLength = 32;
 
     bool contains(const IpAddress& address) const;
     bool operator==(const AddressRange&) const = default;

@@ -37,10 +37,9 @@ ServiceSetting notUnderstood(std::string_view typed) {
 // first entry not understood.
 AllowList allowListFrom(std::string_view text, std::string_view typed, std::string& problem) {
     const AllowListText read = readAllowList(text);
-    if (read.meant) {
-        problem = i18n::text(i18n::Msg::RigctlAllowRangeInside, typed, read.refused, rangeText(*read.meant));
-    } else if (!read.refused.empty()) {
-        problem = i18n::text(i18n::Msg::RigctlAllowNotUnderstood, typed, read.refused);
+    if (!read.refused.empty()) {
+        const auto message = read.meant ? i18n::Msg::RigctlAllowRangeInside : i18n::Msg::RigctlAllowNotUnderstood;
+        problem = i18n::text(message, typed, read.refused, read.meant ? rangeText(*read.meant) : std::string());
     }
     if (read.ranges.empty()) return {};
     return {read.ranges};
