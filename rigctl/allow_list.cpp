@@ -1,20 +1,20 @@
 #include "rigctl/allow_list.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace tovirel::rigctl {
 namespace {
 
 constexpr std::string_view kSeparators = ", \t";
 // ::ffff:0:0/96, where IPv6 carries IPv4 addresses.
-constexpr std::size_t kMappedPrefixBytes = 12;
-constexpr int kMappedPrefixBits = 8 * kMappedPrefixBytes;
+constexpr std::array<std::uint8_t, 12> kMappedPrefix{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+constexpr int kMappedPrefixBits = 8 * static_cast<int>(kMappedPrefix.size());
 
 bool isMapped(const IpAddress& address) {
-    if (address.family != IpAddress::Family::Ipv6) return false;
-    const auto& bytes = address.bytes;
-    return std::all_of(bytes.begin(), bytes.begin() + 10, [](std::uint8_t b) { return b == 0; }) && bytes[10] == 0xFF &&
-           bytes[11] == 0xFF;
+    return address.family == IpAddress::Family::Ipv6 &&
+           std::equal(kMappedPrefix.begin(), kMappedPrefix.end(), address.bytes.begin());
 }
 
 // The range's first address: the bits beyond its prefix cleared.
@@ -70,7 +70,7 @@ std::string rangeText(const AddressRange& range) {
 IpAddress unmapped(const IpAddress& address) {
     if (!isMapped(address)) return address;
     IpAddress ipv4;
-    std::copy_n(address.bytes.begin() + kMappedPrefixBytes, 4, ipv4.bytes.begin());
+    std::copy_n(address.bytes.begin() + kMappedPrefix.size(), 4, ipv4.bytes.begin());
     return ipv4;
 }
 
