@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +40,14 @@ int unknownOption(const std::string& option) {
     return 2;
 }
 
+// How many words from the first are the window's options, the service's
+// alone.
+std::size_t takeWindowOptions(const std::vector<std::string>& args, rigctl::ServiceOptions& options) {
+    std::size_t at = 0;
+    while (at < args.size() && rigctl::takeServiceOption(args, at, options)) ++at;
+    return at;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,12 +56,10 @@ int main(int argc, char** argv) {
     // Language key's language.
     chooseStoredLanguage(posix::PosixSettingsStore(posix::settingsLocation()));
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])));
-    std::size_t last = 0;
-    if (std::optional<rigctl::RigctlOption> rigctl; rigctl::takeRigctlOption(args, last, rigctl)) {
-        if (last + 1 == args.size()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), rigctl);
-        return unknownOption(args[last + 1]);
-    }
+    rigctl::ServiceOptions service;
+    const std::size_t windowOptions = takeWindowOptions(args, service);
+    if (windowOptions == args.size()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), service);
+    if (windowOptions > 0) return unknownOption(args[windowOptions]);
     const std::string& command = args.front();
     if (command == "--help" || command == "-h") {
         printHelp(std::cout);

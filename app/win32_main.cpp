@@ -35,14 +35,15 @@ void runMessageLoop(win32::Form& form) {
 }
 
 // The frequency service, when the settings ask for it, started as soon as
-// they are loaded: a box the start asked for waits its turn. Whatever stops
-// the service, the window works on and the user is told once.
+// they are loaded, for those RigctlAllow lets in: a box the start asked for
+// waits its turn. Whatever stops the service, the window works on and the
+// user is told once.
 std::unique_ptr<win32::RigctlListener> startFrequencyService(win32::Form& form, rigctl::Rig& rig,
                                                               ui::MainWindow& window) {
     auto listener = std::make_unique<win32::RigctlListener>(rig, form.handle(), win32::Form::kSocketMessage);
     const bool listening = ui::startWindowService(
-        window, rigctl::serviceSettingFrom(window.rigctlSetting()),
-        [&listener](const rigctl::ServiceSetting& setting) { return listener->listen(setting.host, setting.port); });
+        window, rigctl::chosenServiceSetting({}, {window.rigctlSetting(), window.rigctlAllowSetting()}),
+        [&listener](const rigctl::ServiceSetting& setting) { return listener->listen(setting); });
     if (!listening) return nullptr;
     form.onSocketEvents([&service = *listener](WPARAM socket, LPARAM event) { service.onSocketEvent(socket, event); });
     return listener;

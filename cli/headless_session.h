@@ -103,6 +103,7 @@ public:
     Session& session() { return session_; }
     DisplayChoices displayChoices() const { return saved_.displayChoices(); }
     const std::optional<std::string>& rigctlSetting() const { return settings_.rigctlSetting(); }
+    const std::optional<std::string>& rigctlAllowSetting() const { return settings_.rigctlAllowSetting(); }
     PortState portState() const { return link_.state(); }
     LineProblem::Kind lastLineProblem() const { return link_.lastLineProblem(); }
     // False, and the reason told, when the file could not be written.

@@ -21,14 +21,14 @@ std::string serveHelp() { return i18n::text(i18n::Msg::ServeHelp); }
 namespace {
 
 struct CommandLine {
-    std::optional<rigctl::RigctlOption> rigctl;
+    rigctl::ServiceOptions service;
     std::optional<std::string> port;
 };
 
 std::optional<CommandLine> parse(const std::vector<std::string>& args) {
     CommandLine line;
     for (std::size_t k = 0; k < args.size(); ++k) {
-        if (!takePortOption(args, k, line.port) && !rigctl::takeRigctlOption(args, k, line.rigctl)) {
+        if (!takePortOption(args, k, line.port) && !rigctl::takeServiceOption(args, k, line.service)) {
             return std::nullopt;
         }
     }
@@ -58,8 +58,8 @@ private:
     std::string logged_;
 };
 
-// The service's journal: who came and went on standard output, what was
-// refused on standard error, a line each.
+// The service's journal: who came and went on standard output, who was
+// kept out and what was refused on standard error, a line each.
 class ClientJournal final : public rigctl::ServiceJournal {
 public:
     ClientJournal(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
@@ -70,6 +70,9 @@ private:
     }
     void clientLeft(const rigctl::PeerAddress& peer) override {
         out_ << i18n::text(i18n::Msg::ServeClientLeft, peer.text()) << std::endl;
+    }
+    void clientKeptOut(const rigctl::PeerAddress& peer) override {
+        err_ << i18n::text(i18n::Msg::ServeClientKeptOut, peer.text()) << std::endl;
     }
     void requestRefused(const rigctl::PeerAddress& peer, std::string_view request, int status) override {
         err_ << i18n::text(i18n::Msg::ServeRequestRefused, peer.text(), rigctl::printableRequest(request), status)
@@ -109,14 +112,19 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         err << i18n::text(i18n::Msg::ServeUsage) << '\n';
         return kServeBadCommandLine;
     }
-    rigctl::ServiceSetting setting = rigctl::chosenServiceSetting(line->rigctl, tuner.rigctlSetting());
+    rigctl::ServiceSetting setting =
+        rigctl::chosenServiceSetting(line->service, {tuner.rigctlSetting(), tuner.rigctlAllowSetting()});
     if (!setting.problem.empty()) {
         err << setting.problem << '\n';
         return kServeBadCommandLine;
     }
     // Serving is this command's whole job: a key that turns the window's
     // service off still leaves it the default place.
-    if (!setting.enabled) setting = {true, rigctl::ListenHost{}, rigctl::kDefaultPort, {}};
+    if (!setting.enabled) {
+        setting.enabled = true;
+        setting.host = rigctl::ListenHost{};
+        setting.port = rigctl::kDefaultPort;
+    }
 
     posix::SocketInstanceLock lock(settingsPath);
     if (const auto held = claimFor(lock, settingsPath, err)) return *held;
@@ -124,10 +132,11 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
     rigctl::SessionRig rig(tuner.session());
     ClientJournal journal(out, err);
     posix::RigctlListener listener(rig, loop);
-    if (const auto reason = listener.listen(setting.host, setting.port)) {
+    if (const auto reason = listener.listen(setting)) {
         err << "tovirel serve: " << *reason << '\n';
         return kServeCannotListen;
     }
+    if (const auto warning = rigctl::openToAnyoneWarning(setting, listener.port())) err << *warning << std::endl;
     // The saved channel on show, and on the lines once the port opens: a
     // port missing now is looked for once a second. With no port chosen
     // none is opened, and the sets are answered RPRT -6.

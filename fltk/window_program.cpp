@@ -34,15 +34,18 @@ ScreenScale desktopScale() { return ScreenScale(desktopDpi(xResources(), std::ge
 // The frequency service beside the window, a second front-end on its
 // session. It starts as soon as the window has loaded the settings; a box
 // the start may have asked for waits its turn and holds nothing. A problem
-// is told once and the window works on.
+// is told once and the window works on; a service open to anyone is said
+// on the error stream, as serve says it.
 class WindowService {
 public:
-    WindowService(ui::MainWindow& window, posix::EventLoop& loop, const std::optional<rigctl::RigctlOption>& option)
+    WindowService(ui::MainWindow& window, posix::EventLoop& loop, const rigctl::ServiceOptions& options)
         : rig_(window.session()), listener_(rig_, loop) {
-        ui::startWindowService(window, rigctl::chosenServiceSetting(option, window.rigctlSetting()),
-                               [this](const rigctl::ServiceSetting& setting) {
-                                   return listener_.listen(setting.host, setting.port);
-                               });
+        const rigctl::ServiceSetting setting =
+            rigctl::chosenServiceSetting(options, {window.rigctlSetting(), window.rigctlAllowSetting()});
+        const bool listening = ui::startWindowService(
+            window, setting, [this](const rigctl::ServiceSetting& chosen) { return listener_.listen(chosen); });
+        if (!listening) return;
+        if (const auto warning = rigctl::openToAnyoneWarning(setting, listener_.port())) std::cerr << *warning << '\n';
     }
     WindowService(const WindowService&) = delete;
     WindowService& operator=(const WindowService&) = delete;
@@ -83,7 +86,7 @@ void runSavingOnEveryExit(ui::MainWindow& window) {
 
 }  // namespace
 
-int runWindowProgram(const std::string& title, const std::optional<rigctl::RigctlOption>& rigctlOption) {
+int runWindowProgram(const std::string& title, const rigctl::ServiceOptions& serviceOptions) {
     const std::string settingsPath = posix::settingsLocation();
     posix::SocketInstanceLock lock(settingsPath);
     const ClaimOutcome claim = claimSettings(lock, OwnerKind::Window, posix::claimRetries());
@@ -114,7 +117,7 @@ int runWindowProgram(const std::string& title, const std::optional<rigctl::Rigct
         const posix::InstanceAnswering answers(
             lock, loop, {OwnerKind::Window, [&port] { return port.openPath(); }, [&form] { bringForward(form); }});
         std::optional<WindowService> service;
-        form.whenShown([&] { service.emplace(window, loop, rigctlOption); });
+        form.whenShown([&] { service.emplace(window, loop, serviceOptions); });
         // Whatever ends the program, the choices of the session are kept.
         whenDisplayLost([&window] {
             if (const auto problem = window.displayLost()) std::cerr << *problem << '\n';
