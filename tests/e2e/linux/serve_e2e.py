@@ -260,9 +260,11 @@ class Serve(unittest.TestCase):
         self.assertEqual(client.ask("t"), "0\n")
         sockets = subprocess.run(["ss", "-tnoH", "state", "established", f"( sport = :{self.service_port} )"],
                                  capture_output=True, text=True, timeout=LIMIT).stdout
-        timer = re.search(r"timer:\(keepalive,(\d+)sec,0\)", sockets)
+        # ss writes the time left as 59sec, or as 1min when a whole minute is left.
+        timer = re.search(r"timer:\(keepalive,(\d+)(sec|min),0\)", sockets)
         self.assertIsNotNone(timer, sockets)
-        self.assertTrue(50 <= int(timer[1]) <= 60, "probed after a minute idle: " + sockets)
+        seconds = int(timer[1]) * (60 if timer[2] == "min" else 1)
+        self.assertTrue(50 <= seconds <= 60, "probed after a minute idle: " + sockets)
         client.close()
         self.stop()
 
