@@ -27,9 +27,9 @@ std::optional<ListenHost> hostFrom(std::string_view text) {
     return ListenHost{*address, std::nullopt, addressText(*address)};
 }
 
-ServiceSetting notUnderstood(std::string_view typed) {
+ServiceSetting notUnderstood(std::string_view typed, std::uint16_t defaultPort) {
     ServiceSetting setting;
-    setting.problem = i18n::text(i18n::Msg::RigctlSettingNotUnderstood, typed);
+    setting.problem = i18n::text(i18n::Msg::RigctlSettingNotUnderstood, typed, defaultPort);
     return setting;
 }
 
@@ -37,13 +37,13 @@ ServiceSetting notUnderstood(std::string_view typed) {
 
 std::string listenPlace(const ListenHost& host, std::uint16_t port) { return host.text + ":" + std::to_string(port); }
 
-ServiceSetting listenSettingFrom(std::string_view text, std::string_view typed) {
+ServiceSetting listenSettingFrom(std::string_view text, std::string_view typed, std::uint16_t defaultPort) {
     if (text.empty()) return {};
     const std::size_t colon = text.rfind(':');
     const bool hostNamed = colon != std::string_view::npos;
     const auto port = portFrom(hostNamed ? text.substr(colon + 1) : text);
     const auto host = hostNamed ? hostFrom(text.substr(0, colon)) : ListenHost{};
-    if (!port || !host) return notUnderstood(typed);
+    if (!port || !host) return notUnderstood(typed, defaultPort);
     ServiceSetting setting;
     setting.enabled = *port != 0;
     setting.host = *host;
@@ -56,22 +56,25 @@ ServiceSetting serviceSettingFrom(std::optional<std::string_view> text) {
     return listenSettingFrom(*text, "Rigctl=" + std::string(*text));
 }
 
-bool takeRigctlOption(const std::vector<std::string>& args, std::size_t& at, std::optional<RigctlOption>& option) {
-    constexpr std::string_view kName = "--rigctl";
-    constexpr std::string_view kWithValue = "--rigctl=";
+bool takeListenOption(const std::vector<std::string>& args, std::size_t& at, std::string_view name,
+                      std::uint16_t defaultPort, std::optional<ListenOption>& option) {
     const std::string& arg = args[at];
-    if (arg.starts_with(kWithValue)) {
-        option = RigctlOption{arg.substr(kWithValue.size()), arg};
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        option = ListenOption{arg.substr(name.size() + 1), arg};
         return true;
     }
-    if (arg != kName) return false;
+    if (arg != name) return false;
     if (at + 1 < args.size() && !args[at + 1].starts_with("-")) {
         ++at;
-        option = RigctlOption{args[at], arg + " " + args[at]};
+        option = ListenOption{args[at], arg + " " + args[at]};
         return true;
     }
-    option = RigctlOption{std::to_string(kDefaultPort), arg};
+    option = ListenOption{std::to_string(defaultPort), arg};
     return true;
+}
+
+bool takeRigctlOption(const std::vector<std::string>& args, std::size_t& at, std::optional<RigctlOption>& option) {
+    return takeListenOption(args, at, "--rigctl", kDefaultPort, option);
 }
 
 ServiceSetting chosenServiceSetting(const std::optional<RigctlOption>& option, const std::optional<std::string>& key) {

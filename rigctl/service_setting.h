@@ -43,24 +43,31 @@ struct ServiceSetting {
 };
 
 // Any listening setting's text; a problem names `typed`, the key or the
-// option as the user wrote it.
-ServiceSetting listenSettingFrom(std::string_view text, std::string_view typed);
+// option as the user wrote it, and gives the service's default port as
+// the example.
+ServiceSetting listenSettingFrom(std::string_view text, std::string_view typed,
+                                 std::uint16_t defaultPort = kDefaultPort);
 
 // The settings key's text; a problem names the key.
 ServiceSetting serviceSettingFrom(std::optional<std::string_view> text);
 
-// The command line's --rigctl: the setting's text, and the words the user
-// typed, which a problem names instead of the key.
-struct RigctlOption {
+// A listening option of the command line (--rigctl, --web): the setting's
+// text, and the words the user typed, which a problem names instead of the key.
+struct ListenOption {
     std::string text;
     std::string typed;
-    bool operator==(const RigctlOption&) const = default;
+    bool operator==(const ListenOption&) const = default;
 };
+using RigctlOption = ListenOption;
 
-// Takes `--rigctl`, `--rigctl=PORT` or `--rigctl PORT` at args[at], moving
-// `at` onto its last word; false for any other argument. The option alone
-// names the default port, and a next word starting with "-" is an option
-// of its own, never the value.
+// Takes `NAME`, `NAME=VALUE` or `NAME VALUE` at args[at], moving `at` onto
+// its last word; false for any other argument. The option alone names
+// defaultPort, and a next word starting with "-" is an option of its own,
+// never the value.
+bool takeListenOption(const std::vector<std::string>& args, std::size_t& at, std::string_view name,
+                      std::uint16_t defaultPort, std::optional<ListenOption>& option);
+
+// `--rigctl`, `--rigctl=PORT` or `--rigctl PORT`.
 bool takeRigctlOption(const std::vector<std::string>& args, std::size_t& at, std::optional<RigctlOption>& option);
 
 // Where the service listens: the option, for this run, wins over the key.
