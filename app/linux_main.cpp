@@ -10,6 +10,7 @@
 #include "cli/port_command.h"
 #include "cli/serve_command.h"
 #include "cli/tune_command.h"
+#include "cli/web_command.h"
 #include "fltk/window_program.h"
 #include "i18n/i18n.h"
 #include "linux/settings_store.h"
@@ -17,6 +18,7 @@
 #include "linux/system_language.h"
 #include "rigctl/service_setting.h"
 #include "ui/controls.h"
+#include "web/web_setting.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ std::string executablePath(const char* argv0) {
 
 void printHelp(std::ostream& out) {
     out << i18n::text(i18n::Msg::WindowHelp) << cli::tuneHelp() << cli::serveHelp() << cli::portHelp()
+        << cli::webHelp()
         << i18n::text(i18n::Msg::HelpAndVersionHelp)
         << i18n::text(i18n::Msg::SettingsPlace, posix::settingsLocation()) << '\n';
 }
@@ -39,6 +42,17 @@ void printHelp(std::ostream& out) {
 int unknownOption(const std::string& option) {
     std::cerr << i18n::text(i18n::Msg::UnknownOption, option) << '\n';
     return 2;
+}
+
+// The window's own options, --rigctl and --web, in any order; the first
+// other word when there is one.
+std::optional<std::size_t> takeWindowOptions(const std::vector<std::string>& args, fltk::WindowOptions& options) {
+    for (std::size_t at = 0; at < args.size(); ++at) {
+        if (!rigctl::takeRigctlOption(args, at, options.rigctl) && !web::takeWebOption(args, at, options.web)) {
+            return at;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -50,10 +64,10 @@ int main(int argc, char** argv) {
     chooseStoredLanguage(posix::PosixSettingsStore(posix::settingsLocation()));
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])));
-    std::size_t last = 0;
-    if (std::optional<rigctl::RigctlOption> rigctl; rigctl::takeRigctlOption(args, last, rigctl)) {
-        if (last + 1 == args.size()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), rigctl);
-        return unknownOption(args[last + 1]);
+    if (args.front().starts_with("--rigctl") || args.front().starts_with("--web")) {
+        fltk::WindowOptions options;
+        if (const auto other = takeWindowOptions(args, options)) return unknownOption(args[*other]);
+        return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), options);
     }
     const std::string& command = args.front();
     if (command == "--help" || command == "-h") {
@@ -72,6 +86,9 @@ int main(int argc, char** argv) {
     }
     if (command == "port") {
         return cli::runPortCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
+    }
+    if (command == "web") {
+        return cli::runWebCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
     }
     return unknownOption(command);
 }

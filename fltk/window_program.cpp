@@ -15,6 +15,7 @@
 #include "fltk/toolkit_options.h"
 #include "fltk/x_display.h"
 #include "i18n/i18n.h"
+#include "linux/page_service.h"
 #include "linux/port_catalog.h"
 #include "linux/rigctl_listener.h"
 #include "linux/serial_port.h"
@@ -24,36 +25,57 @@
 #include "rigctl/service_setting.h"
 #include "settings/instance_lock.h"
 #include "ui/main_window.h"
+#include "web/web_setting.h"
 
 namespace tovirel::fltk {
 namespace {
 
 ScreenScale desktopScale() { return ScreenScale(desktopDpi(xResources(), std::getenv("GDK_SCALE"))); }
 
-// The frequency service beside the window, a second front-end on its
-// session. It starts as soon as the window has loaded the settings; a box
-// the start may have asked for waits its turn and holds nothing. A problem
-// is told once and the window works on.
+// The frequency service and the phone's page beside the window, more
+// front-ends on its session. They start as soon as the window has loaded
+// the settings; a box the start may have asked for waits its turn and holds
+// nothing. A problem is told once and the window works on.
 class WindowService {
 public:
-    WindowService(ui::MainWindow& window, posix::EventLoop& loop, const std::optional<rigctl::RigctlOption>& option)
+    WindowService(ui::MainWindow& window, posix::EventLoop& loop, const WindowOptions& options,
+                  const std::string& settingsPath)
         : rig_(window.session()), listener_(rig_, loop) {
-        const rigctl::ServiceSetting setting = rigctl::chosenServiceSetting(option, window.rigctlSetting());
+        const rigctl::ServiceSetting setting = rigctl::chosenServiceSetting(options.rigctl, window.rigctlSetting());
         if (!setting.problem.empty()) {
             window.queueMessage(i18n::text(i18n::Msg::RigctlSettingOff, setting.problem));
-            return;
+        } else if (setting.enabled) {
+            if (const auto reason = listener_.listen(setting.host, setting.port)) {
+                window.queueMessage(i18n::text(i18n::Msg::RigctlNotStarted, *reason));
+            }
         }
-        if (!setting.enabled) return;
-        if (const auto reason = listener_.listen(setting.host, setting.port)) {
-            window.queueMessage(i18n::text(i18n::Msg::RigctlNotStarted, *reason));
-        }
+        startPage(window, loop, web::chosenWebSetting(options.web, window.webSetting()), settingsPath);
     }
     WindowService(const WindowService&) = delete;
     WindowService& operator=(const WindowService&) = delete;
 
 private:
+    void startPage(ui::MainWindow& window, posix::EventLoop& loop, const rigctl::ServiceSetting& setting,
+                   const std::string& settingsPath) {
+        if (!setting.problem.empty()) {
+            window.queueMessage(i18n::text(i18n::Msg::WebSettingOff, setting.problem));
+            return;
+        }
+        if (!setting.enabled) return;
+        page_.emplace(web::Station{window.session(), [&window] { return window.portState(); },
+                                   [&window] { return window.labelShown(); }},
+                      loop, settingsPath);
+        if (const auto reason = page_->listen(setting)) {
+            page_.reset();
+            window.queueMessage(i18n::text(i18n::Msg::WebNotStarted, *reason));
+            return;
+        }
+        window.whenPortStateChanged([this] { page_->changed(); });
+    }
+
     rigctl::SessionRig rig_;
     posix::RigctlListener listener_;
+    std::optional<posix::PageService> page_;
 };
 
 // A later start with the same settings file brings the window forward,
@@ -87,7 +109,7 @@ void runSavingOnEveryExit(ui::MainWindow& window) {
 
 }  // namespace
 
-int runWindowProgram(const std::string& title, const std::optional<rigctl::RigctlOption>& rigctlOption) {
+int runWindowProgram(const std::string& title, const WindowOptions& options) {
     const std::string settingsPath = posix::settingsLocation();
     posix::SocketInstanceLock lock(settingsPath);
     const ClaimOutcome claim = claimSettings(lock, OwnerKind::Window, posix::claimRetries());
@@ -118,7 +140,7 @@ int runWindowProgram(const std::string& title, const std::optional<rigctl::Rigct
         const posix::InstanceAnswering answers(
             lock, loop, {OwnerKind::Window, [&port] { return port.openPath(); }, [&form] { bringForward(form); }});
         std::optional<WindowService> service;
-        form.whenShown([&] { service.emplace(window, loop, rigctlOption); });
+        form.whenShown([&] { service.emplace(window, loop, options, settingsPath); });
         // Whatever ends the program, the choices of the session are kept.
         whenDisplayLost([&window] {
             if (const auto problem = window.displayLost()) std::cerr << *problem << '\n';

@@ -36,6 +36,13 @@ public:
     Session& session() { return session_; }
     // The Rigctl key as the settings file had it at load.
     const std::optional<std::string>& rigctlSetting() const { return settings_.rigctlSetting(); }
+    // The Web key, the same way.
+    const std::optional<std::string>& webSetting() const { return settings_.webSetting(); }
+    PortState portState() const { return link_.state(); }
+    // Who else hears that the port's state changed (the page).
+    void whenPortStateChanged(std::function<void()> changed) { link_.onStateChanged(std::move(changed)); }
+    // The label over the power button.
+    std::string labelShown() const { return label(); }
 
     void windowShown();
     void windowClosed();
