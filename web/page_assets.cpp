@@ -8,7 +8,7 @@ body{margin:0;font:18px/1.3 system-ui,sans-serif;background:#f4f4f2;color:#1c1c1
 main{max-width:40rem;margin:0 auto;padding:12px}
 .frequency{margin:8px 0;text-align:center;font:700 clamp(40px,15vw,88px)/1.1 ui-monospace,monospace;
  font-variant-numeric:tabular-nums;background:#fff;border:1px solid #bbb;border-radius:8px;padding:10px 4px}
-.frequency small{font-size:18px;font-weight:400}
+.frequency small{display:block;font:400 18px/1.2 system-ui,sans-serif}
 .port,.notice,.power-state{margin:6px 0;text-align:center}
 .port{font-weight:600}
 .port.open{color:#176b2c}
@@ -17,12 +17,13 @@ main{max-width:40rem;margin:0 auto;padding:12px}
 fieldset{border:0;margin:10px 0 0;padding:0}
 legend{font-size:15px;color:#555;padding:0 0 4px}
 .row{display:grid;gap:6px}
-.bands{grid-template-columns:repeat(3,1fr)}
-.channels{grid-template-columns:repeat(5,1fr)}
+.bands{grid-template-columns:repeat(3,minmax(0,1fr))}
+.channels{grid-template-columns:repeat(5,minmax(0,1fr))}
 button{min-height:52px;font:600 18px system-ui,sans-serif;border:1px solid #888;border-radius:8px;
  background:#fff;color:#1c1c1c;padding:0 2px;touch-action:manipulation}
 button.on{background:#1a5fb4;border-color:#1a5fb4;color:#fff}
-button.on::before{content:"\2713\00a0"}
+.bands button.on::before{content:"\2713\00a0"}
+.channels button.on{text-decoration:underline 3px;text-underline-offset:4px}
 .power{display:flex;align-items:center;gap:10px}
 .power .label{font-size:22px;font-weight:700;min-width:3em}
 .power .power-state{flex:1;text-align:left}
@@ -81,7 +82,7 @@ const std::string_view kPageScript = R"JS(
   function connect() {
     var source = new EventSource("/events");
     source.onopen = function () {
-      document.body.className = "";
+      document.body.className = "live";
       if (notice.textContent === words.reconnecting) notice.textContent = "";
     };
     source.onmessage = function (event) { show(JSON.parse(event.data)); };

@@ -15,12 +15,13 @@ constexpr std::string_view kText = "text/plain; charset=utf-8";
 constexpr std::string_view kReplyField = "reply";
 constexpr std::string_view kNoticeField = "notice";
 
-// The page loads nothing from elsewhere, is framed by no one and sends no
-// referrer (the first address carries the token).
+// The page loads nothing from elsewhere, is framed by no one and sends its
+// address to no other site (the first one carries the token). Not
+// "no-referrer": a browser then sends its form posts with "Origin: null".
 std::vector<std::pair<std::string, std::string>> commonHeaders() {
     return {{"Cache-Control", "no-store"},
             {"X-Content-Type-Options", "nosniff"},
-            {"Referrer-Policy", "no-referrer"},
+            {"Referrer-Policy", "same-origin"},
             {"X-Frame-Options", "DENY"},
             {"Content-Security-Policy",
              "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; connect-src 'self'; "
