@@ -13,7 +13,7 @@ import time
 import urllib.parse
 
 import decode_lines
-from net import free_port
+from net import free_port, rigctl_line
 from settings_folder import LANGUAGE_VARIABLES, settings_path, write_settings
 
 LIMIT = 15  # seconds: only stops a hang
@@ -137,15 +137,7 @@ class PageService:
 
 def rigctl(port, line, host="127.0.0.1"):
     """One rigctld command over a plain socket; its one-line answer."""
-    with socket.create_connection((host, port), timeout=LIMIT) as client:
-        client.sendall(line.encode() + b"\n")
-        answer = b""
-        while not answer.endswith(b"\n"):
-            chunk = client.recv(4096)
-            if not chunk:
-                break
-            answer += chunk
-        return answer.decode()
+    return rigctl_line(port, line, host, LIMIT)
 
 
 class Reply:

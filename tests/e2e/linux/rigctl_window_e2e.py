@@ -18,7 +18,7 @@ import tempfile
 import time
 
 import decode_lines
-from net import free_port
+from net import free_port, rigctl_line
 from x_window import BOX_TITLE, TITLE, Window, expect_copied, layout_points as read_points, output, selection, wait_for, windows
 
 WORD_700 = "000001111010100011001001"
@@ -28,15 +28,7 @@ LIMIT = 15
 
 
 def ask(port, line):
-    with socket.create_connection(("127.0.0.1", port), timeout=LIMIT) as client:
-        client.sendall(line.encode() + b"\n")
-        answer = b""
-        while not answer.endswith(b"\n"):
-            chunk = client.recv(4096)
-            if not chunk:
-                break
-            answer += chunk
-        return answer.decode()
+    return rigctl_line(port, line, limit=LIMIT)
 
 
 def start(tovirel, folder, record, recorder, port_path, *args):
