@@ -208,6 +208,26 @@ class Door(unittest.TestCase):
         self.assert_nothing_tuned(before)
 
 
+    def test_waiting_streams_count_against_the_limit_and_free_their_places_when_their_clients_go(self):
+        streams = []
+        for _ in range(16):
+            stream = socket.create_connection(("127.0.0.1", self.port), timeout=LIMIT)
+            stream.sendall(f"GET /events HTTP/1.1\r\nHost: {self.local_host}\r\n\r\n".encode())
+            seen = b""
+            while b"data: " not in seen:
+                seen += stream.recv(65536)
+            streams.append(stream)
+        self.assertEqual(status_of(exchange("127.0.0.1", self.port, request("GET", "/", self.local_host))), "closed",
+                         "sixteen from one address at most")
+        self.assertEqual(status_of(self.other.exchange(self.port, request("GET", "/", self.far_host))), 403,
+                         "another address has places of its own")
+        for stream in streams:
+            stream.close()
+        self.service.wait_for(
+            lambda: status_of(exchange("127.0.0.1", self.port, request("GET", "/", self.local_host))) == 200,
+            "the places of the streams whose clients went", limit=5)
+
+
 def raw_exchange(host, port):
     sys.stdout.buffer.write(exchange(host, int(port), sys.stdin.buffer.read()))
 
