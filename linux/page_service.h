@@ -33,8 +33,6 @@ public:
     // The port or the label changed: the open pages hear of it.
     void changed() { live_.changed(); }
     void tellJournal(web::TapJournal& journal) { site_.tellJournal(journal); }
-    std::uint16_t port() const { return server_.port(); }
-    std::size_t streamCount() const { return server_.streamCount(); }
 
 private:
     EventLoop& loop_;

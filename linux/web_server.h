@@ -45,7 +45,6 @@ public:
     std::uint16_t port() const { return port_; }
     // Sends the event to every open stream.
     void publish(std::string_view event);
-    std::size_t streamCount() const { return streams_.size(); }
 
 private:
     struct Daemon {

@@ -54,13 +54,14 @@ PageState Site::state() const {
 }
 
 Response Site::refused(int status, Msg why, const Request& request) const {
-    return withBody(status, kHtml, messageDocument(pageLanguage(request.acceptLanguage), i18n::textIn(pageLanguage(request.acceptLanguage), why)));
+    const i18n::Language language = pageLanguage(request.acceptLanguage);
+    return withBody(status, kHtml, messageDocument(language, i18n::textIn(language, why)));
 }
 
 Response Site::respond(const Request& request) {
     if (request.bodyTooLarge) return refused(413, Msg::WebTooLarge, request);
-    const Visitor visitor{!isRead(request.method), request.host,         request.origin,
-                          request.cookie,          queryField(request, kTokenField), request.peer};
+    const Visitor visitor{!isRead(request.method), request.host, request.origin, request.cookie,
+                          queryField(request, kTokenField), request.peer};
     switch (rules_.judge(visitor)) {
         case Verdict::ForeignHost: return refused(421, Msg::WebForeignHost, request);
         case Verdict::ForeignOrigin: return refused(403, Msg::WebForeignOrigin, request);
