@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "i18n/i18n.h"
 #include "linux/rigctl_listener.h"
 #include "linux/socket_address.h"
 
@@ -105,7 +106,7 @@ std::optional<std::string> WebServer::startDaemon(const rigctl::IpAddress& addre
         &WebServer::completed, nullptr, MHD_OPTION_END);
     if (daemon->mhd == nullptr) {
         ::close(listening.fd);
-        return rigctl::endpointText(address, port) + ": libmicrohttpd did not start";
+        return rigctl::endpointText(address, port) + ": " + i18n::text(i18n::Msg::WebLibraryNotStarted);
     }
     daemon->epollFd = MHD_get_daemon_info(daemon->mhd, MHD_DAEMON_INFO_EPOLL_FD)->epoll_fd;
     Daemon& started = *daemons_.emplace_back(std::move(daemon));
