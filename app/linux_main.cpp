@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,15 +43,15 @@ int unknownOption(const std::string& option) {
     return 2;
 }
 
-// The window's own options, --rigctl and --web, in any order; the first
-// other word when there is one.
-std::optional<std::size_t> takeWindowOptions(const std::vector<std::string>& args, fltk::WindowOptions& options) {
-    for (std::size_t at = 0; at < args.size(); ++at) {
-        if (!rigctl::takeRigctlOption(args, at, options.rigctl) && !web::takeWebOption(args, at, options.web)) {
-            return at;
-        }
+// How many words from the first are the window's options: the service's
+// and the page's.
+std::size_t takeWindowOptions(const std::vector<std::string>& args, fltk::WindowOptions& options) {
+    std::size_t at = 0;
+    while (at < args.size() &&
+           (rigctl::takeServiceOption(args, at, options.service) || web::takeWebOption(args, at, options.web))) {
+        ++at;
     }
-    return std::nullopt;
+    return at;
 }
 
 }  // namespace
@@ -63,12 +62,10 @@ int main(int argc, char** argv) {
     // Language key's language.
     chooseStoredLanguage(posix::PosixSettingsStore(posix::settingsLocation()));
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])));
-    if (args.front().starts_with("--rigctl") || args.front().starts_with("--web")) {
-        fltk::WindowOptions options;
-        if (const auto other = takeWindowOptions(args, options)) return unknownOption(args[*other]);
-        return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), options);
-    }
+    fltk::WindowOptions options;
+    const std::size_t windowOptions = takeWindowOptions(args, options);
+    if (windowOptions == args.size()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), options);
+    if (windowOptions > 0) return unknownOption(args[windowOptions]);
     const std::string& command = args.front();
     if (command == "--help" || command == "-h") {
         printHelp(std::cout);

@@ -10,6 +10,7 @@
 #include "rigctl/service_setting.h"
 #include "settings/instance_lock.h"
 #include "ui/main_window.h"
+#include "ui/service_start.h"
 #include "win32/clipboard.h"
 #include "win32/dialogs.h"
 #include "win32/executable_path.h"
@@ -34,18 +35,16 @@ void runMessageLoop(win32::Form& form) {
 }
 
 // The frequency service, when the settings ask for it, started as soon as
-// they are loaded: a box the start asked for waits its turn. Whatever stops
-// the service, the window works on and the user is told once.
+// they are loaded, for those RigctlAllow lets in: a box the start asked for
+// waits its turn. Whatever stops the service, the window works on and the
+// user is told once.
 std::unique_ptr<win32::RigctlListener> startFrequencyService(win32::Form& form, rigctl::Rig& rig,
                                                               ui::MainWindow& window) {
-    const rigctl::ServiceSetting setting = rigctl::serviceSettingFrom(window.rigctlSetting());
-    if (!setting.problem.empty()) window.queueMessage(setting.problem);
-    if (!setting.enabled) return nullptr;
     auto listener = std::make_unique<win32::RigctlListener>(rig, form.handle(), win32::Form::kSocketMessage);
-    if (const auto reason = listener->listen(setting.host, setting.port)) {
-        window.queueMessage(i18n::text(i18n::Msg::RigctlCouldNotStart, *reason));
-        return nullptr;
-    }
+    const bool listening = ui::startWindowService(
+        window, rigctl::chosenServiceSetting({}, {window.rigctlSetting(), window.rigctlAllowSetting()}),
+        [&listener](const rigctl::ServiceSetting& setting) { return listener->listen(setting); });
+    if (!listening) return nullptr;
     form.onSocketEvents([&service = *listener](WPARAM socket, LPARAM event) { service.onSocketEvent(socket, event); });
     return listener;
 }

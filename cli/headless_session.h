@@ -103,6 +103,7 @@ public:
     Session& session() { return session_; }
     DisplayChoices displayChoices() const { return saved_.displayChoices(); }
     const std::optional<std::string>& rigctlSetting() const { return settings_.rigctlSetting(); }
+    const std::optional<std::string>& rigctlAllowSetting() const { return settings_.rigctlAllowSetting(); }
     const std::optional<std::string>& webSetting() const { return settings_.webSetting(); }
     PortState portState() const { return link_.state(); }
     void onPortStateChanged(std::function<void()> changed) { link_.onStateChanged(std::move(changed)); }

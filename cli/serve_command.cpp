@@ -24,7 +24,7 @@ std::string serveHelp() { return i18n::text(i18n::Msg::ServeHelp); }
 namespace {
 
 struct CommandLine {
-    std::optional<rigctl::RigctlOption> rigctl;
+    rigctl::ServiceOptions service;
     std::optional<rigctl::ListenOption> web;
     std::optional<std::string> port;
 };
@@ -32,7 +32,7 @@ struct CommandLine {
 std::optional<CommandLine> parse(const std::vector<std::string>& args) {
     CommandLine line;
     for (std::size_t k = 0; k < args.size(); ++k) {
-        if (!takePortOption(args, k, line.port) && !rigctl::takeRigctlOption(args, k, line.rigctl) &&
+        if (!takePortOption(args, k, line.port) && !rigctl::takeServiceOption(args, k, line.service) &&
             !web::takeWebOption(args, k, line.web)) {
             return std::nullopt;
         }
@@ -79,9 +79,9 @@ private:
     bool powerOn_;
 };
 
-// The service's journal: who came and went on standard output, what was
-// refused on standard error, a line each; who changed what, through the
-// change log.
+// The service's journal: who came and went on standard output, who was
+// kept out and what was refused on standard error, a line each; who changed
+// what, through the change log.
 class ClientJournal final : public rigctl::ServiceJournal, public web::TapJournal {
 public:
     ClientJournal(std::ostream& out, std::ostream& err, ChangeLog& changes) : out_(out), err_(err), changes_(changes) {}
@@ -92,6 +92,9 @@ private:
     }
     void clientLeft(const rigctl::PeerAddress& peer) override {
         out_ << i18n::text(i18n::Msg::ServeClientLeft, peer.text()) << std::endl;
+    }
+    void clientKeptOut(const rigctl::PeerAddress& peer) override {
+        err_ << i18n::text(i18n::Msg::ServeClientKeptOut, peer.text()) << std::endl;
     }
     void requestRefused(const rigctl::PeerAddress& peer, std::string_view request, int status) override {
         err_ << i18n::text(i18n::Msg::ServeRequestRefused, peer.text(), rigctl::printableRequest(request), status)
@@ -139,14 +142,19 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         err << i18n::text(i18n::Msg::ServeUsage) << '\n';
         return kServeBadCommandLine;
     }
-    rigctl::ServiceSetting setting = rigctl::chosenServiceSetting(line->rigctl, tuner.rigctlSetting());
+    rigctl::ServiceSetting setting =
+        rigctl::chosenServiceSetting(line->service, {tuner.rigctlSetting(), tuner.rigctlAllowSetting()});
     if (!setting.problem.empty()) {
         err << setting.problem << '\n';
         return kServeBadCommandLine;
     }
     // Serving is this command's whole job: a key that turns the window's
     // service off still leaves it the default place.
-    if (!setting.enabled) setting = {true, rigctl::ListenHost{}, rigctl::kDefaultPort, {}};
+    if (!setting.enabled) {
+        setting.enabled = true;
+        setting.host = rigctl::ListenHost{};
+        setting.port = rigctl::kDefaultPort;
+    }
     const rigctl::ServiceSetting webSetting = web::chosenWebSetting(line->web, tuner.webSetting());
     if (!webSetting.problem.empty()) {
         err << webSetting.problem << '\n';
@@ -158,10 +166,11 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
     const posix::InstanceAnswering answers(lock, loop, {OwnerKind::Serve, [&port] { return port.openPath(); }, {}});
     rigctl::SessionRig rig(tuner.session());
     posix::RigctlListener listener(rig, loop);
-    if (const auto reason = listener.listen(setting.host, setting.port)) {
+    if (const auto reason = listener.listen(setting)) {
         err << "tovirel serve: " << *reason << '\n';
         return kServeCannotListen;
     }
+    if (const auto warning = rigctl::openToAnyoneWarning(setting, listener.port())) err << *warning << std::endl;
     std::optional<posix::PageService> page;
     if (webSetting.enabled) {
         page.emplace(web::Station{tuner.session(), [&tuner] { return tuner.portState(); },
@@ -192,7 +201,7 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         << std::endl;
     if (page) {
         page->tellJournal(journal);
-        tellPageAddresses(page->addresses(), web::beyondLoopback(webSetting.host), out);
+        tellPageAddresses(page->addresses(), webSetting.host.beyondLoopback(), out);
     }
 
     bool ending = false;

@@ -20,9 +20,9 @@ enum ServeStatus : int {
 // The lines `tovirel --help` shows for the command.
 std::string serveHelp();
 
-// `tovirel serve [--rigctl[=PORT]] [--port PATH]`; args are those after
-// "serve". Runs the frequency service with no window until an end signal,
-// then saves the band and channel the clients chose.
+// `tovirel serve [--rigctl[=PORT]] [--rigctl-allow=LIST] [--port PATH]`;
+// args are those after "serve". Runs the frequency service with no window
+// until an end signal, then saves the band and channel the clients chose.
 int runServeCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                     std::ostream& err);
 

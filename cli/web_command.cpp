@@ -69,7 +69,11 @@ int runWebCommand(const std::vector<std::string>& args, const std::string& setti
         err << setting.problem << '\n';
         return kWebBadCommandLine;
     }
-    if (!setting.enabled) setting = {true, rigctl::ListenHost{}, web::kDefaultPort, {}};
+    if (!setting.enabled) {
+        setting.enabled = true;
+        setting.host = rigctl::ListenHost{};
+        setting.port = web::kDefaultPort;
+    }
     posix::TokenFile token(posix::webTokenPath(settingsPath));
     if (line->renew) {
         if (!token.renew()) {
@@ -84,7 +88,7 @@ int runWebCommand(const std::vector<std::string>& args, const std::string& setti
         err << i18n::text(i18n::Msg::WebTokenNotWritten, *page.unwritableToken) << '\n';
         return kWebTokenNotWritten;
     }
-    tellPageAddresses(page.addresses, web::beyondLoopback(setting.host), out);
+    tellPageAddresses(page.addresses, setting.host.beyondLoopback(), out);
     return kWebDone;
 }
 

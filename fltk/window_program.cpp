@@ -25,6 +25,7 @@
 #include "rigctl/service_setting.h"
 #include "settings/instance_lock.h"
 #include "ui/main_window.h"
+#include "ui/service_start.h"
 #include "web/web_setting.h"
 
 namespace tovirel::fltk {
@@ -35,26 +36,29 @@ ScreenScale desktopScale() { return ScreenScale(desktopDpi(xResources(), std::ge
 // The frequency service and the phone's page beside the window, more
 // front-ends on its session. They start as soon as the window has loaded
 // the settings; a box the start may have asked for waits its turn and holds
-// nothing. A problem is told once and the window works on.
+// nothing. A problem is told once and the window works on; a service open
+// to anyone is said on the error stream, as serve says it.
 class WindowService {
 public:
     WindowService(ui::MainWindow& window, posix::EventLoop& loop, const WindowOptions& options,
                   const std::string& settingsPath)
         : rig_(window.session()), listener_(rig_, loop) {
-        const rigctl::ServiceSetting setting = rigctl::chosenServiceSetting(options.rigctl, window.rigctlSetting());
-        if (!setting.problem.empty()) {
-            window.queueMessage(i18n::text(i18n::Msg::RigctlSettingOff, setting.problem));
-        } else if (setting.enabled) {
-            if (const auto reason = listener_.listen(setting.host, setting.port)) {
-                window.queueMessage(i18n::text(i18n::Msg::RigctlNotStarted, *reason));
-            }
-        }
+        startService(window, options.service);
         startPage(window, loop, web::chosenWebSetting(options.web, window.webSetting()), settingsPath);
     }
     WindowService(const WindowService&) = delete;
     WindowService& operator=(const WindowService&) = delete;
 
 private:
+    void startService(ui::MainWindow& window, const rigctl::ServiceOptions& options) {
+        const rigctl::ServiceSetting setting =
+            rigctl::chosenServiceSetting(options, {window.rigctlSetting(), window.rigctlAllowSetting()});
+        const bool listening = ui::startWindowService(
+            window, setting, [this](const rigctl::ServiceSetting& chosen) { return listener_.listen(chosen); });
+        if (!listening) return;
+        if (const auto warning = rigctl::openToAnyoneWarning(setting, listener_.port())) std::cerr << *warning << '\n';
+    }
+
     void startPage(ui::MainWindow& window, posix::EventLoop& loop, const rigctl::ServiceSetting& setting,
                    const std::string& settingsPath) {
         if (!setting.problem.empty()) {

@@ -1,7 +1,9 @@
 // libFuzzer target: no settings file may crash or hang the reader; a save
 // changes no byte outside the lines of the keys it keeps (and the section
 // and keys it adds); saving the same state again gives the same bytes; and
-// what the program writes back reads back the same.
+// what the program writes back reads back the same. The service's keys
+// read as the programs read them: every range of an allow-list, written
+// as messages write it, reads back as itself and holds its first address.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rigctl/allow_list.h"
+#include "rigctl/service_setting.h"
 #include "settings/cp1251.h"
 #include "settings/ini_document.h"
 #include "settings/settings_file.h"
@@ -114,6 +118,28 @@ void saveKeepsEverythingElse(std::string_view bytes, const SettingsFormat& forma
           firstView.portBoxText == secondView.portBoxText);
 }
 
+void rangesReadBack(const std::vector<rigctl::AddressRange>& ranges) {
+    const rigctl::AllowList allowed{ranges};
+    for (const rigctl::AddressRange& range : ranges) {
+        const rigctl::AllowListText again = rigctl::readAllowList(rigctl::rangeText(range));
+        check(again.refused.empty() && again.ranges.size() == 1 && again.ranges.front() == range);
+        check(allowed.admits(range.first));
+    }
+}
+
+void serviceKeysRead(std::string_view bytes) {
+    testing_support::MemorySettingsStore store;
+    store.bytes = std::string(bytes);
+    TunerState state;
+    testing_support::FakeSettingsView view;
+    SettingsFile settings(store, state, view);
+    settings.load();
+    const rigctl::ServiceSetting setting =
+        rigctl::chosenServiceSetting({}, {settings.rigctlSetting(), settings.rigctlAllowSetting()});
+    check(setting.problem.empty() || !setting.enabled);
+    if (setting.allowed.ranges) rangesReadBack(*setting.allowed.ranges);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -132,5 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     saveKeepsEverythingElse(bytes, SettingsFormat{});
     saveKeepsEverythingElse(bytes, SettingsFormat{SettingsFormat::Ports::DevicePaths, "\n"});
+    rangesReadBack(rigctl::readAllowList(bytes).ranges);
+    serviceKeysRead(bytes);
     return 0;
 }

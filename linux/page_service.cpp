@@ -24,7 +24,7 @@ PageService::~PageService() {
 
 std::optional<std::string> PageService::listen(const rigctl::ServiceSetting& setting) {
     host_ = setting.host;
-    if (web::beyondLoopback(host_) && !token_.tokenMadeIfMissing()) {
+    if (host_.beyondLoopback() && !token_.tokenMadeIfMissing()) {
         return i18n::text(i18n::Msg::WebTokenNotWritten, token_.path());
     }
     if (auto problem = server_.listen(host_, setting.port)) return problem;
@@ -40,7 +40,7 @@ std::vector<std::string> PageService::addresses() const {
 PageAddresses pageAddressesFor(const rigctl::ServiceSetting& setting, std::uint16_t port, TokenFile& token,
                                const MachineNames& names) {
     std::string secret;
-    if (web::beyondLoopback(setting.host)) {
+    if (setting.host.beyondLoopback()) {
         const auto made = token.tokenMadeIfMissing();
         if (!made) return {{}, token.path()};
         secret = *made;

@@ -26,6 +26,8 @@ public:
     std::optional<std::string> listen(const rigctl::ListenHost& host, std::uint16_t port) {
         return service_.listen(host, port);
     }
+    // Where the setting says, for those it lets in.
+    std::optional<std::string> listen(const rigctl::ServiceSetting& setting) { return service_.listen(setting); }
     void tellJournal(rigctl::ServiceJournal& journal) { service_.tellJournal(journal); }
     std::uint16_t port() const { return service_.port(); }
     std::size_t clientCount() const { return service_.clientCount(); }

@@ -1,7 +1,5 @@
 #include "rigctl/ip_address.h"
 
-#include <algorithm>
-
 namespace tovirel::rigctl {
 namespace {
 
@@ -160,13 +158,6 @@ std::string endpointText(const IpAddress& address, std::uint16_t port) {
     const std::string portText = ":" + std::to_string(port);
     if (address.family == IpAddress::Family::Ipv6) return "[" + host + "]" + portText;
     return host + portText;
-}
-
-bool isLoopback(const IpAddress& address) {
-    if (address.family == IpAddress::Family::Ipv4) return address.bytes[0] == 127;
-    if (address == kIpv6Loopback) return true;
-    constexpr std::array<std::uint8_t, 12> kMappedPrefix{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-    return std::equal(kMappedPrefix.begin(), kMappedPrefix.end(), address.bytes.begin()) && address.bytes[12] == 127;
 }
 
 }  // namespace tovirel::rigctl

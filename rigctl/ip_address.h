@@ -32,9 +32,6 @@ std::optional<IpAddress> ipv4From(std::string_view text);
 // without brackets or a zone.
 std::optional<IpAddress> ipv6From(std::string_view text);
 
-// 127.0.0.0/8, ::1, and IPv4 loopback mapped into IPv6 (::ffff:127.0.0.1).
-bool isLoopback(const IpAddress& address);
-
 // "192.168.1.10"; "2001:db8::7" as RFC 5952 writes it: lower case, no
 // leading zeros, the longest run of zero groups as "::".
 std::string addressText(const IpAddress& address);

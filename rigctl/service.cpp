@@ -115,6 +115,10 @@ std::optional<std::string> Service::listen(const ListenHost& host, std::uint16_t
 
 void Service::clientsWaiting() {
     while (const auto accepted = sockets_.accept()) {
+        if (!allowed_.admits(accepted->peer.address)) {
+            keepOut(*accepted);
+            continue;
+        }
         if (clients_.size() >= kMaxClients) makeRoom();
         take(*accepted);
     }
@@ -151,6 +155,11 @@ Service::Client* Service::find(ClientSocket socket) {
 void Service::take(const ServiceSockets::Accepted& accepted) {
     clients_.push_back(Client{accepted.socket, accepted.peer, clock_.now(), arrivals_++, Connection()});
     if (journal_ != nullptr) journal_->clientTaken(accepted.peer);
+}
+
+void Service::keepOut(const ServiceSockets::Accepted& accepted) {
+    sockets_.close(accepted.socket);
+    if (journal_ != nullptr) journal_->clientKeptOut(accepted.peer);
 }
 
 // Clients that hung up keep their places until their end is read, which a

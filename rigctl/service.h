@@ -6,8 +6,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "rigctl/allow_list.h"
 #include "rigctl/connection.h"
 #include "rigctl/ip_address.h"
 #include "rigctl/protocol.h"
@@ -81,6 +83,8 @@ protected:
 class ServiceJournal {
 public:
     virtual void clientTaken(const PeerAddress& peer) = 0;
+    // Closed as it came, unread: the allow-list does not admit it.
+    virtual void clientKeptOut(const PeerAddress& peer) = 0;
     // However it went: it quit or hung up, or was let go.
     virtual void clientLeft(const PeerAddress& peer) = 0;
     // A command answered with a status other than RPRT 0, as the client sent
@@ -117,7 +121,9 @@ const ServiceClock& steadyClock();
 // sends an over-long line, asks to quit or stops reading its answers is let
 // go without disturbing the others. At rigctl::kMaxClients, clients that
 // hung up go first; if none has, a newcomer takes the place of the client
-// silent longest (no bytes from it for the longest time).
+// silent longest (no bytes from it for the longest time). A newcomer the
+// allow-list does not admit is closed before anything of it is read, and
+// takes nobody's place.
 class Service {
 public:
     Service(Rig& rig, ServiceSockets& sockets, const ServiceClock& clock = steadyClock());
@@ -130,7 +136,14 @@ public:
     // Listens on the host's addresses (port 0: one the system picks); the
     // place and the system's reason when it cannot.
     std::optional<std::string> listen(const ListenHost& host, std::uint16_t port);
+    // Listens where the setting says, for those it lets in.
+    std::optional<std::string> listen(const ServiceSetting& setting) {
+        allowOnly(setting.allowed);
+        return listen(setting.host, setting.port);
+    }
     std::uint16_t port() const { return port_; }
+    // Who may connect from now on; anyone until it is told.
+    void allowOnly(AllowList allowed) { allowed_ = std::move(allowed); }
     std::size_t clientCount() const { return clients_.size(); }
     void tellJournal(ServiceJournal& journal) { journal_ = &journal; }
 
@@ -156,6 +169,7 @@ private:
 
     Client* find(ClientSocket socket);
     void take(const ServiceSockets::Accepted& accepted);
+    void keepOut(const ServiceSockets::Accepted& accepted);
     void makeRoom();
     void serve(Client& client);
     void waitForNextTurn(Client& client);
@@ -166,6 +180,7 @@ private:
     ServiceSockets& sockets_;
     const ServiceClock& clock_;
     ServiceJournal* journal_ = nullptr;
+    AllowList allowed_;
     std::uint16_t port_ = 0;
     std::uint64_t arrivals_ = 0;
     bool turnCalled_ = false;

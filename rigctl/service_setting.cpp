@@ -33,7 +33,44 @@ ServiceSetting notUnderstood(std::string_view typed, std::uint16_t defaultPort) 
     return setting;
 }
 
+// Who may connect, as an option or the key names them; a problem names the
+// first entry not understood.
+AllowList allowListFrom(std::string_view text, std::string_view typed, std::string& problem) {
+    const AllowListText read = readAllowList(text);
+    if (!read.refused.empty()) {
+        const auto message = read.meant ? i18n::Msg::RigctlAllowRangeInside : i18n::Msg::RigctlAllowNotUnderstood;
+        problem = i18n::text(message, typed, read.refused, read.meant ? rangeText(*read.meant) : std::string());
+    }
+    if (read.ranges.empty()) return {};
+    return {read.ranges};
+}
+
+// `name=VALUE` or `name VALUE` at args[at], moving `at` onto its last
+// word; a next word starting with "-" is an option of its own. The name
+// alone gives `alone`, and without it is not the option.
+bool takeValueOption(const std::vector<std::string>& args, std::size_t& at, std::string_view name,
+                     const std::optional<std::string>& alone, std::optional<RigctlOption>& option) {
+    const std::string& arg = args[at];
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        option = RigctlOption{arg.substr(name.size() + 1), arg};
+        return true;
+    }
+    if (arg != name) return false;
+    if (at + 1 < args.size() && !args[at + 1].starts_with("-")) {
+        ++at;
+        option = RigctlOption{args[at], arg + " " + args[at]};
+        return true;
+    }
+    if (!alone) return false;
+    option = RigctlOption{*alone, arg};
+    return true;
+}
+
 }  // namespace
+
+bool ListenHost::beyondLoopback() const {
+    return !isLoopback(address) || (alsoWherePresent && !isLoopback(*alsoWherePresent));
+}
 
 std::string listenPlace(const ListenHost& host, std::uint16_t port) { return host.text + ":" + std::to_string(port); }
 
@@ -58,28 +95,34 @@ ServiceSetting serviceSettingFrom(std::optional<std::string_view> text) {
 
 bool takeListenOption(const std::vector<std::string>& args, std::size_t& at, std::string_view name,
                       std::uint16_t defaultPort, std::optional<ListenOption>& option) {
-    const std::string& arg = args[at];
-    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-        option = ListenOption{arg.substr(name.size() + 1), arg};
-        return true;
-    }
-    if (arg != name) return false;
-    if (at + 1 < args.size() && !args[at + 1].starts_with("-")) {
-        ++at;
-        option = ListenOption{args[at], arg + " " + args[at]};
-        return true;
-    }
-    option = ListenOption{std::to_string(defaultPort), arg};
-    return true;
+    return takeValueOption(args, at, name, std::to_string(defaultPort), option);
 }
 
 bool takeRigctlOption(const std::vector<std::string>& args, std::size_t& at, std::optional<RigctlOption>& option) {
     return takeListenOption(args, at, "--rigctl", kDefaultPort, option);
 }
 
-ServiceSetting chosenServiceSetting(const std::optional<RigctlOption>& option, const std::optional<std::string>& key) {
-    if (option) return listenSettingFrom(option->text, option->typed);
-    return serviceSettingFrom(key);
+bool takeServiceOption(const std::vector<std::string>& args, std::size_t& at, ServiceOptions& options) {
+    return takeRigctlOption(args, at, options.listen) ||
+           takeValueOption(args, at, "--rigctl-allow", std::nullopt, options.allow);
+}
+
+ServiceSetting chosenServiceSetting(const ServiceOptions& options, const ServiceKeys& keys) {
+    ServiceSetting setting =
+        options.listen ? listenSettingFrom(options.listen->text, options.listen->typed) : serviceSettingFrom(keys.listen);
+    if (!setting.problem.empty()) return setting;
+    if (options.allow) {
+        setting.allowed = allowListFrom(options.allow->text, options.allow->typed, setting.problem);
+    } else if (keys.allow) {
+        setting.allowed = allowListFrom(*keys.allow, "RigctlAllow=" + *keys.allow, setting.problem);
+    }
+    if (!setting.problem.empty()) setting.enabled = false;
+    return setting;
+}
+
+std::optional<std::string> openToAnyoneWarning(const ServiceSetting& setting, std::uint16_t port) {
+    if (setting.allowed.ranges || !setting.host.beyondLoopback()) return std::nullopt;
+    return i18n::text(i18n::Msg::RigctlOpenToAnyone, listenPlace(setting.host, port));
 }
 
 }  // namespace tovirel::rigctl

@@ -22,6 +22,7 @@ struct Target {
     TunerState& state;
     SettingsView& view;
     std::optional<std::string>& rigctl;
+    std::optional<std::string>& rigctlAllow;
     std::optional<std::string>& web;
     std::optional<std::string>& language;
     bool& portChosen;
@@ -116,6 +117,16 @@ const Key kKeys[] = {
       User},
      TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.rigctl = std::string(text); },
              [](const Target& t) { return t.rigctl.value_or(std::string()); }}},
+    {{"RigctlAllow",
+      "Who may use the frequency service when it listens beyond loopback: addresses and ranges, IPv4 and IPv6, "
+      "separated by commas or spaces (`192.168.1.0/24, fd00::/8, 10.0.0.7`); 127.0.0.1 and ::1 always may; none "
+      "lets in anyone who reaches the port",
+      "Кто может пользоваться службой частоты, когда она слушает не только петлевой адрес: адреса и диапазоны "
+      "IPv4 и IPv6 через запятую или пробел (`192.168.1.0/24, fd00::/8, 10.0.0.7`); 127.0.0.1 и ::1 допускаются "
+      "всегда; без ключа \u2014 любой, кто достучится до порта",
+      User},
+     TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.rigctlAllow = std::string(text); },
+             [](const Target& t) { return t.rigctlAllow.value_or(std::string()); }}},
     {{"Web",
       "The Linux program's page for a phone: a port (`8532`) on 127.0.0.1, or *ADDRESS*:*PORT* as for `Rigctl`; "
       "`0` or none turns it off",
@@ -246,10 +257,11 @@ void SettingsFile::load() {
     unreadable_ = unreadable(stored);
     const IniDocument file = IniDocument::parse(unreadable_ ? std::string() : contentOf(std::move(stored)));
     rigctl_.reset();
+    rigctlAllow_.reset();
     web_.reset();
     language_.reset();
     portChosen_ = false;
-    const Target target{state_, view_, rigctl_, web_, language_, portChosen_};
+    const Target target{state_, view_, rigctl_, rigctlAllow_, web_, language_, portChosen_};
     for (const Key& key : kKeys) {
         if (!readIn(format_, key.doc)) continue;
         const auto value = file.value(kSection, key.doc.name);
@@ -288,7 +300,7 @@ void SettingsFile::save() {
     if (unreadable(stored)) throw SettingsWriteError(store_.path());
     IniDocument file = IniDocument::parse(contentOf(std::move(stored)), format_.newFileLineEnding);
     const bool utf8 = fileInUtf8(file);
-    const Target target{state_, view_, rigctl_, web_, language_, portChosen_};
+    const Target target{state_, view_, rigctl_, rigctlAllow_, web_, language_, portChosen_};
     for (const Key& key : kKeys) {
         if (!writtenIn(format_, key.doc)) continue;
         if (const auto* integer = std::get_if<IntegerKey>(&key.kind)) {

@@ -143,6 +143,8 @@ public:
     // The frequency service's key as the file holds it. The program never
     // writes it, so the file keeps it as the user wrote it.
     const std::optional<std::string>& rigctlSetting() const { return rigctl_; }
+    // Who may use the service beyond loopback, as the file holds it; only read too.
+    const std::optional<std::string>& rigctlAllowSetting() const { return rigctlAllow_; }
     // The Linux program's page, the same way.
     const std::optional<std::string>& webSetting() const { return web_; }
     // After a load: whether the file names a port this program can open;
@@ -165,6 +167,7 @@ private:
     bool unreadable_ = false;
     bool portChosen_ = false;
     std::optional<std::string> rigctl_;
+    std::optional<std::string> rigctlAllow_;
     std::optional<std::string> web_;
     std::optional<std::string> language_;
 };

@@ -34,8 +34,9 @@ public:
 
     // The tuning every front-end shares; the window is one of its observers.
     Session& session() { return session_; }
-    // The Rigctl key as the settings file had it at load.
+    // The Rigctl and RigctlAllow keys as the settings file had them at load.
     const std::optional<std::string>& rigctlSetting() const { return settings_.rigctlSetting(); }
+    const std::optional<std::string>& rigctlAllowSetting() const { return settings_.rigctlAllowSetting(); }
     // The Web key, the same way.
     const std::optional<std::string>& webSetting() const { return settings_.webSetting(); }
     PortState portState() const { return link_.state(); }

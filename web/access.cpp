@@ -1,6 +1,6 @@
 #include "web/access.h"
 
-#include "web/web_setting.h"
+#include "rigctl/allow_list.h"
 
 namespace tovirel::web {
 namespace {
@@ -83,7 +83,7 @@ bool AccessRules::ownName(const HostHeader& host) const {
     // A wildcard address is where the page listens, never a name it has.
     const bool wildcard = isWildcard(host_.address);
     if (address && ((*address == host_.address && !wildcard) || address == host_.alsoWherePresent)) return true;
-    if (!beyondLoopback(host_)) return false;
+    if (!host_.beyondLoopback()) return false;
     return address ? names_.isOwnAddress(*address) : names_.isOwnName(host.name);
 }
 
@@ -101,7 +101,7 @@ bool AccessRules::tokenMatches(std::string_view presented) const {
 
 Verdict AccessRules::judge(const Visitor& visitor) const {
     if (!ownHost(visitor.host)) return Verdict::ForeignHost;
-    const bool fromAfar = beyondLoopback(host_) && !rigctl::isLoopback(visitor.peer.address);
+    const bool fromAfar = host_.beyondLoopback() && !rigctl::isLoopback(visitor.peer.address);
     if (visitor.queryToken && tokenMatches(*visitor.queryToken)) return Verdict::TokenTaken;
     if (fromAfar) {
         const auto cookie = cookieValue(visitor.cookie, kTokenCookie);
@@ -135,7 +135,7 @@ std::vector<std::string> pageAddresses(const rigctl::ListenHost& host, std::uint
                                        const std::vector<rigctl::IpAddress>& machineAddresses,
                                        std::string_view localName, std::string_view token) {
     const std::string portPart = ":" + std::to_string(port) + "/";
-    if (!beyondLoopback(host)) return {"http://" + host.text + portPart};
+    if (!host.beyondLoopback()) return {"http://" + host.text + portPart};
     const std::string withToken = portPart + "?" + std::string(kTokenField) + "=" + std::string(token);
     if (!isWildcard(host.address)) return {"http://" + host.text + withToken};
     std::vector<std::string> addresses;

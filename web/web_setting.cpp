@@ -17,6 +17,4 @@ rigctl::ServiceSetting chosenWebSetting(const std::optional<rigctl::ListenOption
     return webSettingFrom(key);
 }
 
-bool beyondLoopback(const rigctl::ListenHost& host) { return !rigctl::isLoopback(host.address); }
-
 }  // namespace tovirel::web

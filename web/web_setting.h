@@ -24,7 +24,4 @@ bool takeWebOption(const std::vector<std::string>& args, std::size_t& at, std::o
 rigctl::ServiceSetting chosenWebSetting(const std::optional<rigctl::ListenOption>& option,
                                         const std::optional<std::string>& key);
 
-// Whether other machines may reach the page: any address but a loopback one.
-bool beyondLoopback(const rigctl::ListenHost& host);
-
 }  // namespace tovirel::web

@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "ui/service_start.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,41 @@ TEST_F(MainWindowTest, BoxesAskedForWhileABoxIsUpWaitTheirTurn) {
     EXPECT_EQ(shownDuringTheFirst, 1u) << "no second box over the first";
     EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Порт COM1 отсутствует, или занят!",
                                                           "Порт COM1 отключён или не отвечает."}));
+}
+
+// One rule for both systems: a problem with the service is told once, in a
+// box that waits its turn, and the window works on.
+TEST_F(MainWindowTest, TheServiceBesideTheWindowStartsOrSaysWhyNot) {
+    show();
+    struct Case {
+        const char* setting;
+        std::optional<std::string> listenReason;
+        bool listens;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"4532", std::nullopt, true, {}},
+        {"0", std::nullopt, false, {}},
+        {"4532", "127.0.0.1:4532: address in use", false,
+         {"Служба частоты не запустилась на 127.0.0.1:4532: address in use. Tovirel работает без неё."}},
+        {"abc", std::nullopt, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        dialogs.messages.clear();
+        int asked = 0;
+        const rigctl::ServiceSetting setting = rigctl::serviceSettingFrom(std::string_view(c.setting));
+        const bool listens = startWindowService(window, setting, [&](const rigctl::ServiceSetting&) {
+            ++asked;
+            return c.listenReason;
+        });
+        EXPECT_EQ(listens, c.listens);
+        EXPECT_EQ(asked, setting.enabled && setting.problem.empty() ? 1 : 0);
+        EXPECT_TRUE(dialogs.messages.empty()) << "no box inside the start";
+        std::vector<std::string> expected = c.boxes;
+        if (!setting.problem.empty()) expected = {"Служба частоты (rigctld) выключена: " + setting.problem};
+        EXPECT_EQ(boxes().messages, expected);
+    }
 }
 
 TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {

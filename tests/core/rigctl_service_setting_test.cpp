@@ -129,18 +129,119 @@ TEST(ServiceSetting, AProblemNamesWhatTheUserWroteTheOptionAsTypedOrTheKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);
-        EXPECT_EQ(chosenServiceSetting(c.option, c.key).problem, c.problem);
+        EXPECT_EQ(chosenServiceSetting({c.option, std::nullopt}, {c.key, std::nullopt}).problem, c.problem);
     }
     EXPECT_EQ(serviceSettingFrom("on").problem, "Rigctl=on" + expected);
 }
 
 TEST(ServiceSetting, TheOptionWinsOverTheKeyForThisRun) {
-    const ServiceSetting setting = chosenServiceSetting(RigctlOption{"4533", "--rigctl 4533"}, "0.0.0.0:4540");
+    const ServiceSetting setting =
+        chosenServiceSetting({RigctlOption{"4533", "--rigctl 4533"}, std::nullopt}, {"0.0.0.0:4540", std::nullopt});
     EXPECT_TRUE(setting.enabled);
     EXPECT_EQ(setting.host, ListenHost{});
     EXPECT_EQ(setting.port, 4533);
-    EXPECT_FALSE(chosenServiceSetting(RigctlOption{"0", "--rigctl=0"}, "4540").enabled);
-    EXPECT_EQ(chosenServiceSetting(std::nullopt, "4540").port, 4540);
+    EXPECT_FALSE(chosenServiceSetting({RigctlOption{"0", "--rigctl=0"}, std::nullopt}, {"4540", std::nullopt}).enabled);
+    EXPECT_EQ(chosenServiceSetting({}, {"4540", std::nullopt}).port, 4540);
+}
+
+TEST(ServiceSetting, TheAllowOptionIsTakenWithItsValueAfterAnEqualsSignOrASpaceBesideTheListenOne) {
+    using Args = std::vector<std::string>;
+    struct Case {
+        Args args;
+        std::optional<ServiceOptions> options;  // none: not an option of the service
+        std::size_t last;
+    };
+    const Case cases[] = {
+        {{"--rigctl-allow=10.0.0.0/8"}, ServiceOptions{std::nullopt, RigctlOption{"10.0.0.0/8", "--rigctl-allow=10.0.0.0/8"}}, 0},
+        {{"--rigctl-allow", "10.0.0.0/8, ::1"},
+         ServiceOptions{std::nullopt, RigctlOption{"10.0.0.0/8, ::1", "--rigctl-allow 10.0.0.0/8, ::1"}}, 1},
+        {{"--rigctl-allow="}, ServiceOptions{std::nullopt, RigctlOption{"", "--rigctl-allow="}}, 0},
+        {{"--rigctl=0.0.0.0:4533"}, ServiceOptions{RigctlOption{"0.0.0.0:4533", "--rigctl=0.0.0.0:4533"}, std::nullopt}, 0},
+        {{"--rigctl", "--rigctl-allow=::1"}, ServiceOptions{RigctlOption{"4532", "--rigctl"}, std::nullopt}, 0},
+        {{"--rigctl-allow"}, std::nullopt, 0},
+        {{"--rigctl-allow", "--port", "ttyS0"}, std::nullopt, 0},
+        {{"--rigctl-allowed=10.0.0.7"}, std::nullopt, 0},
+        {{"--rigctl-allow10.0.0.7"}, std::nullopt, 0},
+        {{"--port", "--rigctl-allow"}, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::size_t at = 0;
+        ServiceOptions options;
+        EXPECT_EQ(takeServiceOption(c.args, at, options), c.options.has_value());
+        EXPECT_EQ(options, c.options.value_or(ServiceOptions{}));
+        EXPECT_EQ(at, c.last);
+    }
+}
+
+TEST(ServiceSetting, TheAllowListComesFromTheOptionOverTheKeyAndABadOneKeepsTheServiceOff) {
+    const std::string notUnderstood = "is not an address or a range of addresses (10.0.0.7, 192.168.1.0/24, fd00::/8)";
+    struct Case {
+        std::optional<RigctlOption> option;
+        std::optional<std::string> key;
+        std::optional<std::vector<std::string>> ranges;  // none: no list
+        std::string problem;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt, ""},
+        {std::nullopt, "192.168.1.0/24 fd00::/8", std::vector<std::string>{"192.168.1.0/24", "fd00::/8"}, ""},
+        {RigctlOption{"10.0.0.7", "--rigctl-allow=10.0.0.7"}, "bad", std::vector<std::string>{"10.0.0.7/32"}, ""},
+        {std::nullopt, "", std::nullopt, ""},
+        {std::nullopt, " , ", std::nullopt, ""},
+        {RigctlOption{"", "--rigctl-allow="}, "10.0.0.0/8", std::nullopt, ""},
+        {std::nullopt, "10.0.0.0/8, 10.0.0.0/33", std::nullopt,
+         "RigctlAllow=10.0.0.0/8, 10.0.0.0/33: \"10.0.0.0/33\" " + notUnderstood},
+        {RigctlOption{"example.org", "--rigctl-allow example.org"}, "10.0.0.0/8", std::nullopt,
+         "--rigctl-allow example.org: \"example.org\" " + notUnderstood},
+        {RigctlOption{"10.0.0.7/8", "--rigctl-allow=10.0.0.7/8"}, std::nullopt, std::nullopt,
+         "--rigctl-allow=10.0.0.7/8: \"10.0.0.7/8\" names a range by an address inside it; a range is written from "
+         "its first address: 10.0.0.0/8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.value_or("(no key)"));
+        const ServiceSetting setting = chosenServiceSetting({std::nullopt, c.option}, {"0.0.0.0:4532", c.key});
+        EXPECT_EQ(setting.problem, c.problem);
+        EXPECT_EQ(setting.enabled, c.problem.empty());
+        if (!c.problem.empty()) continue;
+        ASSERT_EQ(setting.allowed.ranges.has_value(), c.ranges.has_value());
+        if (!c.ranges) continue;
+        std::vector<std::string> texts;
+        for (const AddressRange& range : *setting.allowed.ranges) texts.push_back(rangeText(range));
+        EXPECT_EQ(texts, *c.ranges);
+    }
+    EXPECT_EQ(chosenServiceSetting({}, {"abc", "bad"}).problem, serviceSettingFrom("abc").problem)
+        << "the address is told first";
+    EXPECT_EQ(chosenServiceSetting({}, {"0", "bad"}).problem, "RigctlAllow=bad: \"bad\" " + notUnderstood)
+        << "told even while the key keeps the service off";
+}
+
+// Its words, Linux only, are checked where serve and the window say them.
+TEST(ServiceSetting, AServiceBeyondLoopbackWithoutAnAllowListWarnsThatAnyoneMayTune) {
+    struct Case {
+        const char* listen;
+        std::optional<std::string> allow;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"4532", std::nullopt, false},
+        {"127.0.0.2:4532", std::nullopt, false},
+        {"localhost:4532", std::nullopt, false},
+        {"[::1]:4532", std::nullopt, false},
+        {"0.0.0.0:4532", std::nullopt, true},
+        {"0.0.0.0:4532", "", true},
+        {"[::]:4532", std::nullopt, true},
+        {"192.168.1.10:4532", std::nullopt, true},
+        {"[fd00::10]:4532", std::nullopt, true},
+        {"0.0.0.0:4532", "192.168.1.0/24", false},
+        {"[::]:4532", "fd00::/8", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listen);
+        const ServiceSetting setting = chosenServiceSetting({}, {c.listen, c.allow});
+        ASSERT_EQ(setting.problem, "");
+        EXPECT_EQ(setting.host.beyondLoopback(), c.warned || c.allow.value_or("") != "");
+        EXPECT_EQ(openToAnyoneWarning(setting, 4532).has_value(), c.warned);
+    }
 }
 
 }  // namespace

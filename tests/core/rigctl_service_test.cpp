@@ -32,10 +32,11 @@ public:
         bool closed = false;
     };
 
-    // A client that waits to be accepted, from 127.0.0.1 at a port of its own.
-    ClientSocket connect() {
+    // A client that waits to be accepted, from 127.0.0.1 or `from`, at a
+    // port of its own.
+    ClientSocket connect(const IpAddress& from = kIpv4Loopback) {
         const ClientSocket socket = nextSocket_++;
-        clients[socket].peer = {kIpv4Loopback, static_cast<std::uint16_t>(50000 + socket)};
+        clients[socket].peer = {from, static_cast<std::uint16_t>(50000 + socket)};
         waiting_.push_back(socket);
         return socket;
     }
@@ -351,6 +352,60 @@ TEST_F(RigctlServiceTest, EventsForClientsLetGoChangeNothing) {
     service.nextTurn();
     EXPECT_EQ(sockets.reads, reads);
     EXPECT_EQ(service.clientCount(), 0u);
+}
+
+// Kept out at the door: nothing of it is read, nobody makes room for it,
+// and the journal names it.
+TEST_F(RigctlServiceTest, AClientTheAllowListDoesNotAdmitIsClosedUnreadAndTakesNobodysPlace) {
+    service.allowOnly(AllowList{readAllowList("192.168.1.0/24, fd00::/8").ranges});
+    const auto from = [](const char* text) { return ipv4From(text).value_or(ipv6From(text).value_or(IpAddress{})); };
+    std::vector<ClientSocket> admitted;
+    for (std::size_t k = 0; k + 1 < kMaxClients; ++k) {
+        clock.time += 1s;
+        admitted.push_back(sockets.connect(from(("192.168.1." + std::to_string(10 + k)).c_str())));
+        service.clientsWaiting();
+    }
+    struct Case {
+        const char* peer;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"10.0.0.9", false},
+        {"2001:db8::9", false},
+        {"::ffff:192.168.1.200", true},  // the sixteenth, at the cap from here on
+        {"192.168.2.1", false},
+        {"::ffff:10.0.0.9", false},
+        {"127.0.0.2", false},
+        {"fd00::7", true},
+        {"::1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.peer);
+        clock.time += 1s;
+        const std::size_t reads = static_cast<std::size_t>(sockets.reads);
+        const std::size_t journalled = journal.entries.size();
+        const ClientSocket newcomer = sockets.connect(from(c.peer));
+        if (!c.taken) sockets.clients.at(newcomer).unread = "F 7074000\n";
+        service.clientsWaiting();
+        const std::string peer = client(newcomer).peer.text();
+        if (c.taken) {
+            EXPECT_FALSE(client(newcomer).closed);
+            EXPECT_EQ(journal.entries.back(), "taken " + peer);
+            continue;
+        }
+        EXPECT_TRUE(client(newcomer).closed);
+        EXPECT_EQ(client(newcomer).unread, "F 7074000\n") << "closed before a byte is read";
+        EXPECT_EQ(static_cast<std::size_t>(sockets.reads), reads) << "nobody read to make room";
+        EXPECT_EQ(journal.entries.size(), journalled + 1);
+        EXPECT_EQ(journal.entries.back(), "kept out " + peer);
+    }
+    EXPECT_EQ(service.clientCount(), kMaxClients);
+    EXPECT_TRUE(client(admitted[0]).closed) << "the silent longest, for fd00::7";
+    EXPECT_TRUE(client(admitted[1]).closed) << "the next, for ::1";
+    for (std::size_t k = 2; k < admitted.size(); ++k) EXPECT_FALSE(client(admitted[k]).closed) << "client " << k;
+    EXPECT_EQ(radio.rig.frequencyHz(), 7'000'000) << "no outsider tuned";
+    send(admitted.back(), "f\n");
+    EXPECT_EQ(client(admitted.back()).answers, "7000000\n");
 }
 
 TEST_F(RigctlServiceTest, ListensOnEveryAddressOfTheHostOnOnePort) {

@@ -77,14 +77,19 @@ TEST_F(SettingsFileTest, ValuesAreAppliedByTheirRules) {
     }
 }
 
-TEST_F(SettingsFileTest, TheServiceKeyIsReadAndKeptAsTheUserWroteIt) {
-    const std::string bytes = "[setting]\r\nRigctl= 4533 \r\niP=14\r\n";
+TEST_F(SettingsFileTest, TheServiceKeysAreReadAndKeptAsTheUserWroteThem) {
+    const std::string bytes = "[setting]\r\nRigctl= 4533 \r\nRigctlAllow=192.168.1.0/24,  fd00::/8\r\niP=14\r\n";
     loadFrom(bytes);
     EXPECT_EQ(settings.rigctlSetting(), "4533");
+    EXPECT_EQ(settings.rigctlAllowSetting(), "192.168.1.0/24,  fd00::/8");
     settings.save();
-    EXPECT_NE(store.bytes->find("Rigctl= 4533 \r\n"), std::string::npos) << *store.bytes;
+    EXPECT_NE(store.bytes->find("Rigctl= 4533 \r\nRigctlAllow=192.168.1.0/24,  fd00::/8\r\n"), std::string::npos)
+        << *store.bytes;
     loadFrom("[setting]\r\niP=14\r\n");
     EXPECT_EQ(settings.rigctlSetting(), std::nullopt);
+    EXPECT_EQ(settings.rigctlAllowSetting(), std::nullopt);
+    settings.save();
+    EXPECT_EQ(store.bytes->find("Rigctl"), std::string::npos) << "never written by the program";
 }
 
 TEST_F(SettingsFileTest, TheLanguageKeyChoosesTheProgramsLanguageAndIsKeptAsWritten) {

@@ -16,9 +16,9 @@ TEST(WebSetting, TheKeyAndTheOptionAsTheFrequencyServiceReadsThem) {
     EXPECT_EQ(port.host, rigctl::ListenHost{});
     EXPECT_EQ(port.port, 8533);
     const rigctl::ServiceSetting wildcard = webSettingFrom("0.0.0.0:8532");
-    EXPECT_TRUE(beyondLoopback(wildcard.host));
-    EXPECT_FALSE(beyondLoopback(webSettingFrom("localhost:8532").host));
-    EXPECT_FALSE(beyondLoopback(webSettingFrom("[::1]:8532").host));
+    EXPECT_TRUE(wildcard.host.beyondLoopback());
+    EXPECT_FALSE(webSettingFrom("localhost:8532").host.beyondLoopback());
+    EXPECT_FALSE(webSettingFrom("[::1]:8532").host.beyondLoopback());
     EXPECT_EQ(webSettingFrom("phone").problem,
               "Web=phone: expected a port number (8532) or an address and port (192.168.1.10:8532, [::1]:8532, "
               "localhost:8532)");

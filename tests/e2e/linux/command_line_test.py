@@ -58,6 +58,19 @@ def main():
         (["serve", "--rigctl", "abc"], 2, "", "--rigctl abc: expected a port number", "en"),
         (["serve", "--port", "/nonexistent/ttyUSB0", "--rigctl", "1.2.3:4"], 2, "", "--rigctl 1.2.3:4: expected", "en"),
         (["serve", "--rigctl", "--colour"], 2, "", "Использование: tovirel serve"),
+        # Who may connect: read when the window's service starts, after the display.
+        (["--rigctl-allow=10.0.0.0/8"], 1, "", "DISPLAY="),
+        (["--rigctl=45557", "--rigctl-allow", "10.0.0.0/8, ::1"], 1, "", "DISPLAY="),
+        (["--rigctl-allow", "10.0.0.0/8", "--rigctl=45557"], 1, "", "DISPLAY="),
+        (["--rigctl-allow"], 2, "", "«--rigctl-allow»"),
+        (["--rigctl", "--rigctl-allow"], 2, "", "«--rigctl-allow»"),
+        (["--rigctl-allow=10.0.0.0/8", "tune", "7.16"], 2, "", "«tune»"),
+        (["serve", "--rigctl-allow=10.0.0.7/8"], 2, "",
+         '--rigctl-allow=10.0.0.7/8: "10.0.0.7/8" names a range by an address inside it; '
+         "a range is written from its first address: 10.0.0.0/8", "en"),
+        (["serve", "--rigctl-allow", "10.0.0.0/8 bogus"], 2, "",
+         "--rigctl-allow 10.0.0.0/8 bogus: «bogus» - не адрес и не диапазон адресов"),
+        (["serve", "--rigctl-allow"], 2, "", "Использование: tovirel serve [--rigctl[=ПОРТ]] [--rigctl-allow=СПИСОК]"),
     ]
     failures = []
     for args, status, out, err, *language in cases:

@@ -4,9 +4,11 @@ on the X display it is given: a client tunes over loopback, the window's
 display follows, the user's clipboard stays as it was, and the window still
 answers a click, whose channel the client then reads. A taken address is
 told once in a message box and the window works on. `--rigctl PORT` with
-a space listens as `--rigctl=PORT` does. A port pulled out or missing at
-start is told in one box, and while it is up the service answers and the
-port that comes back is opened and given the word on show.
+a space listens as `--rigctl=PORT` does. Beyond loopback `--rigctl-allow`
+keeps out a client from another address, and without it the start warns;
+a list the program cannot read is told in a box. A port pulled out or
+missing at start is told in one box, and while it is up the service
+answers and the port that comes back is opened and given the word on show.
 
 usage: window_e2e.py RECORDER_LIBRARY TOVIREL LAYOUT_POINTS CLOSE_WINDOW"""
 import os
@@ -31,13 +33,13 @@ def ask(port, line):
     return rigctl_line(port, line, limit=LIMIT)
 
 
-def start(tovirel, folder, record, recorder, port_path, *args):
+def start(tovirel, folder, record, recorder, port_path, *args, stderr=None):
     config = os.path.join(folder, "config")
     os.makedirs(os.path.join(config, "tovirel"), exist_ok=True)
     with open(os.path.join(config, "tovirel", "tovirel.ini"), "w", encoding="utf-8") as settings:
         settings.write(f"[setting]\nLanguage=ru\niP=7\nsB40=33\nItem1=0\nPort={port_path}\n")
     env = dict(os.environ, XDG_CONFIG_HOME=config, LD_PRELOAD=recorder, TOVIREL_LINE_RECORD=record)
-    return subprocess.Popen([tovirel, *args], env=env)
+    return subprocess.Popen([tovirel, *args], env=env, stderr=stderr, text=True)
 
 
 def network_tunes_the_window(tovirel, points, close_window, folder, recorder, port_path):
@@ -152,6 +154,62 @@ def option_value_after_a_space(tovirel, points, close_window, folder, recorder, 
             program.kill()
 
 
+def ask_from(source, port, line):
+    """The answer to a client from SOURCE, another loopback address, or
+    None when the service closes it unanswered."""
+    with socket.socket() as client:
+        client.settimeout(LIMIT)
+        client.bind((source, 0))
+        client.connect(("127.0.0.1", port))
+        client.sendall(line.encode() + b"\n")
+        try:
+            answer = client.recv(4096)
+        except ConnectionResetError:
+            answer = b""
+        return answer.decode() or None
+
+
+def allow_list_keeps_out_and_a_bad_one_is_told(tovirel, points, close_window, folder, recorder, port_path):
+    """Beyond loopback, 127.0.0.2 stands for another machine: kept out by a
+    list of 127.0.0.1 alone, let in without a list, which the start warns
+    of; a list the program cannot read keeps the service off, in a box."""
+    record = os.path.join(folder, "allow.record")
+    cases = [  # (the allow option, what 127.0.0.2 is answered, whether the start warns)
+        (["--rigctl-allow=127.0.0.1/32"], None, False),
+        ([], "7000000\n", True),
+    ]
+    for allow, answer, warned in cases:
+        service = free_port()
+        program = start(tovirel, folder, record, recorder, port_path, f"--rigctl=0.0.0.0:{service}", *allow,
+                        stderr=subprocess.PIPE)
+        try:
+            window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
+            assert wait_for("the service", lambda: ask(service, "f") if port_open(service) else "") == "7000000\n"
+            assert ask_from("127.0.0.2", service, "f") == answer, allow
+            assert ask(service, "f") == "7000000\n", "127.0.0.1 is let in"
+            output(close_window, window.id)
+            assert program.wait(timeout=LIMIT) == 0
+            said = program.stderr.read()
+            assert (f"Внимание: любой, кто достучится до 0.0.0.0:{service}" in said) == warned, said
+            assert ("RigctlAllow" in said) == warned, said
+        finally:
+            if program.poll() is None:
+                program.kill()
+    service = free_port()
+    program = start(tovirel, folder, record, recorder, port_path, f"--rigctl={service}", "--rigctl-allow=127.0.0.2/8")
+    try:
+        window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
+        box = wait_for("the allow-list's message", lambda: windows(BOX_TITLE))[0]
+        assert not port_open(service), "the service stays off"
+        output("xdotool", "windowfocus", "--sync", box, "key", "Return")
+        wait_for("the message to close", lambda: not windows(BOX_TITLE))
+        output(close_window, window.id)
+        assert program.wait(timeout=LIMIT) == 0
+    finally:
+        if program.poll() is None:
+            program.kill()
+
+
 def successful_words(record, since):
     """The words of the line calls that worked, from event `since` on."""
     events = [event for event in decode_lines.read_record(record)[since:] if event[3] == 0]
@@ -253,6 +311,7 @@ def main():
             network_tunes_the_window(tovirel, points, close_window, folder, recorder, port_path)
             taken_address_is_told_once(tovirel, points, close_window, folder, recorder, port_path)
             option_value_after_a_space(tovirel, points, close_window, folder, recorder, port_path)
+            allow_list_keeps_out_and_a_bad_one_is_told(tovirel, points, close_window, folder, recorder, port_path)
             lost_port_is_told_and_taken_back(tovirel, points, close_window, folder, recorder)
             missing_port_box_holds_nothing(tovirel, points, close_window, folder, recorder)
             the_page_beside_the_window(tovirel, points, close_window, folder, recorder, port_path)
@@ -260,6 +319,7 @@ def main():
         watcher.kill()
         os.close(master)
     print("network tuning followed by the window; clipboard kept; a taken address told once; --rigctl PORT; "
+          "the allow-list kept 127.0.0.2 out, no list let it in with a warning, a bad list was told in a box; "
           "a lost port told once and taken back; the start's box holds neither the service nor the watcher; "
           "the page beside the window follows it and tunes it")
     return 0

@@ -261,9 +261,11 @@ class Serve(unittest.TestCase):
         self.assertEqual(client.ask("t"), "0\n")
         sockets = subprocess.run(["ss", "-tnoH", "state", "established", f"( sport = :{self.service_port} )"],
                                  capture_output=True, text=True, timeout=LIMIT).stdout
-        timer = re.search(r"timer:\(keepalive,(\d+)sec,0\)", sockets)
+        # ss writes the time left as 59sec, or as 1min when a whole minute is left.
+        timer = re.search(r"timer:\(keepalive,(\d+)(sec|min),0\)", sockets)
         self.assertIsNotNone(timer, sockets)
-        self.assertTrue(50 <= int(timer[1]) <= 60, "probed after a minute idle: " + sockets)
+        seconds = int(timer[1]) * (60 if timer[2] == "min" else 1)
+        self.assertTrue(50 <= seconds <= 60, "probed after a minute idle: " + sockets)
         client.close()
         self.stop()
 
@@ -354,20 +356,24 @@ class Serve(unittest.TestCase):
 
     def test_bad_command_lines_and_settings_are_refused(self):
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.folder.name, "config"))
-        # (arguments, the settings' Rigctl key, what the message starts with)
+        # (arguments, the settings' service keys, what the message starts with)
         cases = [(["--rigctl=nonsense"], None, "--rigctl=nonsense: "),
-                 (["--rigctl=::1:4532"], "4532", "--rigctl=::1:4532: "),
+                 (["--rigctl=::1:4532"], "Rigctl=4532", "--rigctl=::1:4532: "),
                  (["--rigctl", "nonsense", "--port", self.port_path], None, "--rigctl nonsense: "),
-                 ([], "nonsense", "Rigctl=nonsense: "),
-                 (["--port", self.port_path], "[::1]", "Rigctl=[::1]: "),
-                 (["--port", self.port_path], "localhost.example:4532", "Rigctl=localhost.example:4532: "),
+                 ([], "Rigctl=nonsense", "Rigctl=nonsense: "),
+                 (["--port", self.port_path], "Rigctl=[::1]", "Rigctl=[::1]: "),
+                 (["--port", self.port_path], "Rigctl=localhost.example:4532", "Rigctl=localhost.example:4532: "),
+                 ([], "RigctlAllow=192.168.1.7/24", "RigctlAllow=192.168.1.7/24: «192.168.1.7/24» называет диапазон"),
+                 ([], "Rigctl=0.0.0.0:4532\nRigctlAllow=10.0.0.0/8;fd00::/8", "RigctlAllow=10.0.0.0/8;fd00::/8: "),
+                 (["--rigctl-allow=::1, 300.0.0.0/8"], "RigctlAllow=::1", "--rigctl-allow=::1, 300.0.0.0/8: «300.0.0.0/8»"),
                  (["--frequency"], None, "Использование: tovirel serve"),
                  (["--rigctl", "--frequency"], None, "Использование: tovirel serve")]
-        for args, key, message in cases:
-            with self.subTest(args=args, key=key):
-                rigctl = "" if key is None else f"Rigctl={key}\n"
+        for args, keys, message in cases:
+            with self.subTest(args=args, keys=keys):
+                service_keys = "" if keys is None else f"{keys}\n"
                 # Russian whatever the machine's language, for the usage's words.
-                self.write_settings(f"[setting]\nLanguage=ru\niP=7\nsB40=37\nItem1=0\nPort={self.port_path}\n{rigctl}")
+                self.write_settings(f"[setting]\nLanguage=ru\niP=7\nsB40=37\nItem1=0\nPort={self.port_path}\n"
+                                    + service_keys)
                 run = subprocess.run([PROGRAM, "serve", *args], env=env, capture_output=True, text=True,
                                      timeout=LIMIT)
                 self.assertEqual(run.returncode, 2)
@@ -427,13 +433,18 @@ class Serve(unittest.TestCase):
 
     def problem_line(self):
         """The next line serve prints on standard error, within LIMIT; the
-        problems told at the end are those after it."""
+        problems told at the end are those after it. Under qemu-user the
+        host's loader says once that it cannot preload the Pi's recorder
+        into the launcher: that line is none of serve's."""
         deadline = time.monotonic() + LIMIT
-        while len(self.err_lines) <= self.err_taken and time.monotonic() < deadline:
-            time.sleep(0.01)
-        self.assertGreater(len(self.err_lines), self.err_taken, "nothing on standard error")
-        self.err_taken += 1
-        return self.err_lines[self.err_taken - 1].rstrip("\n")
+        while True:
+            while len(self.err_lines) <= self.err_taken and time.monotonic() < deadline:
+                time.sleep(0.01)
+            self.assertGreater(len(self.err_lines), self.err_taken, "nothing on standard error")
+            self.err_taken += 1
+            line = self.err_lines[self.err_taken - 1].rstrip("\n")
+            if not line.startswith("ERROR: ld.so:"):
+                return line
 
     def recorded(self):
         """The line calls so far; none before the first."""

@@ -645,19 +645,27 @@ TEST_F(ProgramTest, APortInUseIsToldOnceAndTheWindowWorksOn) {
     EXPECT_EQ(program.text(FrequencyDisplay), " 7.160000");
 }
 
-TEST_F(ProgramTest, ARigctlValueNotUnderstoodIsToldAndTheServiceStaysOff) {
+TEST_F(ProgramTest, AServiceSettingNotUnderstoodIsToldAndTheServiceStaysOff) {
     // Each value holds a free port that a careless reading would listen on.
     const std::string port = std::to_string(freeLoopbackPort());
-    const std::string values[] = {port + "x", "::1:" + port, "1" + port + "0"};
-    for (const std::string& value : values) {
+    const std::string expected =
+        ": expected a port number (4532) or an address and port (192.168.1.10:4532, [::1]:4532, localhost:4532)";
+    const std::pair<std::string, std::string> cases[] = {
+        // (what follows "Rigctl=", what the box says)
+        {port + "x", "Rigctl=" + port + "x" + expected},
+        {"::1:" + port, "Rigctl=::1:" + port + expected},
+        {"1" + port + "0", "Rigctl=1" + port + "0" + expected},
+        {port + "\r\nRigctlAllow=192.168.1.7/24",
+         "RigctlAllow=192.168.1.7/24: \"192.168.1.7/24\" names a range by an address inside it; a range is written "
+         "from its first address: 192.168.1.0/24"},
+    };
+    for (const auto& [value, told] : cases) {
         SCOPED_TRACE(value);
         ProgramDriver program(gProgram, settingsWithService(value) + "Language=en\r\n");
         ASSERT_TRUE(program.started());
         const auto box = program.waitForMessageBox();
         ASSERT_TRUE(box);
-        EXPECT_EQ(box->text, "Rigctl=" + value +
-                                 ": expected a port number (4532) or an address and port (192.168.1.10:4532, "
-                                 "[::1]:4532, localhost:4532)");
+        EXPECT_EQ(box->text, "Frequency service (rigctld) is off: " + told);
         program.answerMessageBox();
         EXPECT_TRUE(program.waitForText(FrequencyDisplay, " 7.000000"));
         ServiceSocket client;

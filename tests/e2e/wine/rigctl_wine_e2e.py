@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The Windows program as a rigctld for Hamlib's own client: tovirel.exe runs
-under wine64 with a Rigctl key in its settings (localhost: both loopbacks),
+under wine64 with a Rigctl key in its settings (localhost: both loopbacks)
+and a RigctlAllow key that lets in 127.0.0.1 alone (and ::1, always),
 a pseudo-terminal linked as its port (scripts/with-pty-port names it in
 TOVIREL_PTY_PORT) and the line recorder preloaded; Debian's rigctl and a
-plain socket tune it over IPv4 and IPv6, and the words must reach the lines.
+plain socket tune it over IPv4 and IPv6, and the words must reach the lines;
+a client from 127.0.0.2 is closed unanswered.
 
 usage: rigctl_wine_e2e.py RECORDER_LIBRARY WINE64_RUN TOVIREL_EXE"""
 import os
@@ -40,7 +42,8 @@ class HamlibClientOnTheWindowsProgram(unittest.TestCase):
         cls.port = free_port()
         with open(os.path.join(cls.folder.name, "tovirel.INI"), "wb") as settings:
             settings.write(("[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=%d\r\niP=7\r\nLabel=F\r\n"
-                            "Item1=0\r\nItem2=0\r\nRigctl=localhost:%d\r\n" % (int(com[3:]) - 1, cls.port)).encode("ascii"))
+                            "Item1=0\r\nItem2=0\r\nRigctl=localhost:%d\r\nRigctlAllow=127.0.0.1/32\r\n"
+                            % (int(com[3:]) - 1, cls.port)).encode("ascii"))
         env = dict(os.environ, LD_PRELOAD=RECORDER, TOVIREL_LINE_RECORD=cls.record)
         cls.program = subprocess.Popen([WINE64_RUN, program], env=env, cwd=cls.folder.name)
         for _ in range(START_ROUNDS):
@@ -200,6 +203,19 @@ class HamlibClientOnTheWindowsProgram(unittest.TestCase):
         timer = re.search(r"timer:\(keepalive,(\d+)sec,0\)", sockets)
         self.assertIsNotNone(timer, sockets)
         self.assertTrue(50 <= int(timer[1]) <= 60, "probed after a minute idle: " + sockets)
+
+    def test_9_a_client_outside_the_allow_list_is_closed_unanswered(self):
+        with socket.socket() as outsider:
+            outsider.settimeout(30)
+            outsider.bind(("127.0.0.2", 0))
+            outsider.connect(("127.0.0.1", self.port))
+            outsider.sendall(b"F 14020000\n")
+            try:
+                self.assertEqual(outsider.recv(4096), b"", "closed with no answer")
+            except ConnectionResetError:
+                pass  # closed with what it sent unread
+        self.assertEqual(self.rigctl("f"), "7074000\n", "nothing it sent was done; 127.0.0.1 is let in")
+        self.assertEqual(self.rigctl("f", host="[::1]"), "7074000\n", "and ::1, whatever the list")
 
 
 def main():
