@@ -66,8 +66,9 @@ Response Site::respond(const Request& request) {
         case Verdict::ForeignHost: return refused(421, Msg::WebForeignHost, request);
         case Verdict::ForeignOrigin: return refused(403, Msg::WebForeignOrigin, request);
         case Verdict::TokenNeeded: return refused(403, Msg::WebTokenNeeded, request);
+        // To the page itself: the path is the client's, and no header echoes it.
         case Verdict::TokenTaken: {
-            Response response = redirect(std::string(request.path));
+            Response response = redirect("/");
             response.headers.emplace_back("Set-Cookie", rules_.tokenCookie());
             return response;
         }

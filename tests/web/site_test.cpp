@@ -119,6 +119,8 @@ TEST_F(SiteTest, TheTokenInTheAddressBecomesACookieAndLeavesTheAddress) {
     EXPECT_EQ(response.status, 303);
     EXPECT_EQ(header(response, "Location"), "/");
     EXPECT_EQ(header(response, "Set-Cookie"), rules.tokenCookie());
+    request.path = "/x\r\nSet-Cookie: planted=1";
+    EXPECT_EQ(header(site.respond(request), "Location"), "/") << "the client's path is never echoed";
 }
 
 TEST_F(SiteTest, RefusalsAreToldInTheBrowsersLanguage) {
