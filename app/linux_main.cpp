@@ -9,6 +9,7 @@
 #include "cli/port_command.h"
 #include "cli/serve_command.h"
 #include "cli/tune_command.h"
+#include "cli/web_command.h"
 #include "fltk/window_program.h"
 #include "i18n/i18n.h"
 #include "linux/settings_store.h"
@@ -16,6 +17,7 @@
 #include "linux/system_language.h"
 #include "rigctl/service_setting.h"
 #include "ui/controls.h"
+#include "web/web_setting.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ std::string executablePath(const char* argv0) {
 
 void printHelp(std::ostream& out) {
     out << i18n::text(i18n::Msg::WindowHelp) << cli::tuneHelp() << cli::serveHelp() << cli::portHelp()
+        << cli::webHelp()
         << i18n::text(i18n::Msg::HelpAndVersionHelp)
         << i18n::text(i18n::Msg::SettingsPlace, posix::settingsLocation()) << '\n';
 }
@@ -40,11 +43,14 @@ int unknownOption(const std::string& option) {
     return 2;
 }
 
-// How many words from the first are the window's options, the service's
-// alone.
-std::size_t takeWindowOptions(const std::vector<std::string>& args, rigctl::ServiceOptions& options) {
+// How many words from the first are the window's options: the service's
+// and the page's.
+std::size_t takeWindowOptions(const std::vector<std::string>& args, fltk::WindowOptions& options) {
     std::size_t at = 0;
-    while (at < args.size() && rigctl::takeServiceOption(args, at, options)) ++at;
+    while (at < args.size() &&
+           (rigctl::takeServiceOption(args, at, options.service) || web::takeWebOption(args, at, options.web))) {
+        ++at;
+    }
     return at;
 }
 
@@ -56,9 +62,9 @@ int main(int argc, char** argv) {
     // Language key's language.
     chooseStoredLanguage(posix::PosixSettingsStore(posix::settingsLocation()));
     const std::vector<std::string> args(argv + 1, argv + argc);
-    rigctl::ServiceOptions service;
-    const std::size_t windowOptions = takeWindowOptions(args, service);
-    if (windowOptions == args.size()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), service);
+    fltk::WindowOptions options;
+    const std::size_t windowOptions = takeWindowOptions(args, options);
+    if (windowOptions == args.size()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), options);
     if (windowOptions > 0) return unknownOption(args[windowOptions]);
     const std::string& command = args.front();
     if (command == "--help" || command == "-h") {
@@ -77,6 +83,9 @@ int main(int argc, char** argv) {
     }
     if (command == "port") {
         return cli::runPortCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
+    }
+    if (command == "web") {
+        return cli::runWebCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
     }
     return unknownOption(command);
 }

@@ -104,7 +104,10 @@ public:
     DisplayChoices displayChoices() const { return saved_.displayChoices(); }
     const std::optional<std::string>& rigctlSetting() const { return settings_.rigctlSetting(); }
     const std::optional<std::string>& rigctlAllowSetting() const { return settings_.rigctlAllowSetting(); }
+    const std::optional<std::string>& webSetting() const { return settings_.webSetting(); }
     PortState portState() const { return link_.state(); }
+    void onPortStateChanged(std::function<void()> changed) { link_.onStateChanged(std::move(changed)); }
+    const std::string& label() const { return saved_.labelText; }
     LineProblem::Kind lastLineProblem() const { return link_.lastLineProblem(); }
     // False, and the reason told, when the file could not be written.
     bool save();

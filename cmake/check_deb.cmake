@@ -45,7 +45,8 @@ foreach(line "Exec=tovirel" "Icon=tovirel" "Type=Application")
 endforeach()
 
 execute_process(COMMAND dpkg-deb -f ${deb} Package Version Architecture Depends OUTPUT_VARIABLE fields)
-foreach(expected "Package: tovirel" "Version: ${VERSION}" "Architecture: ${ARCH}" "libx11-6" "libxft2" "libfontconfig1" "libc6")
+foreach(expected "Package: tovirel" "Version: ${VERSION}" "Architecture: ${ARCH}" "libx11-6" "libxft2" "libfontconfig1"
+                 "libmicrohttpd12" "libqrencode4" "libc6")
   string(FIND "${fields}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${deb}'s control fields lack ${expected}:\n${fields}")

@@ -15,6 +15,7 @@
 #include "fltk/toolkit_options.h"
 #include "fltk/x_display.h"
 #include "i18n/i18n.h"
+#include "linux/page_service.h"
 #include "linux/port_catalog.h"
 #include "linux/rigctl_listener.h"
 #include "linux/serial_port.h"
@@ -25,21 +26,31 @@
 #include "settings/instance_lock.h"
 #include "ui/main_window.h"
 #include "ui/service_start.h"
+#include "web/web_setting.h"
 
 namespace tovirel::fltk {
 namespace {
 
 ScreenScale desktopScale() { return ScreenScale(desktopDpi(xResources(), std::getenv("GDK_SCALE"))); }
 
-// The frequency service beside the window, a second front-end on its
-// session. It starts as soon as the window has loaded the settings; a box
-// the start may have asked for waits its turn and holds nothing. A problem
-// is told once and the window works on; a service open to anyone is said
-// on the error stream, as serve says it.
+// The frequency service and the phone's page beside the window, more
+// front-ends on its session. They start as soon as the window has loaded
+// the settings; a box the start may have asked for waits its turn and holds
+// nothing. A problem is told once and the window works on; a service open
+// to anyone is said on the error stream, as serve says it.
 class WindowService {
 public:
-    WindowService(ui::MainWindow& window, posix::EventLoop& loop, const rigctl::ServiceOptions& options)
+    WindowService(ui::MainWindow& window, posix::EventLoop& loop, const WindowOptions& options,
+                  const std::string& settingsPath)
         : rig_(window.session()), listener_(rig_, loop) {
+        startService(window, options.service);
+        startPage(window, loop, web::chosenWebSetting(options.web, window.webSetting()), settingsPath);
+    }
+    WindowService(const WindowService&) = delete;
+    WindowService& operator=(const WindowService&) = delete;
+
+private:
+    void startService(ui::MainWindow& window, const rigctl::ServiceOptions& options) {
         const rigctl::ServiceSetting setting =
             rigctl::chosenServiceSetting(options, {window.rigctlSetting(), window.rigctlAllowSetting()});
         const bool listening = ui::startWindowService(
@@ -47,12 +58,28 @@ public:
         if (!listening) return;
         if (const auto warning = rigctl::openToAnyoneWarning(setting, listener_.port())) std::cerr << *warning << '\n';
     }
-    WindowService(const WindowService&) = delete;
-    WindowService& operator=(const WindowService&) = delete;
 
-private:
+    void startPage(ui::MainWindow& window, posix::EventLoop& loop, const rigctl::ServiceSetting& setting,
+                   const std::string& settingsPath) {
+        if (!setting.problem.empty()) {
+            window.queueMessage(i18n::text(i18n::Msg::WebSettingOff, setting.problem));
+            return;
+        }
+        if (!setting.enabled) return;
+        page_.emplace(web::Station{window.session(), [&window] { return window.portState(); },
+                                   [&window] { return window.labelShown(); }},
+                      loop, settingsPath);
+        if (const auto reason = page_->listen(setting)) {
+            page_.reset();
+            window.queueMessage(i18n::text(i18n::Msg::WebNotStarted, *reason));
+            return;
+        }
+        window.whenPortStateChanged([this] { page_->changed(); });
+    }
+
     rigctl::SessionRig rig_;
     posix::RigctlListener listener_;
+    std::optional<posix::PageService> page_;
 };
 
 // A later start with the same settings file brings the window forward,
@@ -86,7 +113,7 @@ void runSavingOnEveryExit(ui::MainWindow& window) {
 
 }  // namespace
 
-int runWindowProgram(const std::string& title, const rigctl::ServiceOptions& serviceOptions) {
+int runWindowProgram(const std::string& title, const WindowOptions& options) {
     const std::string settingsPath = posix::settingsLocation();
     posix::SocketInstanceLock lock(settingsPath);
     const ClaimOutcome claim = claimSettings(lock, OwnerKind::Window, posix::claimRetries());
@@ -117,7 +144,7 @@ int runWindowProgram(const std::string& title, const rigctl::ServiceOptions& ser
         const posix::InstanceAnswering answers(
             lock, loop, {OwnerKind::Window, [&port] { return port.openPath(); }, [&form] { bringForward(form); }});
         std::optional<WindowService> service;
-        form.whenShown([&] { service.emplace(window, loop, serviceOptions); });
+        form.whenShown([&] { service.emplace(window, loop, options, settingsPath); });
         // Whatever ends the program, the choices of the session are kept.
         whenDisplayLost([&window] {
             if (const auto problem = window.displayLost()) std::cerr << *problem << '\n';

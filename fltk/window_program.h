@@ -10,13 +10,19 @@ namespace tovirel::fltk {
 // settings file.
 inline constexpr int kWindowSettingsHeld = 9;
 
+// The command line's --rigctl, --rigctl-allow and --web, for this run only.
+struct WindowOptions {
+    rigctl::ServiceOptions service;
+    std::optional<rigctl::ListenOption> web;
+};
+
 // Opens the X display, shows the main window and runs it until closed, then saves.
 // The frequency service runs beside it when the settings' Rigctl key or
-// the command line's --rigctl (for this run only) enables it, for those
-// RigctlAllow or --rigctl-allow let in.
+// --rigctl enables it, for those RigctlAllow or --rigctl-allow let in, and
+// the phone's page when the Web key or --web does.
 // 0 as the Windows program, also when a window already running with the
 // same settings was brought forward instead; 1 when there is no display to
 // show it on; kWindowSettingsHeld.
-int runWindowProgram(const std::string& title, const rigctl::ServiceOptions& serviceOptions = {});
+int runWindowProgram(const std::string& title, const WindowOptions& options = {});
 
 }  // namespace tovirel::fltk

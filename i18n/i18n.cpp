@@ -7,19 +7,21 @@ namespace {
 
 // One program, one language: set at start, read by every text.
 Language systemLanguage = kFallbackLanguage;
-std::optional<Language> chosenLanguage;
+std::optional<Language> chosen;
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
-Language currentLanguage() { return chosenLanguage.value_or(systemLanguage); }
+Language currentLanguage() { return chosen.value_or(systemLanguage); }
 
 std::string_view plainText(Msg message) { return catalogText(currentLanguage(), message); }
 
 void setSystemLanguage(Language language) { systemLanguage = language; }
 
-void setChosenLanguage(std::optional<Language> language) { chosenLanguage = language; }
+void setChosenLanguage(std::optional<Language> language) { chosen = language; }
+
+std::optional<Language> chosenLanguage() { return chosen; }
 
 std::optional<Language> languageNamed(std::string_view code) {
     const auto found = std::find(kLanguageCodes.begin(), kLanguageCodes.end(), code);

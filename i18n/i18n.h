@@ -15,6 +15,8 @@ namespace tovirel::i18n {
 Language currentLanguage();
 void setSystemLanguage(Language language);
 void setChosenLanguage(std::optional<Language> language);
+// The settings' choice alone, without the system's.
+std::optional<Language> chosenLanguage();
 
 // A catalog's code as the Language key writes it ("ru", "en"); none for
 // anything else.
@@ -50,12 +52,19 @@ struct Arg {
 // that keep a view of their text.
 std::string_view plainText(Msg message);
 
+// The message in the given language with its placeholders filled, for a
+// reader whose language is not the program's (a browser's page).
+template <typename... Args>
+std::string textIn(Language language, Msg message, const Args&... args) {
+    // The arguments' temporaries live until fill has copied them.
+    return fill(catalogText(language, message), {detail::Arg(args).view...});
+}
+
 // The message in the current language with its placeholders filled:
 // i18n::text(Msg::PortMissing, name).
 template <typename... Args>
 std::string text(Msg message, const Args&... args) {
-    // The arguments' temporaries live until fill has copied them.
-    return fill(catalogText(currentLanguage(), message), {detail::Arg(args).view...});
+    return textIn(currentLanguage(), message, args...);
 }
 
 }  // namespace tovirel::i18n

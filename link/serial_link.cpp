@@ -1,5 +1,7 @@
 #include "link/serial_link.h"
 
+#include <utility>
+
 namespace tovirel {
 
 std::string missingPortMessage(std::string_view portBoxText) { return i18n::text(i18n::Msg::PortMissing, portBoxText); }
@@ -59,10 +61,11 @@ void SerialLink::portOpened() {
 }
 
 void SerialLink::setState(PortState state) {
-    state_ = state;
+    const PortState before = std::exchange(state_, state);
     view_.showPortState(state);
     const bool looking = state == PortState::NotOpen || state == PortState::Lost;
     view_.setTicking(looking || (state == PortState::Open && !portTellsWhenGone_));
+    if (state != before && stateChanged_) stateChanged_();
 }
 
 void SerialLink::tick() {

@@ -1,6 +1,5 @@
 #include "linux/rigctl_listener.h"
 
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -10,63 +9,18 @@
 #include <cerrno>
 #include <cstring>
 
+#include "linux/socket_address.h"
+
 namespace tovirel::posix {
 namespace {
 
 using rigctl::IpAddress;
-
-bool makeNonBlocking(int fd) {
-    const int flags = fcntl(fd, F_GETFL);
-    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
 
 // Room for bursts of connections between two rounds of the loop; the
 // service itself keeps to its limit.
 constexpr int kListenBacklog = 128;
 
 int descriptor(rigctl::ClientSocket client) { return static_cast<int>(client); }
-
-struct SocketAddress {
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&storage); }
-    sockaddr* get() { return reinterpret_cast<sockaddr*>(&storage); }
-};
-
-SocketAddress socketAddressOf(const IpAddress& address, std::uint16_t port) {
-    SocketAddress socketAddress;
-    if (address.family == IpAddress::Family::Ipv4) {
-        auto& ipv4 = reinterpret_cast<sockaddr_in&>(socketAddress.storage);
-        ipv4.sin_family = AF_INET;
-        ipv4.sin_port = htons(port);
-        std::memcpy(&ipv4.sin_addr, address.bytes.data(), 4);
-        socketAddress.length = sizeof ipv4;
-        return socketAddress;
-    }
-    auto& ipv6 = reinterpret_cast<sockaddr_in6&>(socketAddress.storage);
-    ipv6.sin6_family = AF_INET6;
-    ipv6.sin6_port = htons(port);
-    std::memcpy(&ipv6.sin6_addr, address.bytes.data(), 16);
-    socketAddress.length = sizeof ipv6;
-    return socketAddress;
-}
-
-rigctl::PeerAddress peerAddressOf(const sockaddr_storage& storage) {
-    rigctl::PeerAddress peer;
-    if (storage.ss_family == AF_INET6) {
-        const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(storage);
-        peer.address.family = IpAddress::Family::Ipv6;
-        std::memcpy(peer.address.bytes.data(), &ipv6.sin6_addr, 16);
-        peer.port = ntohs(ipv6.sin6_port);
-        return peer;
-    }
-    const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(storage);
-    std::memcpy(peer.address.bytes.data(), &ipv4.sin_addr, 4);
-    peer.port = ntohs(ipv4.sin_port);
-    return peer;
-}
-
-std::uint16_t portOf(const sockaddr_storage& storage) { return peerAddressOf(storage).port; }
 
 rigctl::ServiceSockets::Listening notListening(int error) {
     return {0, std::strerror(error), error == EADDRNOTAVAIL || error == EAFNOSUPPORT};
@@ -91,21 +45,11 @@ RigctlListener::~RigctlListener() {
 }
 
 rigctl::ServiceSockets::Listening RigctlListener::startListening(const IpAddress& address, std::uint16_t port) {
-    SocketAddress local = socketAddressOf(address, port);
-    const int fd = socket(local.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return notListening(errno);
-    setOption(fd, SOL_SOCKET, SO_REUSEADDR, 1);
-    // The IPv4 addresses are listened on by name, never through IPv6.
-    if (address.family == IpAddress::Family::Ipv6) setOption(fd, IPPROTO_IPV6, IPV6_V6ONLY, 1);
-    if (bind(fd, local.get(), local.length) != 0 || ::listen(fd, kListenBacklog) != 0 ||
-        getsockname(fd, local.get(), &local.length) != 0 || !makeNonBlocking(fd)) {
-        const int error = errno;
-        ::close(fd);
-        return notListening(error);
-    }
-    listening_.push_back(fd);
-    loop_.watch(fd, [this] { service_.clientsWaiting(); });
-    return {portOf(local.storage), std::nullopt, false};
+    const ListeningSocket listening = listenOn(address, port, kListenBacklog);
+    if (listening.fd < 0) return notListening(listening.error);
+    listening_.push_back(listening.fd);
+    loop_.watch(listening.fd, [this] { service_.clientsWaiting(); });
+    return {listening.port, std::nullopt, false};
 }
 
 void RigctlListener::stopListening() {

@@ -160,7 +160,8 @@ bool PosixSettingsStore::replace(const std::string& bytes) {
     std::string temporary;
     const int fd = createTemporary(folder, nameOf(target), temporary);
     if (fd < 0) return false;
-    const bool written = writeAll(fd, bytes) && ::fchmod(fd, modeFor(exists ? &existing : nullptr)) == 0 &&
+    const mode_t mode = access_ == Access::OwnerOnly ? 0600 : modeFor(exists ? &existing : nullptr);
+    const bool written = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 &&
                          ::fsync(fd) == 0;
     // Closed only after the rename: the lock marks the file as a live save's until then.
     const bool renamed = written && ::rename(temporary.c_str(), target.c_str()) == 0;

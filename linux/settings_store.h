@@ -8,7 +8,11 @@ namespace tovirel::posix {
 
 class PosixSettingsStore : public SettingsStore {
 public:
-    explicit PosixSettingsStore(std::string path) : path_(std::move(path)) {}
+    // An owner-only file (a secret) is always written readable by its owner
+    // alone; any other keeps its mode, and a new one gets the umask's.
+    enum class Access { AsUsual, OwnerOnly };
+    explicit PosixSettingsStore(std::string path, Access access = Access::AsUsual)
+        : path_(std::move(path)), access_(access) {}
 
     std::string path() const override { return path_; }
     StoredSettings read() const override;
@@ -16,6 +20,7 @@ public:
 
 private:
     std::string path_;
+    Access access_;
 };
 
 }  // namespace tovirel::posix

@@ -187,7 +187,9 @@ void Service::serve(Client& client) {
     std::size_t share = kLinesPerTurn;
     while (true) {
         Answers answers(*this, client);
+        if (journal_ != nullptr) journal_->answering(client.peer);
         const Connection::Answered answered = client.connection.answer(rig_, answers, share);
+        if (journal_ != nullptr) journal_->answered();
         if (answered.next != Connection::Next::Serve) {
             letGo(client, answered.next);
             return;

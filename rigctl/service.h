@@ -90,6 +90,10 @@ public:
     // A command answered with a status other than RPRT 0, as the client sent
     // it: printableRequest() makes it one line of a log.
     virtual void requestRefused(const PeerAddress& peer, std::string_view request, int status) = 0;
+    // Around the answers to a client's lines: whatever changes meanwhile is
+    // that client's doing.
+    virtual void answering(const PeerAddress& peer) = 0;
+    virtual void answered() = 0;
 
 protected:
     ~ServiceJournal() = default;

@@ -27,9 +27,9 @@ std::optional<ListenHost> hostFrom(std::string_view text) {
     return ListenHost{*address, std::nullopt, addressText(*address)};
 }
 
-ServiceSetting notUnderstood(std::string_view typed) {
+ServiceSetting notUnderstood(std::string_view typed, std::uint16_t defaultPort) {
     ServiceSetting setting;
-    setting.problem = i18n::text(i18n::Msg::RigctlSettingNotUnderstood, typed);
+    setting.problem = i18n::text(i18n::Msg::RigctlSettingNotUnderstood, typed, defaultPort);
     return setting;
 }
 
@@ -74,13 +74,13 @@ bool ListenHost::beyondLoopback() const {
 
 std::string listenPlace(const ListenHost& host, std::uint16_t port) { return host.text + ":" + std::to_string(port); }
 
-ServiceSetting listenSettingFrom(std::string_view text, std::string_view typed) {
+ServiceSetting listenSettingFrom(std::string_view text, std::string_view typed, std::uint16_t defaultPort) {
     if (text.empty()) return {};
     const std::size_t colon = text.rfind(':');
     const bool hostNamed = colon != std::string_view::npos;
     const auto port = portFrom(hostNamed ? text.substr(colon + 1) : text);
     const auto host = hostNamed ? hostFrom(text.substr(0, colon)) : ListenHost{};
-    if (!port || !host) return notUnderstood(typed);
+    if (!port || !host) return notUnderstood(typed, defaultPort);
     ServiceSetting setting;
     setting.enabled = *port != 0;
     setting.host = *host;
@@ -93,8 +93,13 @@ ServiceSetting serviceSettingFrom(std::optional<std::string_view> text) {
     return listenSettingFrom(*text, "Rigctl=" + std::string(*text));
 }
 
+bool takeListenOption(const std::vector<std::string>& args, std::size_t& at, std::string_view name,
+                      std::uint16_t defaultPort, std::optional<ListenOption>& option) {
+    return takeValueOption(args, at, name, std::to_string(defaultPort), option);
+}
+
 bool takeRigctlOption(const std::vector<std::string>& args, std::size_t& at, std::optional<RigctlOption>& option) {
-    return takeValueOption(args, at, "--rigctl", std::to_string(kDefaultPort), option);
+    return takeListenOption(args, at, "--rigctl", kDefaultPort, option);
 }
 
 bool takeServiceOption(const std::vector<std::string>& args, std::size_t& at, ServiceOptions& options) {

@@ -48,19 +48,27 @@ struct ServiceSetting {
 };
 
 // Any listening setting's text; a problem names `typed`, the key or the
-// option as the user wrote it.
-ServiceSetting listenSettingFrom(std::string_view text, std::string_view typed);
+// option as the user wrote it, and gives the service's default port as
+// the example.
+ServiceSetting listenSettingFrom(std::string_view text, std::string_view typed,
+                                 std::uint16_t defaultPort = kDefaultPort);
 
 // The settings key's text; a problem names the key.
 ServiceSetting serviceSettingFrom(std::optional<std::string_view> text);
 
-// A command line option of the service: the setting's text, and the words
-// the user typed, which a problem names instead of the key.
+// A command line option of a service (--rigctl, --web): the setting's
+// text, and the words the user typed, which a problem names instead of the key.
 struct RigctlOption {
     std::string text;
     std::string typed;
     bool operator==(const RigctlOption&) const = default;
 };
+using ListenOption = RigctlOption;
+
+// Takes `NAME`, `NAME=VALUE` or `NAME VALUE` at args[at] as
+// takeRigctlOption does; the option alone names defaultPort.
+bool takeListenOption(const std::vector<std::string>& args, std::size_t& at, std::string_view name,
+                      std::uint16_t defaultPort, std::optional<ListenOption>& option);
 
 // The command line's --rigctl and --rigctl-allow, each for this run over
 // its key.

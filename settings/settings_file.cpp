@@ -23,6 +23,7 @@ struct Target {
     SettingsView& view;
     std::optional<std::string>& rigctl;
     std::optional<std::string>& rigctlAllow;
+    std::optional<std::string>& web;
     std::optional<std::string>& language;
     bool& portChosen;
 };
@@ -126,6 +127,14 @@ const Key kKeys[] = {
       User},
      TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.rigctlAllow = std::string(text); },
              [](const Target& t) { return t.rigctlAllow.value_or(std::string()); }}},
+    {{"Web",
+      "The Linux program's page for a phone: a port (`8532`) on 127.0.0.1, or *ADDRESS*:*PORT* as for `Rigctl`; "
+      "`0` or none turns it off",
+      "Страница программы для Linux для телефона: порт (`8532`) на 127.0.0.1 или *АДРЕС*:*ПОРТ*, как у `Rigctl`; "
+      "`0` или без ключа \u2014 выключена",
+      User},
+     TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.web = std::string(text); },
+             [](const Target& t) { return t.web.value_or(std::string()); }}},
     {{kLanguageKey,
       "`ru` or `en`; without it, the system's language (on Linux the first of `LANGUAGE`, `LC_ALL`, "
       "`LC_MESSAGES`, `LANG` that is set: `ru…` gives Russian, anything else English)",
@@ -249,9 +258,10 @@ void SettingsFile::load() {
     const IniDocument file = IniDocument::parse(unreadable_ ? std::string() : contentOf(std::move(stored)));
     rigctl_.reset();
     rigctlAllow_.reset();
+    web_.reset();
     language_.reset();
     portChosen_ = false;
-    const Target target{state_, view_, rigctl_, rigctlAllow_, language_, portChosen_};
+    const Target target{state_, view_, rigctl_, rigctlAllow_, web_, language_, portChosen_};
     for (const Key& key : kKeys) {
         if (!readIn(format_, key.doc)) continue;
         const auto value = file.value(kSection, key.doc.name);
@@ -290,7 +300,7 @@ void SettingsFile::save() {
     if (unreadable(stored)) throw SettingsWriteError(store_.path());
     IniDocument file = IniDocument::parse(contentOf(std::move(stored)), format_.newFileLineEnding);
     const bool utf8 = fileInUtf8(file);
-    const Target target{state_, view_, rigctl_, rigctlAllow_, language_, portChosen_};
+    const Target target{state_, view_, rigctl_, rigctlAllow_, web_, language_, portChosen_};
     for (const Key& key : kKeys) {
         if (!writtenIn(format_, key.doc)) continue;
         if (const auto* integer = std::get_if<IntegerKey>(&key.kind)) {

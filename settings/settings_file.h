@@ -145,6 +145,8 @@ public:
     const std::optional<std::string>& rigctlSetting() const { return rigctl_; }
     // Who may use the service beyond loopback, as the file holds it; only read too.
     const std::optional<std::string>& rigctlAllowSetting() const { return rigctlAllow_; }
+    // The Linux program's page, the same way.
+    const std::optional<std::string>& webSetting() const { return web_; }
     // After a load: whether the file names a port this program can open;
     // without one, nothing should be opened and the user asked to choose.
     bool portChosen() const { return portChosen_; }
@@ -166,6 +168,7 @@ private:
     bool portChosen_ = false;
     std::optional<std::string> rigctl_;
     std::optional<std::string> rigctlAllow_;
+    std::optional<std::string> web_;
     std::optional<std::string> language_;
 };
 

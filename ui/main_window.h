@@ -37,6 +37,13 @@ public:
     // The Rigctl and RigctlAllow keys as the settings file had them at load.
     const std::optional<std::string>& rigctlSetting() const { return settings_.rigctlSetting(); }
     const std::optional<std::string>& rigctlAllowSetting() const { return settings_.rigctlAllowSetting(); }
+    // The Web key, the same way.
+    const std::optional<std::string>& webSetting() const { return settings_.webSetting(); }
+    PortState portState() const { return link_.state(); }
+    // Who else hears that the port's state changed (the page).
+    void whenPortStateChanged(std::function<void()> changed) { link_.onStateChanged(std::move(changed)); }
+    // The label over the power button.
+    std::string labelShown() const { return label(); }
 
     void windowShown();
     void windowClosed();

@@ -19,8 +19,8 @@ LIMIT = 30  # seconds: only stops a hang
 # What a command must say, by language: (arguments, exit status, stream, {language: text}).
 SAID = {
     "help": (["--help"], 0, "stdout", {
-        "ru": "Использование:\n  tovirel [--rigctl[=ПОРТ]] [--rigctl-allow=СПИСОК]\n",
-        "en": "Usage:\n  tovirel [--rigctl[=PORT]] [--rigctl-allow=LIST]\n",
+        "ru": "Использование:\n  tovirel [--rigctl[=ПОРТ]] [--rigctl-allow=СПИСОК] [--web[=ПОРТ]]\n",
+        "en": "Usage:\n  tovirel [--rigctl[=PORT]] [--rigctl-allow=LIST] [--web[=PORT]]\n",
     }),
     "unknown option": (["--colour"], 2, "stderr", {
         "ru": "tovirel: неизвестный параметр «--colour»\nСправка: tovirel --help\n",

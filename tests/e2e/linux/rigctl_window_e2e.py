@@ -20,7 +20,7 @@ import tempfile
 import time
 
 import decode_lines
-from net import free_port
+from net import free_port, rigctl_line
 from x_window import BOX_TITLE, TITLE, Window, expect_copied, layout_points as read_points, output, selection, wait_for, windows
 
 WORD_700 = "000001111010100011001001"
@@ -30,15 +30,7 @@ LIMIT = 15
 
 
 def ask(port, line):
-    with socket.create_connection(("127.0.0.1", port), timeout=LIMIT) as client:
-        client.sendall(line.encode() + b"\n")
-        answer = b""
-        while not answer.endswith(b"\n"):
-            chunk = client.recv(4096)
-            if not chunk:
-                break
-            answer += chunk
-        return answer.decode()
+    return rigctl_line(port, line, limit=LIMIT)
 
 
 def start(tovirel, folder, record, recorder, port_path, *args, stderr=None):
@@ -71,6 +63,46 @@ def network_tunes_the_window(tovirel, points, close_window, folder, recorder, po
         window.click("Button5")
         expect_copied(" 7.160000")
         assert ask(service, "f") == "7160000\n", "the client reads the channel the user clicked"
+        output(close_window, window.id)
+        assert program.wait(timeout=LIMIT) == 0
+    finally:
+        if program.poll() is None:
+            program.kill()
+
+
+def events_until(stream, text):
+    """Reads the page's event stream until `text` comes."""
+    seen = b""
+    while text.encode() not in seen:
+        chunk = stream.recv(65536)
+        assert chunk, "the stream ended: " + seen.decode()
+        seen += chunk
+    return seen.decode()
+
+
+def the_page_beside_the_window(tovirel, points, close_window, folder, recorder, port_path):
+    """A click in the window shows on an open page; a tap on the page tunes the window."""
+    record = os.path.join(folder, "page.record")
+    page = free_port()
+    program = start(tovirel, folder, record, recorder, port_path, f"--web={page}", f"--rigctl={free_port()}")
+    try:
+        window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
+        expect_copied(" 7.000000")
+        wait_for("the page", lambda: port_open(page))
+        with socket.create_connection(("127.0.0.1", page), timeout=LIMIT) as stream:
+            stream.sendall(f"GET /events HTTP/1.1\r\nHost: 127.0.0.1:{page}\r\n\r\n".encode())
+            events_until(stream, '"frequency":"7.000000"')
+            window.click("Button5")
+            events_until(stream, '"frequency":"7.160000"')
+            display_before = window.picture("Edit1")
+            with socket.create_connection(("127.0.0.1", page), timeout=LIMIT) as tap:
+                tap.sendall((f"POST /tap?reply=text HTTP/1.1\r\nHost: 127.0.0.1:{page}\r\n"
+                             f"Origin: http://127.0.0.1:{page}\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                             "Content-Length: 10\r\nConnection: close\r\n\r\nhz=7080000").encode())
+                assert tap.recv(4096).startswith(b"HTTP/1.1 200 "), "the tap taken"
+            events_until(stream, '"frequency":"7.080000"')
+            wait_for("the window to follow the page", lambda: window.picture("Edit1") != display_before)
+            wait_for("the 7.08 word", lambda: successful_words(record, 0)[-1:] == [WORD_708])
         output(close_window, window.id)
         assert program.wait(timeout=LIMIT) == 0
     finally:
@@ -282,12 +314,14 @@ def main():
             allow_list_keeps_out_and_a_bad_one_is_told(tovirel, points, close_window, folder, recorder, port_path)
             lost_port_is_told_and_taken_back(tovirel, points, close_window, folder, recorder)
             missing_port_box_holds_nothing(tovirel, points, close_window, folder, recorder)
+            the_page_beside_the_window(tovirel, points, close_window, folder, recorder, port_path)
     finally:
         watcher.kill()
         os.close(master)
     print("network tuning followed by the window; clipboard kept; a taken address told once; --rigctl PORT; "
           "the allow-list kept 127.0.0.2 out, no list let it in with a warning, a bad list was told in a box; "
-          "a lost port told once and taken back; the start's box holds neither the service nor the watcher")
+          "a lost port told once and taken back; the start's box holds neither the service nor the watcher; "
+          "the page beside the window follows it and tunes it")
     return 0
 
 

@@ -197,9 +197,10 @@ class Serve(unittest.TestCase):
         lines = self.printed.splitlines()
         clients = [line for line in lines if line.startswith("Клиент 127.0.0.1:") and line.endswith(" подключился.")]
         self.assertEqual(len(clients), 1, self.printed)
+        client = clients[0].removeprefix("Клиент ").removesuffix(" подключился.")
         channels = [line for line in lines if line.startswith("Канал ")]
-        self.assertEqual(channels, ["Канал 7.080000 МГц.", "Канал 14.020000 МГц."],
-                         "one line per change; a frequency in the same channel changes nothing")
+        self.assertEqual(channels, [f"Канал 7.080000 МГц, клиент {client}.", f"Канал 14.020000 МГц, клиент {client}."],
+                         "one line per change, naming the client; a frequency in the same channel changes nothing")
 
     def test_sixteen_idle_clients_and_a_seventeenth_is_answered_in_the_place_of_the_first(self):
         self.start()
@@ -277,8 +278,12 @@ class Serve(unittest.TestCase):
                 self.assertEqual(client.ask(command), "RPRT 0\n")
                 self.assertEqual(client.ask("\\get_powerstat"), bit + "\n")
                 self.assertEqual(self.words()[-1][16], bit, "position 17 is the power bit")
+        address = client.address()
         client.close()
         self.stop()
+        powers = [line for line in self.printed.splitlines() if line.startswith("Синтезатор ")]
+        self.assertEqual(powers, [f"Синтезатор выключен, клиент {address}.", f"Синтезатор включён, клиент {address}.",
+                                  f"Синтезатор выключен, клиент {address}."], "the journal names who switched it")
 
     def test_port_missing_keeps_serving_and_a_taken_address_ends_the_command(self):
         self.start("--port", os.path.join(self.folder.name, "ttyUSB9"))

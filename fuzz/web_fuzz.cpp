@@ -1,0 +1,103 @@
+// libFuzzer target: no request may crash the page's own request handling,
+// a read never tunes, and a change happens only to a request the rules
+// let through; every answer has a status the page gives and a type.
+//
+// The input is the request's parts, a line each: method, path, query
+// (name=value&…), Host, Origin ("-" for none), Cookie, Accept-Language,
+// the peer ("far" for another machine), then the body.
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/web/fake_station.h"
+#include "web/access.h"
+#include "web/language.h"
+#include "web/site.h"
+#include "web/tap.h"
+
+namespace {
+
+using namespace tovirel;
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+std::string_view nextLine(std::string_view& rest) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    return line;
+}
+
+std::vector<std::pair<std::string, std::string>> queryOf(std::string_view text) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    while (!text.empty()) {
+        const std::size_t amp = text.find('&');
+        const std::string_view pair = text.substr(0, amp);
+        const std::size_t equals = pair.find('=');
+        fields.emplace_back(std::string(pair.substr(0, equals)),
+                            equals == std::string_view::npos ? std::string() : std::string(pair.substr(equals + 1)));
+        text.remove_prefix(amp == std::string_view::npos ? text.size() : amp + 1);
+    }
+    return fields;
+}
+
+const std::set<int> kStatuses{200, 303, 400, 403, 404, 405, 409, 413, 421};
+
+void serve(const rigctl::ListenHost& listening, std::string_view input) {
+    testing_support::FakeStation station;
+    testing_support::FakeNames names;
+    testing_support::FakeToken token;
+    const web::AccessRules rules(listening, 8532, names, token);
+    web::Site site(station.station(), rules);
+
+    std::string_view rest = input;
+    web::Request request;
+    request.method = nextLine(rest);
+    request.path = nextLine(rest);
+    request.query = queryOf(nextLine(rest));
+    request.host = nextLine(rest);
+    const std::string_view origin = nextLine(rest);
+    if (origin != "-") request.origin = origin;
+    request.cookie = nextLine(rest);
+    request.acceptLanguage = nextLine(rest);
+    const bool far = nextLine(rest) == "far";
+    request.peer = {far ? rigctl::IpAddress{rigctl::IpAddress::Family::Ipv4, {192, 168, 1, 77}} : rigctl::kIpv4Loopback,
+                    50000};
+    request.body = rest.substr(0, web::kMaxBody);
+    request.bodyTooLarge = rest.size() > web::kMaxBody;
+
+    const std::string before = station.session.displayText();
+    const std::size_t sent = station.sender.words.size();
+    const web::Response response = site.respond(request);
+    check(kStatuses.count(response.status) == 1);
+    check(!response.contentType.empty());
+    const bool changed = station.sender.words.size() != sent;
+    if (request.method == "GET" || request.method == "HEAD") check(!changed);
+    if (changed) {
+        check(request.method == "POST" && request.path == "/tap");
+        check(request.origin == "http://" + std::string(request.host));
+        check(response.status == 303 || response.status == 200);
+    }
+    if (station.session.displayText() != before) check(changed);
+    for (const auto& [name, value] : response.headers) {
+        check(name.find_first_of("\r\n") == std::string::npos && value.find_first_of("\r\n") == std::string::npos);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    serve(rigctl::ListenHost{}, bytes);
+    serve(rigctl::ListenHost{rigctl::IpAddress{}, std::nullopt, "0.0.0.0"}, bytes);
+    web::hostHeaderFrom(bytes);
+    web::cookieValue(bytes, web::kTokenCookie);
+    web::pageLanguage(bytes);
+    if (const auto tap = web::tapFrom(bytes)) check(bytes.size() <= web::kMaxTapBody);
+    return 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "linux/event_loop.h"
+#include "linux/own_names.h"
+#include "linux/web_server.h"
+#include "linux/web_token.h"
+#include "rigctl/service_setting.h"
+#include "web/access.h"
+#include "web/live_state.h"
+#include "web/site.h"
+
+namespace tovirel::posix {
+
+// The phone's page beside the frequency service, on the program's event
+// loop: the site, its access rules, the HTTP server and the live events.
+class PageService {
+public:
+    PageService(const web::Station& station, EventLoop& loop, const std::string& settingsPath);
+    ~PageService();
+    PageService(const PageService&) = delete;
+    PageService& operator=(const PageService&) = delete;
+
+    // Beyond loopback the token is made first, if there is none yet; the
+    // place and the reason when it cannot listen.
+    std::optional<std::string> listen(const rigctl::ServiceSetting& setting);
+    // Where to open it (web::pageAddresses).
+    std::vector<std::string> addresses() const;
+    // The port or the label changed: the open pages hear of it.
+    void changed() { live_.changed(); }
+    void tellJournal(web::TapJournal& journal) { site_.tellJournal(journal); }
+
+private:
+    EventLoop& loop_;
+    MachineNames names_;
+    TokenFile token_;
+    rigctl::ListenHost host_;
+    web::AccessRules rules_;
+    web::Site site_;
+    WebServer server_;
+    web::LiveState live_;
+    std::optional<EventLoop::TimerId> publishing_;
+};
+
+// The page's addresses for a setting, with the token when one is needed
+// (made if missing); the token file's path when it cannot be written.
+struct PageAddresses {
+    std::vector<std::string> addresses;
+    std::optional<std::string> unwritableToken;
+};
+PageAddresses pageAddressesFor(const rigctl::ServiceSetting& setting, std::uint16_t port, TokenFile& token,
+                               const MachineNames& names);
+
+}  // namespace tovirel::posix

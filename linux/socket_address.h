@@ -1,0 +1,35 @@
+#pragma once
+
+#include <sys/socket.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "rigctl/ip_address.h"
+
+namespace tovirel::posix {
+
+// An address as the socket calls take it.
+struct SocketAddress {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&storage); }
+    sockaddr* get() { return reinterpret_cast<sockaddr*>(&storage); }
+};
+
+SocketAddress socketAddressOf(const rigctl::IpAddress& address, std::uint16_t port);
+rigctl::PeerAddress peerAddressOf(const sockaddr_storage& storage);
+rigctl::PeerAddress peerAddressOf(const sockaddr* address);
+
+// A listening TCP socket, non-blocking; an IPv6 one for IPv6 alone.
+struct ListeningSocket {
+    int fd = -1;
+    std::uint16_t port = 0;
+    // errno when it could not listen.
+    int error = 0;
+};
+ListeningSocket listenOn(const rigctl::IpAddress& address, std::uint16_t port, int backlog);
+
+bool makeNonBlocking(int fd);
+
+}  // namespace tovirel::posix

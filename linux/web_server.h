@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <microhttpd.h>
+
+#include "linux/event_loop.h"
+#include "rigctl/service_setting.h"
+#include "web/site.h"
+
+namespace tovirel::posix {
+
+// Connections at once, and from one address: a page load and its stream
+// take two; vanished phones are cleared by TCP keepalive.
+inline constexpr unsigned kWebConnectionLimit = 64;
+inline constexpr unsigned kWebConnectionsPerAddress = 16;
+// A client that sends nothing for this long is cut off; a stream waiting
+// for the next event is not.
+inline constexpr unsigned kWebTimeoutSeconds = 10;
+// The request line and the headers must fit in it.
+inline constexpr std::size_t kWebRequestMemory = 16 * 1024;
+
+// The page over HTTP: libmicrohttpd in its external epoll mode, one daemon
+// per listening address, run from the program's event loop whenever its
+// descriptor is ready or its next timeout is due, and never else. A stream
+// of events waits suspended, its socket watched by the loop for the client's
+// end, until the next event resumes it.
+class WebServer {
+public:
+    WebServer(web::Site& site, EventLoop& loop) : site_(site), loop_(loop) {}
+    // Resumes every stream, then stops the daemons.
+    ~WebServer();
+    WebServer(const WebServer&) = delete;
+    WebServer& operator=(const WebServer&) = delete;
+
+    // Listens on the host's addresses (port 0: one the system picks); the
+    // place and the system's reason when it cannot.
+    std::optional<std::string> listen(const rigctl::ListenHost& host, std::uint16_t port);
+    std::uint16_t port() const { return port_; }
+    // Sends the event to every open stream.
+    void publish(std::string_view event);
+
+private:
+    struct Daemon {
+        WebServer* server = nullptr;
+        MHD_Daemon* mhd = nullptr;
+        int epollFd = -1;
+        std::optional<EventLoop::TimerId> timer;
+        bool resumed = false;
+    };
+    struct Stream {
+        WebServer* server = nullptr;
+        Daemon* daemon = nullptr;
+        MHD_Connection* connection = nullptr;
+        int fd = -1;
+        std::string pending;
+        bool suspended = false;
+        // The client ended it, or the server stops: the next read ends it.
+        bool ending = false;
+    };
+    struct Exchange;
+
+    static MHD_Result answer(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                             const char* version, const char* uploadData, std::size_t* uploadSize, void** context);
+    static void completed(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode code);
+    static ssize_t readStream(void* cls, std::uint64_t position, char* buffer, std::size_t max);
+    static void streamDone(void* cls);
+
+    std::optional<std::string> startDaemon(const rigctl::IpAddress& address, std::uint16_t port, bool* missing);
+    MHD_Result respond(Daemon& daemon, MHD_Connection* connection, const web::Request& request);
+    void suspend(Stream& stream);
+    void resume(Stream& stream);
+    void runResumed();
+    void run(Daemon& daemon);
+    void rearm(Daemon& daemon);
+
+    web::Site& site_;
+    EventLoop& loop_;
+    std::uint16_t port_ = 0;
+    std::vector<std::unique_ptr<Daemon>> daemons_;
+    std::list<Stream> streams_;
+    bool insideLibrary_ = false;
+    std::optional<EventLoop::TimerId> resumedRun_;
+};
+
+}  // namespace tovirel::posix

@@ -1,0 +1,242 @@
+#!/usr/bin/python3
+"""The page's door on a LAN, on the real `tovirel serve --web=0.0.0.0:PORT`:
+requests from this machine and from another one (a network namespace
+this test makes, joined by a veth pair), each refused or survived with
+nothing tuned; the token taken once and its cookie; a renewed token.
+
+usage: web_security_e2e.py RECORDER_LIBRARY PROGRAM [TEST…]
+       web_security_e2e.py --raw HOST PORT   (a request on stdin, the reply on stdout)"""
+import os
+import socket
+import subprocess
+import sys
+import time
+import unittest
+
+from page_service import LIMIT, WORDS, PageService, rigctl
+
+RECORDER = PROGRAM = None
+
+
+def exchange(host, port, request, wait=LIMIT):
+    """Sends the bytes and reads until the server closes or the head and
+    its body are in; "closed" when it hung up without a word."""
+    with socket.create_connection((host, port), timeout=wait) as client:
+        try:
+            client.sendall(request)
+        except (BrokenPipeError, ConnectionResetError):
+            return b"closed"
+        reply = b""
+        while True:
+            try:
+                chunk = client.recv(65536)
+            except ConnectionResetError:
+                break
+            if not chunk:
+                break
+            reply += chunk
+            head, _, body = reply.partition(b"\r\n\r\n")
+            length = [line for line in head.split(b"\r\n") if line.lower().startswith(b"content-length:")]
+            if length and len(body) >= int(length[0].split(b":")[1]):
+                break
+        return reply or b"closed"
+
+
+def status_of(reply):
+    return "closed" if reply == b"closed" else int(reply.split(b" ", 2)[1])
+
+
+def header(reply, name):
+    for line in reply.split(b"\r\n\r\n")[0].split(b"\r\n")[1:]:
+        key, _, value = line.partition(b":")
+        if key.strip().lower() == name.lower().encode():
+            return value.strip().decode()
+    return None
+
+
+def request(method, path, host, headers=(), body=b""):
+    lines = [f"{method} {path} HTTP/1.1", f"Host: {host}", "Connection: close", *headers]
+    if method == "POST":
+        lines += ["Content-Type: application/x-www-form-urlencoded", f"Content-Length: {len(body)}"]
+    return ("\r\n".join(lines) + "\r\n\r\n").encode() + body
+
+
+class OtherMachine:
+    """A network namespace joined to this one by a veth pair."""
+
+    def __init__(self):
+        tag = os.getpid() % 10000
+        self.namespace = f"tovirel-web-{tag}"
+        self.link = f"tvw{tag}a"
+        subnet = f"10.233.{tag % 250}"
+        self.here, self.there = f"{subnet}.1", f"{subnet}.2"
+        for command in (["ip", "netns", "add", self.namespace],
+                        ["ip", "link", "add", self.link, "type", "veth", "peer", "name", f"tvw{tag}b"],
+                        ["ip", "link", "set", f"tvw{tag}b", "netns", self.namespace],
+                        ["ip", "addr", "add", f"{self.here}/24", "dev", self.link],
+                        ["ip", "link", "set", self.link, "up"],
+                        ["ip", "netns", "exec", self.namespace, "ip", "addr", "add", f"{self.there}/24", "dev",
+                         f"tvw{tag}b"],
+                        ["ip", "netns", "exec", self.namespace, "ip", "link", "set", f"tvw{tag}b", "up"],
+                        ["ip", "netns", "exec", self.namespace, "ip", "link", "set", "lo", "up"]):
+            subprocess.run(command, check=True, capture_output=True, timeout=LIMIT)
+
+    def exchange(self, port, data):
+        run = subprocess.run(["ip", "netns", "exec", self.namespace, sys.executable, os.path.abspath(__file__),
+                              "--raw", self.here, str(port)], input=data, capture_output=True, timeout=LIMIT * 2)
+        if run.returncode != 0:
+            raise AssertionError(run.stderr.decode())
+        return run.stdout
+
+    def close(self):
+        subprocess.run(["ip", "link", "del", self.link], capture_output=True, timeout=LIMIT)
+        subprocess.run(["ip", "netns", "del", self.namespace], capture_output=True, timeout=LIMIT)
+
+
+@unittest.skipUnless(os.geteuid() == 0, "network namespaces need root")
+class Door(unittest.TestCase):
+    def setUp(self):
+        self.other = OtherMachine()
+        self.service = PageService(PROGRAM, RECORDER, web_host="0.0.0.0").start()
+        self.port = self.service.web_port
+        self.local_host = f"127.0.0.1:{self.port}"
+        self.far_host = f"{self.other.here}:{self.port}"
+        self.token = self.service.page_addresses()[0].split("?token=")[1]
+
+    def tearDown(self):
+        self.service.close()
+        self.other.close()
+
+    def send(self, where, data):
+        if where == "here":
+            return exchange("127.0.0.1", self.port, data)
+        return self.other.exchange(self.port, data)
+
+    def assert_nothing_tuned(self, words_before):
+        self.assertEqual(self.service.words(), words_before, "no word sent")
+        self.assertEqual(rigctl(self.service.rigctl_port, "f"), "7160000\n")
+        self.assertEqual(status_of(exchange("127.0.0.1", self.port, request("GET", "/", self.local_host))), 200,
+                         "the page still answers")
+
+    def test_each_request_that_is_no_phone_of_ours_is_refused_and_tunes_nothing(self):
+        here, far = self.local_host, self.far_host
+        origin = f"Origin: http://{here}"
+        far_origin = f"Origin: http://{far}"
+        tap = b"hz=7080000"
+        # (what, from where, the request, the status it gets)
+        cases = [
+            ("foreign Host (DNS rebinding)", "here", request("GET", "/", f"tovirel.attacker.example:{self.port}"), 421),
+            ("foreign Host on a tap", "here",
+             request("POST", "/tap", f"attacker.example:{self.port}", [f"Origin: http://attacker.example:{self.port}"],
+                     tap), 421),
+            ("our address on another port", "here", request("GET", "/", f"127.0.0.1:{self.port + 1}"), 421),
+            ("cross-site form post", "here", request("POST", "/tap", here, ["Origin: http://attacker.example"], tap),
+             403),
+            ("a post without Origin", "here", request("POST", "/tap", here, [], tap), 403),
+            ("Origin null", "here", request("POST", "/tap", here, ["Origin: null"], tap), 403),
+            ("a GET changes nothing", "here", request("GET", "/tap?hz=7080000", here), 405),
+            ("not a tap", "here", request("POST", "/tap", here, [origin], b"hz=99"), 400),
+            ("body beyond its limit", "here", request("POST", "/tap", here, [origin], b"hz=7080000&" + b"x" * 300),
+             413),
+            ("body declared huge", "here",
+             f"POST /tap HTTP/1.1\r\nHost: {here}\r\n{origin}\r\nContent-Length: 100000000\r\n\r\n".encode(), 413),
+            ("headers beyond their limit", "here",
+             request("GET", "/", here, [f"X-Padding: {'x' * 20000}"]), {413, 431, "closed"}),
+            ("no token from afar", "far", request("GET", "/", far), 403),
+            ("a wrong token from afar", "far", request("GET", f"/?token={'A' * 32}", far), 403),
+            ("a token's prefix from afar", "far", request("GET", f"/?token={self.token[:-1]}", far), 403),
+            ("a tap from afar without the cookie", "far", request("POST", "/tap", far, [far_origin], tap), 403),
+            ("a wrong cookie from afar", "far",
+             request("POST", "/tap", far, [far_origin, f"Cookie: tovirel={'A' * 32}"], tap), 403),
+            ("foreign Host from afar", "far", request("GET", f"/?token={self.token}", f"evil.example:{self.port}"),
+             421),
+            ("the events from afar without the cookie", "far", request("GET", "/events", far), 403),
+        ]
+        before = self.service.words()
+        for what, where, data, expected in cases:
+            with self.subTest(what):
+                got = status_of(self.send(where, data))
+                self.assertIn(got, expected if isinstance(expected, set) else {expected})
+        self.assert_nothing_tuned(before)
+
+    def test_a_phone_presents_the_token_once_then_its_cookie_until_the_token_is_renewed(self):
+        taken = self.other.exchange(self.port, request("GET", f"/?token={self.token}", self.far_host))
+        self.assertEqual((status_of(taken), header(taken, "Location")), (303, "/"), "the address bar drops the token")
+        cookie = header(taken, "Set-Cookie")
+        self.assertIn("HttpOnly", cookie)
+        self.assertIn("SameSite=Strict", cookie)
+        self.assertIsNone(header(taken, "Access-Control-Allow-Origin"), "no CORS")
+        pair = cookie.split(";")[0]
+        page = self.other.exchange(self.port, request("GET", "/", self.far_host, [f"Cookie: {pair}"]))
+        self.assertEqual(status_of(page), 200)
+        tapped = self.other.exchange(self.port, request("POST", "/tap", self.far_host,
+                                                        [f"Cookie: {pair}", f"Origin: http://{self.far_host}"],
+                                                        b"hz=7080000"))
+        self.assertEqual(status_of(tapped), 303)
+        self.service.wait_for(lambda: self.service.words()[-1:] == [WORDS["7.08"]], "the tap's word")
+        self.service.wait_for(lambda: f"client {self.other.there}:" in self.service.journal(), "the journal")
+        self.assertRegex(self.service.journal(),
+                         rf"Channel 7\.080000 MHz, client {self.other.there}:\d+ \(page\)\.")
+        env = dict(os.environ, XDG_CONFIG_HOME=self.service.config)
+        renewed = subprocess.run([PROGRAM, "web", "--renew", f"--web=0.0.0.0:{self.port}"], env=env,
+                                 capture_output=True, text=True, timeout=LIMIT)
+        self.assertEqual(renewed.returncode, 0, renewed.stderr)
+        self.assertNotIn(self.token, renewed.stdout)
+        shut_out = self.other.exchange(self.port, request("GET", "/", self.far_host, [f"Cookie: {pair}"]))
+        self.assertEqual(status_of(shut_out), 403, "the old cookie no longer opens the page")
+        token_file = os.path.join(self.service.config, "tovirel", "web-token")
+        self.assertEqual(os.stat(token_file).st_mode & 0o777, 0o600)
+
+    def test_a_slow_client_is_cut_off_and_a_hundred_at_once_leave_the_page_working(self):
+        before = self.service.words()
+        slow = socket.create_connection(("127.0.0.1", self.port), timeout=30)
+        slow.sendall(f"GET / HTTP/1.1\r\nHost: {self.local_host}\r\n".encode())
+        started = time.monotonic()
+        crowd = []
+        for _ in range(100):
+            client = socket.create_connection(("127.0.0.1", self.port), timeout=LIMIT)
+            client.sendall(request("POST", "/tap", self.local_host, ["Origin: http://attacker.example"],
+                                   b"hz=7080000")[:40])
+            crowd.append(client)
+        answered = exchange("127.0.0.1", self.port, request("GET", "/", self.local_host))
+        self.assertIn(status_of(answered), {200, "closed"}, "refused at the limit, or answered")
+        for client in crowd:
+            client.close()
+        self.assertEqual(slow.recv(1), b"", "the slow client is cut off")
+        print(f"slow client cut off after {time.monotonic() - started:.1f} s", file=sys.stderr)
+        slow.close()
+        self.assert_nothing_tuned(before)
+
+
+    def test_waiting_streams_count_against_the_limit_and_free_their_places_when_their_clients_go(self):
+        streams = []
+        for _ in range(16):
+            stream = socket.create_connection(("127.0.0.1", self.port), timeout=LIMIT)
+            stream.sendall(f"GET /events HTTP/1.1\r\nHost: {self.local_host}\r\n\r\n".encode())
+            seen = b""
+            while b"data: " not in seen:
+                seen += stream.recv(65536)
+            streams.append(stream)
+        self.assertEqual(status_of(exchange("127.0.0.1", self.port, request("GET", "/", self.local_host))), "closed",
+                         "sixteen from one address at most")
+        self.assertEqual(status_of(self.other.exchange(self.port, request("GET", "/", self.far_host))), 403,
+                         "another address has places of its own")
+        for stream in streams:
+            stream.close()
+        self.service.wait_for(
+            lambda: status_of(exchange("127.0.0.1", self.port, request("GET", "/", self.local_host))) == 200,
+            "the places of the streams whose clients went", limit=5)
+
+
+def raw_exchange(host, port):
+    sys.stdout.buffer.write(exchange(host, int(port), sys.stdin.buffer.read()))
+
+
+if __name__ == "__main__":
+    if sys.argv[1:2] == ["--raw"]:
+        raw_exchange(*sys.argv[2:4])
+        sys.exit(0)
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    RECORDER, PROGRAM = sys.argv[1:3]
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[3:]])

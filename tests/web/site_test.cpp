@@ -1,0 +1,170 @@
+#include "web/site.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/pinned_language.h"
+#include "tests/web/fake_station.h"
+#include "web/live_state.h"
+
+namespace tovirel::web {
+namespace {
+
+using testing_support::FakeNames;
+using testing_support::FakeStation;
+using testing_support::FakeToken;
+
+class SiteTest : public ::testing::Test {
+protected:
+    Request get(std::string_view path) {
+        Request request;
+        request.method = "GET";
+        request.path = path;
+        request.host = "127.0.0.1:8532";
+        request.peer = {rigctl::kIpv4Loopback, 50000};
+        return request;
+    }
+    Request tap(std::string_view body) {
+        Request request = get("/tap");
+        request.method = "POST";
+        request.origin = "http://127.0.0.1:8532";
+        request.body = body;
+        return request;
+    }
+    static std::optional<std::string> header(const Response& response, std::string_view name) {
+        for (const auto& [key, value] : response.headers) {
+            if (key == name) return value;
+        }
+        return std::nullopt;
+    }
+
+    testing_support::PinnedLanguage english{i18n::Language::en};
+    FakeStation station;
+    FakeNames names;
+    FakeToken token;
+    AccessRules rules{rigctl::ListenHost{}, 8532, names, token};
+    Site site{station.station(), rules};
+};
+
+TEST_F(SiteTest, ThePageTheEventsAndEveryOtherPathOrMethod) {
+    struct Case {
+        std::string_view method;
+        std::string_view path;
+        int status;
+        std::string_view contentType;
+    };
+    const Case cases[] = {
+        {"GET", "/", 200, "text/html; charset=utf-8"},
+        {"HEAD", "/", 200, "text/html; charset=utf-8"},
+        {"GET", "/events", 200, "text/event-stream"},
+        {"GET", "/tap", 405, "text/html; charset=utf-8"},
+        {"POST", "/", 405, "text/html; charset=utf-8"},
+        {"DELETE", "/events", 405, "text/html; charset=utf-8"},
+        {"GET", "/favicon.ico", 404, "text/html; charset=utf-8"},
+        {"GET", "/../etc/passwd", 404, "text/html; charset=utf-8"},
+    };
+    for (const Case& c : cases) {
+        Request request = get(c.path);
+        request.method = c.method;
+        if (c.method != "GET" && c.method != "HEAD") request.origin = "http://127.0.0.1:8532";
+        const Response response = site.respond(request);
+        EXPECT_EQ(response.status, c.status) << c.method << " " << c.path;
+        EXPECT_EQ(response.contentType, c.contentType) << c.method << " " << c.path;
+        EXPECT_EQ(header(response, "Cache-Control"), "no-store");
+        EXPECT_EQ(header(response, "X-Frame-Options"), "DENY");
+        EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), std::nullopt);
+        EXPECT_EQ(response.eventStream, c.path == "/events" && c.status == 200);
+    }
+}
+
+TEST_F(SiteTest, TheStreamStartsWithTheStateOfTheMoment) {
+    const Response response = site.respond(get("/events"));
+    EXPECT_TRUE(response.body.starts_with("retry: 1000\n\ndata: {\"frequency\":\"7.160000\""));
+}
+
+TEST_F(SiteTest, ATapRedirectsAFormAndAnswersTheScriptInWords) {
+    Response response = site.respond(tap("hz=7080000"));
+    EXPECT_EQ(response.status, 303);
+    EXPECT_EQ(header(response, "Location"), "/");
+    EXPECT_EQ(station.session.displayText(), " 7.080000");
+    station.sender.portOpen = false;
+    station.port = PortState::NotOpen;
+    response = site.respond(tap("hz=7000000"));
+    EXPECT_EQ(header(response, "Location"), "/?notice=no-port");
+    Request scripted = tap("power=0");
+    scripted.query = {{"reply", "text"}};
+    response = site.respond(scripted);
+    EXPECT_EQ(response.status, 409);
+    EXPECT_EQ(response.body, "No port is open: nothing was changed.");
+    EXPECT_EQ(station.session.displayText(), " 7.080000");
+    EXPECT_TRUE(station.session.poweredOn());
+    Request notATap = tap("hz=99");
+    EXPECT_EQ(site.respond(notATap).status, 400);
+    Request tooLarge = tap("");
+    tooLarge.bodyTooLarge = true;
+    EXPECT_EQ(site.respond(tooLarge).status, 413);
+}
+
+TEST_F(SiteTest, ANoticeInTheAddressShowsAndChangesNothing) {
+    Request request = get("/");
+    request.query = {{"notice", "not-sent"}};
+    const std::size_t sent = station.sender.words.size();
+    EXPECT_NE(site.respond(request).body.find("The word did not reach the board"), std::string::npos);
+    EXPECT_EQ(station.sender.words.size(), sent);
+}
+
+TEST_F(SiteTest, TheTokenInTheAddressBecomesACookieAndLeavesTheAddress) {
+    Request request = get("/");
+    request.query = {{"token", "SecretToken-0123456789abcdefghij"}};
+    const Response response = site.respond(request);
+    EXPECT_EQ(response.status, 303);
+    EXPECT_EQ(header(response, "Location"), "/");
+    EXPECT_EQ(header(response, "Set-Cookie"), rules.tokenCookie());
+    request.path = "/x\r\nSet-Cookie: planted=1";
+    EXPECT_EQ(header(site.respond(request), "Location"), "/") << "the client's path is never echoed";
+}
+
+TEST_F(SiteTest, RefusalsAreToldInTheBrowsersLanguage) {
+    i18n::setChosenLanguage(std::nullopt);
+    Request request = get("/");
+    request.host = "evil.example:8532";
+    request.acceptLanguage = "ru-RU,ru;q=0.9";
+    const Response response = site.respond(request);
+    EXPECT_EQ(response.status, 421);
+    EXPECT_NE(response.body.find("<html lang=\"ru\">"), std::string::npos);
+}
+
+class TapJournalRecord final : public TapJournal {
+public:
+    void tapping(const rigctl::PeerAddress& peer) override { entries.push_back("tapping " + peer.text()); }
+    void tapped() override { entries.push_back("tapped"); }
+    std::vector<std::string> entries;
+};
+
+TEST_F(SiteTest, TheJournalHearsWhoTapsAroundTheChange) {
+    TapJournalRecord journal;
+    site.tellJournal(journal);
+    site.respond(tap("band=14"));
+    site.respond(tap("nonsense"));
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"tapping 127.0.0.1:50000", "tapped"}));
+}
+
+TEST_F(SiteTest, OneEventATurnAndOnlyWhenWhatThePageShowsChanged) {
+    int calls = 0;
+    LiveState live(site, station.session, [&calls] { ++calls; });
+    EXPECT_EQ(live.takeEvent(), std::nullopt);
+    station.session.tuneTo(7'080'000);
+    station.session.tuneTo(7'081'000);
+    EXPECT_EQ(calls, 1) << "one look asked for the whole turn";
+    const auto event = live.takeEvent();
+    ASSERT_TRUE(event.has_value());
+    EXPECT_NE(event->find("\"frequency\":\"7.080000\""), std::string::npos);
+    station.session.tuneTo(7'082'000);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(live.takeEvent(), std::nullopt) << "the same channel shows the same";
+    station.port = PortState::Lost;
+    live.changed();
+    EXPECT_NE(live.takeEvent().value_or("").find("\"port\":\"lost\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovirel::web
