@@ -152,9 +152,13 @@ Service::Client* Service::find(ClientSocket socket) {
     return found == clients_.end() ? nullptr : &*found;
 }
 
+// What a client sent before it was taken is read at once: a system that
+// tells of bytes only as they come (Wine, now and then, for bytes that came
+// before the client's events were asked for) would leave it unanswered.
 void Service::take(const ServiceSockets::Accepted& accepted) {
     clients_.push_back(Client{accepted.socket, accepted.peer, clock_.now(), arrivals_++, Connection()});
     if (journal_ != nullptr) journal_->clientTaken(accepted.peer);
+    serve(clients_.back());
 }
 
 void Service::keepOut(const ServiceSockets::Accepted& accepted) {

@@ -200,9 +200,11 @@ class HamlibClientOnTheWindowsProgram(unittest.TestCase):
             self.assertEqual(self.exchange(client, b"t\n", b"\n"), "0\n")
             sockets = subprocess.run(["ss", "-tnoH", "state", "established", "( sport = :%d )" % self.port],
                                      capture_output=True, text=True, timeout=30).stdout
-        timer = re.search(r"timer:\(keepalive,(\d+)sec,0\)", sockets)
+        # ss writes the time left as 59sec, or as 1min when a whole minute is left.
+        timer = re.search(r"timer:\(keepalive,(\d+)(sec|min),0\)", sockets)
         self.assertIsNotNone(timer, sockets)
-        self.assertTrue(50 <= int(timer[1]) <= 60, "probed after a minute idle: " + sockets)
+        seconds = int(timer[1]) * (60 if timer[2] == "min" else 1)
+        self.assertTrue(50 <= seconds <= 60, "probed after a minute idle: " + sockets)
 
     def test_9_a_client_outside_the_allow_list_is_closed_unanswered(self):
         with socket.socket() as outsider:
