@@ -178,7 +178,14 @@ std::optional<rigctl::ServiceSockets::Accepted> RigctlListener::accept() {
         sockaddr_storage peer{};
         int length = sizeof peer;
         const SOCKET client = ::accept(listening, reinterpret_cast<sockaddr*>(&peer), &length);
-        if (client == INVALID_SOCKET) continue;
+        if (client == INVALID_SOCKET) {
+            // Winsock tells of the next client after any accept, even one
+            // that finds nobody; Wine only after one that finds somebody, so
+            // a late FD_ACCEPT for a client already taken would silence the
+            // listener. Selecting again tells of the next one either way.
+            WSAAsyncSelect(listening, window_, message_, FD_ACCEPT);
+            continue;
+        }
         if (WSAAsyncSelect(client, window_, message_, FD_READ | FD_CLOSE) != 0) {
             closesocket(client);
             continue;

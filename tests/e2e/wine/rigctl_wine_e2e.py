@@ -173,6 +173,15 @@ class HamlibClientOnTheWindowsProgram(unittest.TestCase):
             self.assertEqual(self.exchange(neighbour, b"f\n", b"\n"), "7074000\n")
         self.assertEqual(self.rigctl("f"), "7074000\n")
 
+    def test_5b_a_newcomer_after_a_burst_of_clients_is_answered(self):
+        # Wine told late of clients already taken, and then of no more.
+        for _ in range(10):
+            for _ in range(200):
+                with self.connect() as brief:
+                    brief.sendall(b"\\get_pow")
+            for _ in range(3):
+                self.assertEqual(self.ask("f"), "7074000\n")
+
     def test_6_hamlib_client_sets_the_mode_and_reads_the_sidebands_it_may_set(self):
         caps = self.rigctl("1")
         self.assertIn("Mode list: USB LSB", caps, "from the masks \\dump_state announces")
