@@ -18,6 +18,7 @@ import tempfile
 import unittest
 
 from net import free_port
+from other_machine import OtherMachine
 from settings_folder import write_settings
 
 PROGRAM = None
@@ -55,50 +56,17 @@ with socket.socket(family) as client:
 """ % LIMIT
 
 
-def run(*command):
-    subprocess.run(command, check=True, capture_output=True, text=True, timeout=LIMIT)
-
-
-class OtherMachine:
-    """A namespace and a veth pair into it; the host's end is addressed here."""
+class Clients(OtherMachine):
+    """The other machine, with one address of each family on the host's end
+    and two on the far one."""
 
     def __init__(self):
-        suffix = os.getpid() % 100000
-        self.name = f"tovirel-allow-{os.getpid()}"
-        self.host_end, self.far_end = f"tva{suffix}h", f"tva{suffix}n"
-
-    def __enter__(self):
-        run("ip", "netns", "add", self.name)
-        try:
-            run("ip", "link", "add", self.host_end, "type", "veth", "peer", "name", self.far_end)
-            run("ip", "link", "set", self.far_end, "netns", self.name)
-            run("ip", "addr", "add", f"{HOST_V4}/24", "dev", self.host_end)
-            run("ip", "-6", "addr", "add", f"{HOST_V6}/64", "dev", self.host_end, "nodad")
-            run("ip", "link", "set", self.host_end, "up")
-            for address in (f"{INSIDE_V4}/24", f"{OUTSIDE_V4}/24"):
-                self.inside("ip", "addr", "add", address, "dev", self.far_end)
-            for address in (f"{INSIDE_V6}/64", f"{OUTSIDE_V6}/64"):
-                self.inside("ip", "-6", "addr", "add", address, "dev", self.far_end, "nodad")
-            self.inside("ip", "link", "set", self.far_end, "up")
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
-
-    def __exit__(self, *_):
-        # The pair goes with the namespace; the host's end alone, if the move failed.
-        subprocess.run(["ip", "netns", "del", self.name], capture_output=True, timeout=LIMIT)
-        subprocess.run(["ip", "link", "del", self.host_end], capture_output=True, timeout=LIMIT)
-
-    def inside(self, *command):
-        run("ip", "netns", "exec", self.name, *command)
+        super().__init__("allow", [f"{HOST_V4}/24", f"{HOST_V6}/64"],
+                         [f"{INSIDE_V4}/24", f"{OUTSIDE_V4}/24", f"{INSIDE_V6}/64", f"{OUTSIDE_V6}/64"])
 
     def ask(self, source, host, port):
         """(the client's port, its answer or "closed"), from SOURCE inside."""
-        done = subprocess.run(["ip", "netns", "exec", self.name, sys.executable, "-c", CLIENT, source, host, str(port)],
-                              capture_output=True, text=True, timeout=2 * LIMIT)
-        if done.returncode != 0:
-            raise AssertionError(done.stderr)
+        done = self.run_inside(sys.executable, "-c", CLIENT, source, host, str(port), text=True, timeout=2 * LIMIT)
         client_port, answer = done.stdout.split("\n", 1)
         return int(client_port), answer
 
@@ -113,7 +81,7 @@ def ask_on_loopback(port):
 class ServeBeyondLoopback(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.machine = OtherMachine().__enter__()
+        cls.machine = Clients().__enter__()
 
     @classmethod
     def tearDownClass(cls):

@@ -13,6 +13,7 @@ import sys
 import time
 import unittest
 
+from other_machine import OtherMachine
 from page_service import LIMIT, WORDS, PageService, rigctl
 
 RECORDER = PROGRAM = None
@@ -61,42 +62,24 @@ def request(method, path, host, headers=(), body=b""):
     return ("\r\n".join(lines) + "\r\n\r\n").encode() + body
 
 
-class OtherMachine:
-    """A network namespace joined to this one by a veth pair."""
+class Phones(OtherMachine):
+    """The other machine, on a /24 of its own: `here` is the host's end."""
 
     def __init__(self):
-        tag = os.getpid() % 10000
-        self.namespace = f"tovirel-web-{tag}"
-        self.link = f"tvw{tag}a"
-        subnet = f"10.233.{tag % 250}"
+        subnet = f"10.233.{os.getpid() % 250}"
         self.here, self.there = f"{subnet}.1", f"{subnet}.2"
-        for command in (["ip", "netns", "add", self.namespace],
-                        ["ip", "link", "add", self.link, "type", "veth", "peer", "name", f"tvw{tag}b"],
-                        ["ip", "link", "set", f"tvw{tag}b", "netns", self.namespace],
-                        ["ip", "addr", "add", f"{self.here}/24", "dev", self.link],
-                        ["ip", "link", "set", self.link, "up"],
-                        ["ip", "netns", "exec", self.namespace, "ip", "addr", "add", f"{self.there}/24", "dev",
-                         f"tvw{tag}b"],
-                        ["ip", "netns", "exec", self.namespace, "ip", "link", "set", f"tvw{tag}b", "up"],
-                        ["ip", "netns", "exec", self.namespace, "ip", "link", "set", "lo", "up"]):
-            subprocess.run(command, check=True, capture_output=True, timeout=LIMIT)
+        super().__init__("web", [f"{self.here}/24"], [f"{self.there}/24"])
 
     def exchange(self, port, data):
-        run = subprocess.run(["ip", "netns", "exec", self.namespace, sys.executable, os.path.abspath(__file__),
-                              "--raw", self.here, str(port)], input=data, capture_output=True, timeout=LIMIT * 2)
-        if run.returncode != 0:
-            raise AssertionError(run.stderr.decode())
-        return run.stdout
-
-    def close(self):
-        subprocess.run(["ip", "link", "del", self.link], capture_output=True, timeout=LIMIT)
-        subprocess.run(["ip", "netns", "del", self.namespace], capture_output=True, timeout=LIMIT)
+        return self.run_inside(sys.executable, os.path.abspath(__file__), "--raw", self.here, str(port), input=data,
+                               timeout=LIMIT * 2).stdout
 
 
 @unittest.skipUnless(os.geteuid() == 0, "network namespaces need root")
 class Door(unittest.TestCase):
     def setUp(self):
-        self.other = OtherMachine()
+        self.other = Phones().__enter__()
+        self.addCleanup(self.other.__exit__)
         self.service = PageService(PROGRAM, RECORDER, web_host="0.0.0.0").start()
         self.port = self.service.web_port
         self.local_host = f"127.0.0.1:{self.port}"
@@ -105,7 +88,6 @@ class Door(unittest.TestCase):
 
     def tearDown(self):
         self.service.close()
-        self.other.close()
 
     def send(self, where, data):
         if where == "here":
