@@ -9,13 +9,12 @@ usage: display_lost_test.py LINE_RECORDER TOVIREL"""
 import os
 import pty
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import time
 
-from net import free_port
+from net import free_port, rigctl_line
+from settings_folder import settings_path, write_settings
 from x_window import wait_for
 
 LIMIT = 15
@@ -31,15 +30,9 @@ def start_xvfb():
     return server, f":{number}"
 
 
-def ask(port, line):
-    with socket.create_connection(("127.0.0.1", port), timeout=LIMIT) as client:
-        client.sendall(line.encode() + b"\n")
-        return client.recv(4096).decode()
-
-
 def answers(port):
     try:
-        return ask(port, "f")
+        return rigctl_line(port, "f", limit=LIMIT)
     except OSError:
         return None
 
@@ -47,11 +40,8 @@ def answers(port):
 def main():
     recorder, tovirel = (os.path.abspath(a) for a in sys.argv[1:3])
     folder = tempfile.TemporaryDirectory(prefix="tovirel-display-lost-")
-    settings = os.path.join(folder.name, "tovirel", "tovirel.ini")
-    os.makedirs(os.path.dirname(settings))
     master, slave = pty.openpty()
-    with open(settings, "w", encoding="utf-8") as file:
-        file.write(f"[setting]\nLanguage=ru\niP=7\nsB40=33\nPort={os.ttyname(slave)}\n")
+    write_settings(folder.name, f"[setting]\nLanguage=ru\niP=7\nsB40=33\nPort={os.ttyname(slave)}\n")
     server, display = start_xvfb()
     service = free_port()
     env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=folder.name, LD_PRELOAD=recorder,
@@ -59,7 +49,7 @@ def main():
     program = subprocess.Popen([tovirel, f"--rigctl={service}"], env=env, stderr=subprocess.PIPE, text=True)
     try:
         wait_for("the service", lambda: answers(service))
-        assert ask(service, "F 14074000") == "RPRT 0\n"
+        assert rigctl_line(service, "F 14074000", limit=LIMIT) == "RPRT 0\n"
         server.send_signal(signal.SIGKILL)
         server.wait(timeout=LIMIT)
         _, said = program.communicate(timeout=LIMIT)
@@ -71,7 +61,7 @@ def main():
             server.kill()
         os.close(master)
         os.close(slave)
-    with open(settings, encoding="utf-8") as file:
+    with open(settings_path(folder.name), encoding="utf-8") as file:
         saved = dict(line.strip().split("=", 1) for line in file if "=" in line)
     assert (saved.get("iP"), saved.get("sB20")) == ("14", "50"), f"the client's 14.06 kept: {saved}"
     folder.cleanup()
