@@ -11,7 +11,6 @@ usage: lost_port_wine_e2e.py RECORDER_LIBRARY WINE64_RUN TOVIREL_EXE"""
 import os
 import pty
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -19,33 +18,23 @@ import time
 import unittest
 
 import decode_lines
-from net import free_port
+from net import free_port, rigctl_line
+from x_window import wait_for
 
 RECORDER = WINE64_RUN = TOVIREL = None
 WORD_7_00 = "000001111010100011001001"
 WORD_7_16 = "000001100110100011001001"
 START_LIMIT_S = 60
+WAIT_S = 30  # a bound on waiting: Wine is slow on a busy machine
 
 
 def ask(service, line):
-    with socket.create_connection(("127.0.0.1", service), timeout=30) as client:
-        client.sendall(line.encode("ascii") + b"\n")
-        return client.recv(4096).decode("ascii")
+    return rigctl_line(service, line, limit=WAIT_S)
 
 
 def message_boxes():
     found = subprocess.run(["xdotool", "search", "--name", "^tovirel$"], capture_output=True, text=True)
     return found.stdout.split()
-
-
-def wait_for(what, found, limit=30):
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        value = found()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"never saw {what}")
 
 
 def words_since(record, before):
@@ -91,7 +80,7 @@ class ThePortWatcher(unittest.TestCase):
         self.assertEqual(ask(self.service, "F 7160000"), "RPRT 0\n", "the port is open at the start")
 
         os.close(master)
-        box = wait_for("the loss told in a box, with nobody writing", message_boxes)
+        box = wait_for("the loss told in a box, with nobody writing", message_boxes, WAIT_S)
         self.assertEqual(len(box), 1)
         self.assertEqual(ask(self.service, "F 7074000"), "RPRT -6\n", "answered while the box is up")
         self.assertEqual(ask(self.service, "f"), "7160000\n", "a refused set changes nothing clients read")
@@ -103,7 +92,8 @@ class ThePortWatcher(unittest.TestCase):
         os.close(slave)
         os.rename(link + ".new", link)
         returned = time.monotonic()
-        words = wait_for("the word on show, on the port that came back", lambda: words_since(self.record, before))
+        words = wait_for("the word on show, on the port that came back", lambda: words_since(self.record, before),
+                         WAIT_S)
         self.assertEqual(words[:1], [WORD_7_16])
         print(f"\nthe port that came back got the word on show after {time.monotonic() - returned:.2f} s",
               file=sys.stderr)
@@ -123,7 +113,7 @@ class ThePortWatcher(unittest.TestCase):
         os.symlink("/dev/null", device)
         self.addCleanup(lambda: os.path.lexists(device) and os.unlink(device))
         self.start(com)
-        box = wait_for("the refused setup told in a box", message_boxes)
+        box = wait_for("the refused setup told in a box", message_boxes, WAIT_S)
         self.assertEqual(ask(self.service, "F 7160000"), "RPRT -6\n", "the port is not open")
         self.assertEqual(ask(self.service, "f"), "7000000\n")
 
@@ -132,7 +122,7 @@ class ThePortWatcher(unittest.TestCase):
         os.symlink(os.ttyname(slave), device + ".new")
         os.rename(device + ".new", device)
         os.close(slave)
-        words = wait_for("the word on show once the port sets up", lambda: words_since(self.record, 0))
+        words = wait_for("the word on show once the port sets up", lambda: words_since(self.record, 0), WAIT_S)
         self.assertEqual(words[:1], [WORD_7_00])
         self.assertEqual(ask(self.service, "F 7160000"), "RPRT 0\n")
         self.assertEqual(message_boxes(), box, "one box, none for the retries")
