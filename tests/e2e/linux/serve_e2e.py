@@ -20,7 +20,7 @@ import time
 import unittest
 
 import decode_lines
-from net import free_port
+from net import free_port, keepalive_seconds
 from settings_folder import settings_folder
 
 RECORDER = PROGRAM = None
@@ -259,12 +259,8 @@ class Serve(unittest.TestCase):
         self.start()
         client = Client(self.service_port)
         self.assertEqual(client.ask("t"), "0\n")
-        sockets = subprocess.run(["ss", "-tnoH", "state", "established", f"( sport = :{self.service_port} )"],
-                                 capture_output=True, text=True, timeout=LIMIT).stdout
-        # ss writes the time left as 59sec, or as 1min when a whole minute is left.
-        timer = re.search(r"timer:\(keepalive,(\d+)(sec|min),0\)", sockets)
-        self.assertIsNotNone(timer, sockets)
-        seconds = int(timer[1]) * (60 if timer[2] == "min" else 1)
+        seconds, sockets = keepalive_seconds(self.service_port)
+        self.assertIsNotNone(seconds, sockets)
         self.assertTrue(50 <= seconds <= 60, "probed after a minute idle: " + sockets)
         client.close()
         self.stop()

@@ -20,7 +20,7 @@ import time
 import unittest
 
 import decode_lines
-from net import free_port
+from net import free_port, keepalive_seconds
 
 RECORDER = WINE64_RUN = TOVIREL = None
 WORD_7_16 = "000001100110100011001001"
@@ -207,12 +207,8 @@ class HamlibClientOnTheWindowsProgram(unittest.TestCase):
     def test_8_clients_are_kept_alive_by_tcp(self):
         with self.connect() as client:
             self.assertEqual(self.exchange(client, b"t\n", b"\n"), "0\n")
-            sockets = subprocess.run(["ss", "-tnoH", "state", "established", "( sport = :%d )" % self.port],
-                                     capture_output=True, text=True, timeout=30).stdout
-        # ss writes the time left as 59sec, or as 1min when a whole minute is left.
-        timer = re.search(r"timer:\(keepalive,(\d+)(sec|min),0\)", sockets)
-        self.assertIsNotNone(timer, sockets)
-        seconds = int(timer[1]) * (60 if timer[2] == "min" else 1)
+            seconds, sockets = keepalive_seconds(self.port, limit=30)
+        self.assertIsNotNone(seconds, sockets)
         self.assertTrue(50 <= seconds <= 60, "probed after a minute idle: " + sockets)
 
     def test_9_a_client_outside_the_allow_list_is_closed_unanswered(self):
