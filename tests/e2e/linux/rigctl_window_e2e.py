@@ -21,6 +21,7 @@ import time
 
 import decode_lines
 from net import free_port, rigctl_line
+from page_service import fetch
 from x_window import BOX_TITLE, TITLE, Window, expect_copied, layout_points as read_points, output, selection, wait_for, windows
 
 WORD_700 = "000001111010100011001001"
@@ -95,11 +96,9 @@ def the_page_beside_the_window(tovirel, points, close_window, folder, recorder, 
             window.click("Button5")
             events_until(stream, '"frequency":"7.160000"')
             display_before = window.picture("Edit1")
-            with socket.create_connection(("127.0.0.1", page), timeout=LIMIT) as tap:
-                tap.sendall((f"POST /tap?reply=text HTTP/1.1\r\nHost: 127.0.0.1:{page}\r\n"
-                             f"Origin: http://127.0.0.1:{page}\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                             "Content-Length: 10\r\nConnection: close\r\n\r\nhz=7080000").encode())
-                assert tap.recv(4096).startswith(b"HTTP/1.1 200 "), "the tap taken"
+            tap = fetch(f"http://127.0.0.1:{page}/tap?reply=text", "POST", "hz=7080000",
+                        {"Origin": f"http://127.0.0.1:{page}"})
+            assert tap.status == 200, ("the tap taken", tap.status, tap.body)
             events_until(stream, '"frequency":"7.080000"')
             wait_for("the window to follow the page", lambda: window.picture("Edit1") != display_before)
             wait_for("the 7.08 word", lambda: successful_words(record, 0)[-1:] == [WORD_708])
