@@ -8,12 +8,12 @@ import signal
 import socket
 import subprocess
 import tempfile
-import threading
 import time
 import urllib.parse
 
 import decode_lines
 from net import free_port, rigctl_line
+from process_lines import collect_lines
 from settings_folder import LANGUAGE_VARIABLES, settings_path, write_settings
 
 LIMIT = 15  # seconds: only stops a hang
@@ -63,11 +63,7 @@ class PageService:
         if not first:
             raise AssertionError("serve did not start: " + self.process.stderr.read())
         self.out_lines.append(first)
-        self.readers = [threading.Thread(target=lambda stream=stream, lines=lines: lines.extend(stream), daemon=True)
-                        for stream, lines in ((self.process.stdout, self.out_lines),
-                                              (self.process.stderr, self.err_lines))]
-        for reader in self.readers:
-            reader.start()
+        self.readers = collect_lines(self.process, self.out_lines, self.err_lines)
         self.wait_for(lambda: any("http://" in line for line in self.out_lines), "the page's address")
         return self
 

@@ -21,6 +21,7 @@ import unittest
 
 import decode_lines
 from net import free_port, keepalive_seconds
+from process_lines import collect_lines
 from settings_folder import settings_folder
 
 RECORDER = PROGRAM = None
@@ -120,14 +121,9 @@ class Serve(unittest.TestCase):
         first = self.program.stdout.readline()
         self.assertIn(f"{host or '127.0.0.1'}:{self.service_port}", first,
                       self.program.stderr.read() if not first else first)
-        # The journal is read as it is written: a full pipe would stop the service.
         self.out_lines, self.err_lines = [], []
         self.err_taken = 0
-        self.readers = [threading.Thread(target=lambda stream=stream, lines=lines: lines.extend(stream), daemon=True)
-                        for stream, lines in ((self.program.stdout, self.out_lines),
-                                              (self.program.stderr, self.err_lines))]
-        for reader in self.readers:
-            reader.start()
+        self.readers = collect_lines(self.program, self.out_lines, self.err_lines)
         return first
 
     def stop(self):
