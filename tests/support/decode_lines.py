@@ -5,6 +5,7 @@ checks that every line state inside a word is held long enough.
 A word is framed by RTS; each rising clock (break on) takes DTR as its bit.
 Inside a frame every state is held until the next call, except the final
 DTR clear, which RTS follows at once."""
+import os
 import sys
 
 DTR, RTS = 0x002, 0x004  # TIOCM_DTR, TIOCM_RTS
@@ -53,6 +54,14 @@ def decode(events):
             frame = None
         rts = rts_now
     return words, (min(holds) if holds else None), short
+
+
+def words_since(path, since=0):
+    """The words of the line calls that worked, from event `since` on; none
+    before the record is there."""
+    if not os.path.exists(path):
+        return []
+    return decode([event for event in read_record(path)[since:] if event[3] == 0])[0]
 
 
 def main():

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The word decoder against small records whose words and holds are known."""
 import os
-import sys
+import tempfile
 import unittest
 
-from decode_lines import decode
+from decode_lines import decode, words_since
 
 US = 1000
 DTR, RTS = 2, 4
@@ -51,6 +51,22 @@ class Decode(unittest.TestCase):
             (240 * US, "TIOCMSET", 0, 0),
         ]
         self.assertEqual(decode(events)[0], ["1"])
+
+
+class WordsSince(unittest.TestCase):
+    def test_the_words_of_the_calls_that_worked_from_an_event_on(self):
+        first, second = word_events("10"), word_events("01", start=10_000 * US)
+        refused = [(time, request, mask, -1) for time, request, mask, _ in word_events("11", start=20_000 * US)]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "lines.record")
+            self.assertEqual(words_since(path), [], "none before the record is there")
+            with open(path, "w", encoding="ascii") as record:
+                record.writelines(" ".join(map(str, event)) + "\n" for event in first + second + refused)
+            # (from event, the words)
+            cases = [(0, ["10", "01"]), (len(first), ["01"]), (len(first) + len(second), [])]
+            for since, words in cases:
+                with self.subTest(since=since):
+                    self.assertEqual(words_since(path, since), words)
 
 
 if __name__ == "__main__":

@@ -51,7 +51,7 @@ def network_tunes_the_window(tovirel, points, close_window, folder, recorder, po
         window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
         expect_copied(" 7.000000")
         # The board is tuned to the channel on show at start, with no click.
-        wait_for("the word on show at start", lambda: os.path.exists(record) and successful_words(record, 0) == [WORD_700])
+        wait_for("the word on show at start", lambda: decode_lines.words_since(record) == [WORD_700])
         display_before = window.picture("Edit1")
         subprocess.run(["xclip", "-selection", "clipboard"], input="the user's text", text=True, check=True)
         wait_for("the user's clipboard", lambda: selection("clipboard") == "the user's text")
@@ -101,7 +101,7 @@ def the_page_beside_the_window(tovirel, points, close_window, folder, recorder, 
             assert tap.status == 200, ("the tap taken", tap.status, tap.body)
             events_until(stream, '"frequency":"7.080000"')
             wait_for("the window to follow the page", lambda: window.picture("Edit1") != display_before)
-            wait_for("the 7.08 word", lambda: successful_words(record, 0)[-1:] == [WORD_708])
+            wait_for("the 7.08 word", lambda: decode_lines.words_since(record)[-1:] == [WORD_708])
         output(close_window, window.id)
         assert program.wait(timeout=LIMIT) == 0
     finally:
@@ -209,12 +209,6 @@ def allow_list_keeps_out_and_a_bad_one_is_told(tovirel, points, close_window, fo
             program.kill()
 
 
-def successful_words(record, since):
-    """The words of the line calls that worked, from event `since` on."""
-    events = [event for event in decode_lines.read_record(record)[since:] if event[3] == 0]
-    return decode_lines.decode(events)[0]
-
-
 def lost_port_is_told_and_taken_back(tovirel, points, close_window, folder, recorder):
     """An adapter pulled out with nobody writing, then put back."""
     record = os.path.join(folder, "lost.record")
@@ -243,7 +237,7 @@ def lost_port_is_told_and_taken_back(tovirel, points, close_window, folder, reco
         before = len(decode_lines.read_record(record))
         os.rename(link + ".new", link)
         wait_for("the word on show on the new port, the box still up",
-                 lambda: successful_words(record, before) == [WORD_716])
+                 lambda: decode_lines.words_since(record, before) == [WORD_716])
         assert windows(BOX_TITLE) == box, "no second box"
         assert ask(service, "F 7074000") == "RPRT 0\n"
         output("xdotool", "windowfocus", "--sync", box[0], "key", "Return")
@@ -281,7 +275,7 @@ def missing_port_box_holds_nothing(tovirel, points, close_window, folder, record
         os.symlink(os.ttyname(slave), link)
         os.close(slave)
         wait_for("the word on show on the port that appeared",
-                 lambda: os.path.exists(record) and successful_words(record, 0) == [WORD_700])
+                 lambda: decode_lines.words_since(record) == [WORD_700])
         assert ask(service, "F 7160000") == "RPRT 0\n", "the box up holds neither the service nor the watcher"
         assert windows(BOX_TITLE) == box, "one box"
         output("xdotool", "windowfocus", "--sync", box[0], "key", "Return")

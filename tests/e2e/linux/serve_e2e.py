@@ -446,8 +446,7 @@ class Serve(unittest.TestCase):
         """The words clocked out whole after event `before`, once there are any."""
         started = time.monotonic()
         while time.monotonic() - started < limit:
-            events = [event for event in self.recorded()[before:] if event[3] == 0]
-            words = decode_lines.decode(events)[0]
+            words = decode_lines.words_since(self.record, before)
             if words:
                 return words, time.monotonic() - started
             time.sleep(0.05)

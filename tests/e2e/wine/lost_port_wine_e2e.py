@@ -37,14 +37,6 @@ def message_boxes():
     return found.stdout.split()
 
 
-def words_since(record, before):
-    """The words clocked out whole after event `before`."""
-    if not os.path.exists(record):
-        return []
-    events = [event for event in decode_lines.read_record(record)[before:] if event[3] == 0]
-    return decode_lines.decode(events)[0]
-
-
 def recorded(record):
     return len(decode_lines.read_record(record)) if os.path.exists(record) else 0
 
@@ -92,8 +84,8 @@ class ThePortWatcher(unittest.TestCase):
         os.close(slave)
         os.rename(link + ".new", link)
         returned = time.monotonic()
-        words = wait_for("the word on show, on the port that came back", lambda: words_since(self.record, before),
-                         WAIT_S)
+        words = wait_for("the word on show, on the port that came back",
+                         lambda: decode_lines.words_since(self.record, before), WAIT_S)
         self.assertEqual(words[:1], [WORD_7_16])
         print(f"\nthe port that came back got the word on show after {time.monotonic() - returned:.2f} s",
               file=sys.stderr)
@@ -122,7 +114,8 @@ class ThePortWatcher(unittest.TestCase):
         os.symlink(os.ttyname(slave), device + ".new")
         os.rename(device + ".new", device)
         os.close(slave)
-        words = wait_for("the word on show once the port sets up", lambda: words_since(self.record, 0), WAIT_S)
+        words = wait_for("the word on show once the port sets up", lambda: decode_lines.words_since(self.record),
+                         WAIT_S)
         self.assertEqual(words[:1], [WORD_7_00])
         self.assertEqual(ask(self.service, "F 7160000"), "RPRT 0\n")
         self.assertEqual(message_boxes(), box, "one box, none for the retries")
