@@ -1,6 +1,6 @@
 # Builds the Debian package with CPack into a temporary folder, unpacks it
-# with dpkg-deb and checks its files, its manual pages' words, the armhf
-# package's preinst, its dependencies and that the binary inside runs. Run
+# with dpkg-deb and checks its files, its manual pages' words (amd64's), the
+# armhf package's preinst, its dependencies and that the binary inside runs. Run
 # as: cmake -DBUILD_DIR=... -DVERSION=... [-DARCH=arm64 -DRUNNER="qemu-run
 # aarch64"] -P check_deb.cmake (RUNNER runs another architecture's binary
 # here).
@@ -60,11 +60,15 @@ foreach(linked "libfltk" "libstdc++" "libgcc")
 endforeach()
 
 # The manual pages as man shows them: their sources' words, none run together.
+# The pages are the same in every architecture's package; the release check
+# reads each package's.
 find_program(PYTHON NAMES python3 REQUIRED)
 set(tests ${CMAKE_CURRENT_LIST_DIR}/../tests)
-must_succeed("the manual pages do not show their sources' words"
-             ${PYTHON} ${tests}/release/man_words.py ${work}/root/usr/share/man/man1/tovirel.1.gz
-             ${work}/root/usr/share/man/ru/man1/tovirel.1.gz)
+if(ARCH STREQUAL amd64)
+  must_succeed("the manual pages do not show their sources' words"
+               ${PYTHON} ${tests}/release/man_words.py ${work}/root/usr/share/man/man1/tovirel.1.gz
+               ${work}/root/usr/share/man/ru/man1/tovirel.1.gz)
+endif()
 
 # Only the armhf package has a preinst: it turns ARMv6 boards away.
 must_succeed("dpkg-deb could not unpack the control files of ${deb}" dpkg-deb -e ${deb} ${work}/control)
