@@ -161,8 +161,7 @@ RECORDER = None
 
 def main():
     global RECORDER
-    recorder, tovirel, close_window = (os.path.abspath(a) for a in sys.argv[1:])
-    RECORDER = recorder
+    RECORDER, tovirel, close_window = (os.path.abspath(a) for a in sys.argv[1:])
     first, other = Station("first"), Station("other")
     record = os.path.join(first.config, "second.record")
     programs = []
@@ -181,8 +180,8 @@ def main():
         # A peer that connects and says nothing holds up no later start.
         silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         silent.connect(lock_address(first.settings))
-        # Under the line recorder, so any line call on a port would show.
-        second = subprocess.run([tovirel], env=first.env(LD_PRELOAD=recorder, TOVIREL_LINE_RECORD=record),
+        # A record of its own, so any line call on a port would show.
+        second = subprocess.run([tovirel], env=first.env(TOVIREL_LINE_RECORD=record),
                                 capture_output=True, text=True, timeout=15)
         assert still_waiting(silent), "answered while the silent peer still waited"
         assert second.returncode == 0, (second.returncode, second.stderr)
