@@ -5,7 +5,6 @@ import http.client
 import os
 import pty
 import signal
-import socket
 import subprocess
 import tempfile
 import time

@@ -8,7 +8,6 @@ dropped down). FLTK's ~/.fltk preferences folder is never made.
 
 usage: window_test.py TOVIREL LAYOUT_POINTS CLOSE_WINDOW --dpi N --close button|sigterm"""
 import argparse
-import fcntl
 import os
 import pty
 import signal
