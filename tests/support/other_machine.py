@@ -11,7 +11,7 @@ def run(*command, **options):
     done = subprocess.run(command, capture_output=True, timeout=options.pop("timeout", LIMIT), **options)
     if done.returncode != 0:
         said = done.stderr if isinstance(done.stderr, str) else done.stderr.decode(errors="replace")
-        raise AssertionError(f"{command[0]} ended with status {done.returncode}: {said}")
+        raise AssertionError(f"{' '.join(command)[:100]} ended with status {done.returncode}: {said}")
     return done
 
 
