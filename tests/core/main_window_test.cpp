@@ -87,6 +87,29 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndOpensTheDefaultPort) {
     EXPECT_EQ(sentWords(), (std::vector<std::string>{"000001111010100011001001", "000001111010100011001001"}));
 }
 
+// The service starts on the settings and the port the show handler left,
+// whether it was asked for before the window showed or after.
+TEST_F(MainWindowTest, WhatWaitsForTheShowRunsOnceTheShowHandlerIsDone) {
+    for (const bool askedBeforeShown : {true, false}) {
+        SCOPED_TRACE(askedBeforeShown ? "asked before" : "asked after");
+        log.clear();
+        MainWindow shownWindow{{controls, dialogs, clipboard, port, store}};
+        int runs = 0;
+        std::vector<std::string> logWhenRun;
+        const auto next = [&] {
+            ++runs;
+            logWhenRun = log;
+        };
+        if (askedBeforeShown) shownWindow.whenShown(next);
+        EXPECT_EQ(runs, 0) << "not before the window shows";
+        shownWindow.windowShown();
+        if (!askedBeforeShown) shownWindow.whenShown(next);
+        EXPECT_EQ(runs, 1);
+        ASSERT_NE(std::find(log.begin(), log.end(), "open COM1"), log.end());
+        EXPECT_EQ(logWhenRun, log) << "the port opened and the word on show went out first";
+    }
+}
+
 TEST_F(MainWindowTest, ButtonsAreWiredToTheirActions) {
     show();
     struct Case {
