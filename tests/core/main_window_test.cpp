@@ -330,7 +330,9 @@ TEST_F(MainWindowTest, TheServiceBesideTheWindowStartsOrSaysWhyNot) {
         {"0", std::nullopt, false, {}},
         {"4532", "127.0.0.1:4532: address in use", false,
          {"Служба частоты не запустилась на 127.0.0.1:4532: address in use. Tovirel работает без неё."}},
-        {"abc", std::nullopt, false, {}},
+        {"abc", std::nullopt, false,
+         {"Служба частоты (rigctld) выключена: Rigctl=abc: нужен номер порта (4532) или адрес и порт "
+          "(192.168.1.10:4532, [::1]:4532, localhost:4532)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -344,9 +346,7 @@ TEST_F(MainWindowTest, TheServiceBesideTheWindowStartsOrSaysWhyNot) {
         EXPECT_EQ(listens, c.listens);
         EXPECT_EQ(asked, setting.enabled && setting.problem.empty() ? 1 : 0);
         EXPECT_TRUE(dialogs.messages.empty()) << "no box inside the start";
-        std::vector<std::string> expected = c.boxes;
-        if (!setting.problem.empty()) expected = {"Служба частоты (rigctld) выключена: " + setting.problem};
-        EXPECT_EQ(boxes().messages, expected);
+        EXPECT_EQ(boxes().messages, c.boxes);
     }
 }
 
