@@ -73,7 +73,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         form.show(showCommand);
         rigctl::SessionRig rig(window.session());
         std::unique_ptr<win32::RigctlListener> service;
-        form.whenShown([&] { service = startFrequencyService(form, rig, window); });
+        window.whenShown([&] { service = startFrequencyService(form, rig, window); });
         runMessageLoop(form);
         form.destroy();
     } catch (const std::exception& error) {

@@ -89,22 +89,22 @@ std::optional<CommandLine> parse(const std::vector<std::string>& args) {
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err) {
     posix::PosixSerialPort port;
-    const auto portOwner = [&settingsPath](const std::string& portName) -> std::optional<SettingsOwner> {
-        auto owner = posix::SocketInstanceLock(settingsPath).owner();
-        if (owner && posix::samePort(owner->port, portName)) return owner;
-        return std::nullopt;
+    const TuneCommandSystem system{
+        port,
+        [&settingsPath] { return posix::SocketInstanceLock(settingsPath).owner(); },
+        posix::samePort,
     };
-    return runTuneCommand(args, settingsPath, out, err, port, portOwner);
+    return runTuneCommand(args, settingsPath, out, err, system);
 }
 
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
-                   std::ostream& err, SerialPort& port, const PortOwner& portOwner) {
+                   std::ostream& err, const TuneCommandSystem& system) {
     const auto line = parse(args);
     if (!line) {
         err << i18n::text(i18n::Msg::TuneUsage) << '\n';
         return kTuneBadCommandLine;
     }
-    HeadlessSession tuner(settingsPath, port, err);
+    HeadlessSession tuner(settingsPath, system.port, err);
     const char separator = decimalSeparator(tuner.displayChoices().separatorIndex);
     const auto hz = megahertzTextHz(line->frequency);
     const auto choice = hz ? channelForFrequency(*hz) : std::nullopt;
@@ -115,7 +115,8 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
         return kTunePortNotOpened;
     }
     // Asked before opening: the holder's lock on the port would only say "busy".
-    if (const auto owner = portOwner && !portName->empty() ? portOwner(*portName) : std::nullopt) {
+    if (const auto owner = system.owner && !portName->empty() ? system.owner() : std::nullopt;
+        owner && system.sameDevice(owner->port, *portName)) {
         err << (owner->kind == OwnerKind::Window ? i18n::text(i18n::Msg::TunePortHeldByWindow, *portName)
                                                   : i18n::text(i18n::Msg::TunePortHeldByServe, *portName, owner->processId))
             << '\n';

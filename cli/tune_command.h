@@ -35,12 +35,18 @@ std::string tuneHelp();
 // keeps the band and channel in the settings file for the window's next start.
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
                    std::ostream& err);
-// The program holding the same settings file (the window or `tovirel
-// serve`) when it has this port open.
-using PortOwner = std::function<std::optional<SettingsOwner>(const std::string& portName)>;
 
-// The same over a port and a holder of the caller's.
+// What the command asks of the system, so a test can stand in for it.
+struct TuneCommandSystem {
+    SerialPort& port;
+    // The program of this user holding the settings file (the window or
+    // `tovirel serve`), if one runs; none given, nobody is asked.
+    std::function<std::optional<SettingsOwner>()> owner = {};
+    // Whether the holder's port and the one asked for are one device.
+    std::function<bool(const std::string& held, const std::string& asked)> sameDevice = {};
+};
+
 int runTuneCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
-                   std::ostream& err, SerialPort& port, const PortOwner& portOwner = {});
+                   std::ostream& err, const TuneCommandSystem& system);
 
 }  // namespace tovirel::cli

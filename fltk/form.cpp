@@ -337,15 +337,6 @@ void Form::runWindowShown() {
     if (shownHandlerRan_ || behaviour_ == nullptr) return;
     shownHandlerRan_ = true;
     behaviour_->windowShown();
-    if (afterShow_) std::exchange(afterShow_, nullptr)();
-}
-
-void Form::whenShown(std::function<void()> next) {
-    if (shownHandlerRan_) {
-        next();
-        return;
-    }
-    afterShow_ = std::move(next);
 }
 
 void Form::close() {

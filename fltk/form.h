@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,8 +48,6 @@ public:
 
     // Shows the window; the show handler runs once it is on the screen.
     void show();
-    // Runs once the window's shown handler has run, or at once if it has.
-    void whenShown(std::function<void()> next);
     // Ends the event loop the way the window's close button does.
     void close();
 
@@ -100,7 +97,6 @@ private:
     std::vector<std::string> portNames_;
     std::vector<Fl_Menu_Item> portItems_;
     ui::MainWindow* behaviour_ = nullptr;
-    std::function<void()> afterShow_;
     bool shownHandlerRan_ = false;
     std::unique_ptr<Fl_Double_Window> window_;
     std::array<Fl_Widget*, ui::kControlCount> widgets_{};

@@ -144,7 +144,7 @@ int runWindowProgram(const std::string& title, const WindowOptions& options) {
         const posix::InstanceAnswering answers(
             lock, loop, {OwnerKind::Window, [&port] { return port.openPath(); }, [&form] { bringForward(form); }});
         std::optional<WindowService> service;
-        form.whenShown([&] { service.emplace(window, loop, options, settingsPath); });
+        window.whenShown([&] { service.emplace(window, loop, options, settingsPath); });
         // Whatever ends the program, the choices of the session are kept.
         whenDisplayLost([&window] {
             if (const auto problem = window.displayLost()) std::cerr << *problem << '\n';

@@ -24,7 +24,7 @@ SerialLink::SerialLink(SerialPort& port, PortView& view, Pause pause)
 
 PortOpening SerialLink::openPort() {
     chosenName_ = view_.portBoxText();
-    const PortOpening opening = port_.open(chosenName_);
+    const PortOpening opening = openChosenPort();
     if (opening.result == PortOpening::Result::Ready) {
         setState(PortState::Open);
         return opening;
@@ -51,6 +51,13 @@ void SerialLink::forgetPort() {
     port_.close();
     chosenName_.clear();
     setState(PortState::NotChosen);
+}
+
+// Also a port that did not open: lowering its lines may have been refused
+// before it was found busy or refused its setup.
+PortOpening SerialLink::openChosenPort() {
+    toldLineProblems_.clear();
+    return port_.open(chosenName_);
 }
 
 // A name the box cannot hold is no port to wait for.
@@ -83,7 +90,7 @@ void SerialLink::tick() {
 
 // Quietly: the user has been told once already.
 bool SerialLink::tryAgain() {
-    const PortOpening opening = port_.open(chosenName_);
+    const PortOpening opening = openChosenPort();
     if (opening.result != PortOpening::Result::Ready) {
         port_.close();
         return false;
@@ -116,7 +123,7 @@ bool SerialLink::checkLines() {
         case LineProblem::Kind::None: return true;
         case LineProblem::Kind::BreakRefused:
         case LineProblem::Kind::CallFailed:
-            if (!problem.message.empty()) view_.showMessage(problem.message);
+            if (toldLineProblems_.insert(problem.kind).second) view_.showMessage(problem.message);
             return false;
         case LineProblem::Kind::DeviceGone: loseDevice(); return false;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -71,8 +72,7 @@ struct LineProblem {
     };
     Kind kind = Kind::None;
     // The platform's words for the user, with the call's name and the
-    // system's error; told once per opened port, so empty when there is
-    // nothing new to tell.
+    // system's error; empty for a device gone.
     std::string message;
 };
 
@@ -161,6 +161,8 @@ public:
     bool canSend() const override { return state_ == PortState::Open; }
 
 private:
+    // Each port opened is a new port: its line problems are told again.
+    PortOpening openChosenPort();
     // False when the word did not reach the board.
     bool checkLines();
     void loseDevice();
@@ -177,6 +179,8 @@ private:
     std::string chosenName_;
     PortState state_ = PortState::NotChosen;
     LineProblem::Kind lastLineProblem_ = LineProblem::Kind::None;
+    // The kinds of line problem the user has heard of since the port opened.
+    std::set<LineProblem::Kind> toldLineProblems_;
     bool portTellsWhenGone_ = false;
 };
 

@@ -137,9 +137,7 @@ PortOpening PosixSerialPort::open(std::string_view portName) {
     fd_ = fd;
     devicePath_ = *path;
     breakRefused_ = false;
-    breakRefusalTold_ = false;
     callFailure_.clear();
-    callFailureTold_ = false;
     deviceGone_ = false;
     // The kernel raised both lines on open; the board must see them idle.
     setDtr(false);
@@ -228,14 +226,10 @@ void PosixSerialPort::close() {
 LineProblem PosixSerialPort::takeLineProblem() {
     if (deviceGone_) return {LineProblem::Kind::DeviceGone, {}};
     if (!callFailure_.empty()) {
-        std::string message = std::exchange(callFailure_, {});
-        if (std::exchange(callFailureTold_, true)) message.clear();
         breakRefused_ = false;
-        return {LineProblem::Kind::CallFailed, message};
+        return {LineProblem::Kind::CallFailed, std::exchange(callFailure_, {})};
     }
-    if (!breakRefused_) return {};
-    breakRefused_ = false;
-    if (std::exchange(breakRefusalTold_, true)) return {LineProblem::Kind::BreakRefused, {}};
+    if (!std::exchange(breakRefused_, false)) return {};
     return {LineProblem::Kind::BreakRefused, breakRefusedMessage(devicePath_)};
 }
 
@@ -258,8 +252,7 @@ void PosixSerialPort::setBreak(bool on) {
 // An unplugged adapter, or a terminal whose other end hung up, fails every
 // call with one of these. Some USB adapters cannot hold a break. Anything
 // else (a pseudo-terminal has no modem lines at all) is no unplug, but the
-// word did not go out whole. The word goes on regardless; the user hears
-// of each kind once per opened port.
+// word did not go out whole. The word goes on regardless.
 void PosixSerialPort::lineCallFailed(int error, std::string_view call, bool breakCall) {
     if (error == EIO || error == ENXIO || error == ENODEV) {
         deviceGone_ = true;

@@ -55,7 +55,7 @@ private:
     PortOpening configure();
     void setModemLine(int line, bool on);
     // A failed line call: the device gone, an adapter that cannot hold a
-    // break, or any other refusal, which the user hears of once.
+    // break, or any other refusal.
     void lineCallFailed(int error, std::string_view call, bool breakCall);
     void watchDescriptor();
     void lookAtDevice();
@@ -67,9 +67,7 @@ private:
     int fd_ = -1;
     std::string devicePath_;
     bool breakRefused_ = false;
-    bool breakRefusalTold_ = false;
     std::string callFailure_;
-    bool callFailureTold_ = false;
     bool deviceGone_ = false;
 };
 

@@ -21,10 +21,6 @@ using Ports = SettingsFormat::Ports;
 struct Target {
     TunerState& state;
     SettingsView& view;
-    std::optional<std::string>& rigctl;
-    std::optional<std::string>& rigctlAllow;
-    std::optional<std::string>& web;
-    std::optional<std::string>& language;
     bool& portChosen;
 };
 
@@ -35,9 +31,22 @@ struct IntegerKey {
 };
 
 struct TextKey {
-    std::optional<std::string_view> defaultValue;  // none: a missing key changes nothing
+    std::string_view defaultValue;
     void (*apply)(const Target&, std::string_view);
     std::string (*current)(const Target&);
+};
+
+// The keys only the user writes, as a load found them.
+struct UserTexts {
+    std::optional<std::string> rigctl;
+    std::optional<std::string> rigctlAllow;
+    std::optional<std::string> web;
+    std::optional<std::string> language;
+};
+
+// Read, never written: the file keeps the user's words.
+struct UserTextKey {
+    std::optional<std::string> UserTexts::*text;
 };
 
 // The port box's text, which each program reads and writes by its own rule.
@@ -45,7 +54,7 @@ struct PortTextKey {};
 
 struct Key {
     SettingsKeyDocument doc;
-    std::variant<IntegerKey, TextKey, PortTextKey> kind;
+    std::variant<IntegerKey, TextKey, PortTextKey, UserTextKey> kind;
 };
 
 int indexWithin(std::int32_t index, std::size_t count) {
@@ -115,8 +124,7 @@ const Key kKeys[] = {
       "Служба частоты: порт (`4532`) на 127.0.0.1 или *АДРЕС*:*ПОРТ* с адресом IPv4, `localhost` или IPv6 в скобках "
       "(`[::1]`); `0` или без ключа \u2014 выключена",
       User},
-     TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.rigctl = std::string(text); },
-             [](const Target& t) { return t.rigctl.value_or(std::string()); }}},
+     UserTextKey{&UserTexts::rigctl}},
     {{"RigctlAllow",
       "Who may use the frequency service when it listens beyond loopback: addresses and ranges, IPv4 and IPv6, "
       "separated by commas or spaces (`192.168.1.0/24, fd00::/8, 10.0.0.7`); 127.0.0.1 and ::1 always may; none "
@@ -125,24 +133,21 @@ const Key kKeys[] = {
       "IPv4 и IPv6 через запятую или пробел (`192.168.1.0/24, fd00::/8, 10.0.0.7`); 127.0.0.1 и ::1 допускаются "
       "всегда; без ключа \u2014 любой, кто достучится до порта",
       User},
-     TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.rigctlAllow = std::string(text); },
-             [](const Target& t) { return t.rigctlAllow.value_or(std::string()); }}},
+     UserTextKey{&UserTexts::rigctlAllow}},
     {{"Web",
       "The Linux program's page for a phone: a port (`8532`) on 127.0.0.1, or *ADDRESS*:*PORT* as for `Rigctl`; "
       "`0` or none turns it off",
       "Страница программы для Linux для телефона: порт (`8532`) на 127.0.0.1 или *АДРЕС*:*ПОРТ*, как у `Rigctl`; "
       "`0` или без ключа \u2014 выключена",
       User},
-     TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.web = std::string(text); },
-             [](const Target& t) { return t.web.value_or(std::string()); }}},
+     UserTextKey{&UserTexts::web}},
     {{kLanguageKey,
       "`ru` or `en`; without it, the system's language (on Linux the first of `LANGUAGE`, `LC_ALL`, "
       "`LC_MESSAGES`, `LANG` that is set: `ru…` gives Russian, anything else English)",
       "`ru` или `en`; без ключа \u2014 язык системы (в Linux первая заданная из переменных `LANGUAGE`, `LC_ALL`, "
       "`LC_MESSAGES`, `LANG`: `ru…` \u2014 русский, иначе английский)",
       User},
-     TextKey{std::nullopt, [](const Target& t, std::string_view text) { t.language = std::string(text); },
-             [](const Target& t) { return t.language.value_or(std::string()); }}},
+     UserTextKey{&UserTexts::language}},
 };
 
 bool unreadable(const StoredSettings& stored) {
@@ -256,25 +261,26 @@ void SettingsFile::load() {
     StoredSettings stored = store_.read();
     unreadable_ = unreadable(stored);
     const IniDocument file = IniDocument::parse(unreadable_ ? std::string() : contentOf(std::move(stored)));
-    rigctl_.reset();
-    rigctlAllow_.reset();
-    web_.reset();
-    language_.reset();
     portChosen_ = false;
-    const Target target{state_, view_, rigctl_, rigctlAllow_, web_, language_, portChosen_};
+    const Target target{state_, view_, portChosen_};
+    UserTexts userTexts;
     for (const Key& key : kKeys) {
         if (!readIn(format_, key.doc)) continue;
         const auto value = file.value(kSection, key.doc.name);
         if (const auto* integer = std::get_if<IntegerKey>(&key.kind)) {
             integer->apply(target, value ? readIniInteger(*value, integer->defaultValue) : integer->defaultValue);
         } else if (const auto* text = std::get_if<TextKey>(&key.kind)) {
-            if (value) text->apply(target, readText(*value));
-            else if (text->defaultValue) text->apply(target, *text->defaultValue);
+            text->apply(target, value ? readText(*value) : std::string(text->defaultValue));
+        } else if (const auto* user = std::get_if<UserTextKey>(&key.kind)) {
+            if (value) userTexts.*(user->text) = readText(*value);
         } else {
             applyPortText(value ? readText(*value) : std::string());
         }
     }
-    i18n::setChosenLanguage(language_ ? i18n::languageNamed(*language_) : std::nullopt);
+    rigctl_ = std::move(userTexts.rigctl);
+    rigctlAllow_ = std::move(userTexts.rigctlAllow);
+    web_ = std::move(userTexts.web);
+    i18n::setChosenLanguage(userTexts.language ? i18n::languageNamed(*userTexts.language) : std::nullopt);
     loaded_ = true;
 }
 
@@ -300,14 +306,14 @@ void SettingsFile::save() {
     if (unreadable(stored)) throw SettingsWriteError(store_.path());
     IniDocument file = IniDocument::parse(contentOf(std::move(stored)), format_.newFileLineEnding);
     const bool utf8 = fileInUtf8(file);
-    const Target target{state_, view_, rigctl_, rigctlAllow_, web_, language_, portChosen_};
+    const Target target{state_, view_, portChosen_};
     for (const Key& key : kKeys) {
         if (!writtenIn(format_, key.doc)) continue;
         if (const auto* integer = std::get_if<IntegerKey>(&key.kind)) {
             file.set(kSection, key.doc.name, std::to_string(integer->current(target)));
         } else if (const auto* text = std::get_if<TextKey>(&key.kind)) {
             file.set(kSection, key.doc.name, storedText(text->current(target), utf8));
-        } else if (writesPortText(file, view_, format_.ports)) {
+        } else if (std::holds_alternative<PortTextKey>(key.kind) && writesPortText(file, view_, format_.ports)) {
             file.set(kSection, key.doc.name, storedText(view_.portText(), utf8));
         }
     }

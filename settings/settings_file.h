@@ -169,7 +169,6 @@ private:
     std::optional<std::string> rigctl_;
     std::optional<std::string> rigctlAllow_;
     std::optional<std::string> web_;
-    std::optional<std::string> language_;
 };
 
 }  // namespace tovirel

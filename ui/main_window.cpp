@@ -83,6 +83,16 @@ void MainWindow::windowShown() {
     guarded([this] { tuner_.refresh(); });
     guarded([this] { openPortAtStart(); });
     if (const auto problem = settings_.readProblem()) queueBox({errorBoxText(*problem), true});
+    shown_ = true;
+    if (afterShown_) std::exchange(afterShown_, nullptr)();
+}
+
+void MainWindow::whenShown(std::function<void()> next) {
+    if (shown_) {
+        next();
+        return;
+    }
+    afterShown_ = std::move(next);
 }
 
 // The refresh before found no port open; the board gets the word on show

@@ -46,6 +46,8 @@ public:
     std::string labelShown() const { return label(); }
 
     void windowShown();
+    // Runs `next` once windowShown has run, or at once if it has.
+    void whenShown(std::function<void()> next);
     void windowClosed();
     // The program ends with no display left to show anything on: only
     // saves, and says what went wrong, if anything.
@@ -119,6 +121,8 @@ private:
     bool portChoiceRequired_;
     bool portTyped_ = false;
     bool showingBox_ = false;
+    bool shown_ = false;
+    std::function<void()> afterShown_;
     std::deque<Box> waitingBoxes_;
 };
 

@@ -1,7 +1,6 @@
 #include "win32/form.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "win32/wide_text.h"
 
@@ -261,15 +260,6 @@ void Form::runWindowShown() {
     if (shownHandlerRan_ || behaviour_ == nullptr) return;
     shownHandlerRan_ = true;
     behaviour_->windowShown();
-    if (afterShow_) std::exchange(afterShow_, nullptr)();
-}
-
-void Form::whenShown(std::function<void()> next) {
-    if (shownHandlerRan_) {
-        next();
-        return;
-    }
-    afterShow_ = std::move(next);
 }
 
 void Form::runWindowClosed() {

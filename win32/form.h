@@ -47,9 +47,6 @@ public:
     // started hidden; the window's show handler runs once it is first
     // shown other than minimized.
     void show(int showCommand);
-    // Runs `next` once the show handler has run (at once if it has): a
-    // window started minimized runs it when first restored.
-    void whenShown(std::function<void()> next);
     bool handleDialogKeys(MSG& message);
     // After the message loop: the destroy handler runs, unless the end of
     // the session ran it already, and the window goes.
@@ -140,7 +137,6 @@ private:
     std::array<std::optional<ui::SystemColour>, ui::kControlCount> textColours_{};
     std::vector<std::pair<std::tuple<std::string_view, int, bool>, HFONT>> fonts_;
     std::vector<std::pair<COLORREF, HBRUSH>> brushes_;
-    std::function<void()> afterShow_;
     std::function<void(WPARAM, LPARAM)> socketEvents_;
 };
 

@@ -65,7 +65,6 @@ PortOpening Win32SerialPort::open(std::string_view portName) {
     dtrOn_ = false;
     deviceGone_ = false;
     callFailure_.clear();
-    callFailureTold_ = false;
     const auto deviceName = deviceNameFor(portName, listed_);
     if (!deviceName) return {PortOpening::Result::NotOpened, {}};
     const std::wstring path = L"\\\\.\\" + widen(*deviceName);
@@ -154,9 +153,7 @@ bool Win32SerialPort::stillThere() {
 LineProblem Win32SerialPort::takeLineProblem() {
     if (deviceGone_) return {LineProblem::Kind::DeviceGone, {}};
     if (callFailure_.empty()) return {};
-    std::string message = std::exchange(callFailure_, {});
-    if (std::exchange(callFailureTold_, true)) message.clear();
-    return {LineProblem::Kind::CallFailed, message};
+    return {LineProblem::Kind::CallFailed, std::exchange(callFailure_, {})};
 }
 
 }  // namespace tovirel::win32

@@ -43,7 +43,7 @@ private:
     PortOpening stateCallFailed(std::string_view call);
     void writeDtr();
     // Notes what a failed line call met: the device gone, or another
-    // refusal, which the user hears of once per opened port.
+    // refusal.
     void check(BOOL succeeded, std::string_view call);
 
     CommCalls& calls_;
@@ -56,7 +56,6 @@ private:
     bool dtrOn_ = false;
     bool deviceGone_ = false;
     std::string callFailure_;
-    bool callFailureTold_ = false;
 };
 
 }  // namespace tovirel::win32

@@ -8,7 +8,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 namespace fs = std::filesystem;
-namespace fs = std::filesystem;
 
 // The bits a recorded word put on DTR at each clock.
 std::string wordsOn(const std::vector<std::string>& log) {
@@ -25,7 +24,7 @@ std::string wordsOn(const std::vector<std::string>& log) {
 class TuneCommandTest : public testing_support::CommandTest {
 protected:
     int run(const Args& args) {
-        return runTuneCommand(args, settingsPath.string(), out, err, port);
+        return runTuneCommand(args, settingsPath.string(), out, err, {port});
     }
 
 };
@@ -273,22 +272,27 @@ TEST_F(TuneCommandTest, APortTheSettingsHolderHasOpenIsToldAsItsAndNeverOpened) 
     struct Case {
         const char* name;
         Args args;
-        std::optional<SettingsOwner> owner;  // the holder, when it has the port asked about
+        std::optional<SettingsOwner> owner;  // the holder of the settings file, if one runs
         int status;
         const char* errorText;
     };
     const SettingsOwner window{OwnerKind::Window, 4242, "/dev/ttyUSB0"};
+    const SettingsOwner windowOnSaved{OwnerKind::Window, 4242, "/dev/ttyS0"};
     const SettingsOwner serve{OwnerKind::Serve, 777, "/dev/ttyS0"};
+    const SettingsOwner byLink{OwnerKind::Window, 4242, "/dev/serial/by-id/usb-board"};
     const Case cases[] = {
         {"the window holds it", {"7.16", "--port", "/dev/ttyUSB0"}, window, kTunePortNotOpened,
          "Порт /dev/ttyUSB0 занят окном Tovirel: выберите канал в окне или закройте его.\n"},
-        {"the saved port, held by the window", {"7.16"}, window, kTunePortNotOpened,
+        {"the saved port, held by the window", {"7.16"}, windowOnSaved, kTunePortNotOpened,
          "Порт /dev/ttyS0 занят окном Tovirel: выберите канал в окне или закройте его.\n"},
         {"the service holds it", {"7.16"}, serve, kTunePortNotOpened,
          "Порт /dev/ttyS0 занят службой tovirel serve (процесс 777): выберите канал через службу"
          " (rigctl -m 2 … F) или остановите её.\n"},
-        {"the holder has another, or none holds the file", {"7.16", "--port", "/dev/ttyUSB0"}, std::nullopt, kTuneSent,
-         ""},
+        {"the holder has it by another name", {"7.16", "--port", "/dev/ttyUSB0"}, byLink, kTunePortNotOpened,
+         "Порт /dev/ttyUSB0 занят окном Tovirel: выберите канал в окне или закройте его.\n"},
+        {"the holder has another port", {"7.16", "--port", "/dev/ttyUSB0"}, serve, kTuneSent, ""},
+        {"the holder has another port than the saved one", {"7.16"}, window, kTuneSent, ""},
+        {"none holds the file", {"7.16", "--port", "/dev/ttyUSB0"}, std::nullopt, kTuneSent, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,16 +300,29 @@ TEST_F(TuneCommandTest, APortTheSettingsHolderHasOpenIsToldAsItsAndNeverOpened) 
         err.str("");
         const std::string before = "[setting]\nPort=/dev/ttyS0\n";
         writeSettings(before);
-        std::vector<std::string> asked;
-        const auto portOwner = [&](const std::string& portName) {
-            asked.push_back(portName);
-            return c.owner;
+        int ownerAsked = 0;
+        std::vector<std::string> compared;
+        const TuneCommandSystem system{
+            port,
+            [&] {
+                ++ownerAsked;
+                return c.owner;
+            },
+            [&](const std::string& held, const std::string& asked) {
+                compared.push_back(held + " " + asked);
+                return held == asked || (held == byLink.port && asked == "/dev/ttyUSB0");
+            },
         };
-        EXPECT_EQ(runTuneCommand(c.args, settingsPath.string(), out, err, port, portOwner), c.status);
+        EXPECT_EQ(runTuneCommand(c.args, settingsPath.string(), out, err, system), c.status);
         EXPECT_EQ(err.str(), c.errorText);
-        EXPECT_EQ(asked, std::vector<std::string>{c.args.size() > 1 ? c.args[2] : "/dev/ttyS0"})
-            << "asked once, about the port it would open";
-        if (c.status == kTuneSent) continue;
+        EXPECT_EQ(ownerAsked, 1);
+        const std::string portAsked = c.args.size() > 1 ? c.args[2] : "/dev/ttyS0";
+        EXPECT_EQ(compared, c.owner ? std::vector<std::string>{c.owner->port + " " + portAsked} : std::vector<std::string>{})
+            << "the holder's port against the one it would open";
+        if (c.status == kTuneSent) {
+            EXPECT_FALSE(log.empty()) << "the port is opened";
+            continue;
+        }
         EXPECT_TRUE(log.empty()) << "the port is never touched: " << log.front();
         EXPECT_EQ(settingsText(), before);
     }

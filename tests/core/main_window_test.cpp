@@ -87,6 +87,29 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndOpensTheDefaultPort) {
     EXPECT_EQ(sentWords(), (std::vector<std::string>{"000001111010100011001001", "000001111010100011001001"}));
 }
 
+// The service starts on the settings and the port the show handler left,
+// whether it was asked for before the window showed or after.
+TEST_F(MainWindowTest, WhatWaitsForTheShowRunsOnceTheShowHandlerIsDone) {
+    for (const bool askedBeforeShown : {true, false}) {
+        SCOPED_TRACE(askedBeforeShown ? "asked before" : "asked after");
+        log.clear();
+        MainWindow shownWindow{{controls, dialogs, clipboard, port, store}};
+        int runs = 0;
+        std::vector<std::string> logWhenRun;
+        const auto next = [&] {
+            ++runs;
+            logWhenRun = log;
+        };
+        if (askedBeforeShown) shownWindow.whenShown(next);
+        EXPECT_EQ(runs, 0) << "not before the window shows";
+        shownWindow.windowShown();
+        if (!askedBeforeShown) shownWindow.whenShown(next);
+        EXPECT_EQ(runs, 1);
+        ASSERT_NE(std::find(log.begin(), log.end(), "open COM1"), log.end());
+        EXPECT_EQ(logWhenRun, log) << "the port opened and the word on show went out first";
+    }
+}
+
 TEST_F(MainWindowTest, ButtonsAreWiredToTheirActions) {
     show();
     struct Case {
@@ -307,7 +330,9 @@ TEST_F(MainWindowTest, TheServiceBesideTheWindowStartsOrSaysWhyNot) {
         {"0", std::nullopt, false, {}},
         {"4532", "127.0.0.1:4532: address in use", false,
          {"Служба частоты не запустилась на 127.0.0.1:4532: address in use. Tovirel работает без неё."}},
-        {"abc", std::nullopt, false, {}},
+        {"abc", std::nullopt, false,
+         {"Служба частоты (rigctld) выключена: Rigctl=abc: нужен номер порта (4532) или адрес и порт "
+          "(192.168.1.10:4532, [::1]:4532, localhost:4532)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -321,9 +346,7 @@ TEST_F(MainWindowTest, TheServiceBesideTheWindowStartsOrSaysWhyNot) {
         EXPECT_EQ(listens, c.listens);
         EXPECT_EQ(asked, setting.enabled && setting.problem.empty() ? 1 : 0);
         EXPECT_TRUE(dialogs.messages.empty()) << "no box inside the start";
-        std::vector<std::string> expected = c.boxes;
-        if (!setting.problem.empty()) expected = {"Служба частоты (rigctld) выключена: " + setting.problem};
-        EXPECT_EQ(boxes().messages, expected);
+        EXPECT_EQ(boxes().messages, c.boxes);
     }
 }
 

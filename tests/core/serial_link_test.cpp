@@ -209,6 +209,42 @@ TEST_F(SerialLinkTest, AFailingLineCallIsToldOnceAndTheWordCountsAsNotSent) {
     }
 }
 
+// The port reports a problem at every word; the user hears of each kind once
+// per port opened, or tried: lowering the lines of a port then found busy
+// may have been refused too.
+TEST_F(SerialLinkTest, EachKindOfLineProblemIsToldOncePerPortOpened) {
+    using enum LineProblem::Kind;
+    const auto sendMeeting = [&](LineProblem::Kind kind, const char* message) {
+        port.lineProblem = {kind, message};
+        link.sendWord("1");
+    };
+    link.openPort();
+    sendMeeting(CallFailed, "TIOCMBIC refused");
+    sendMeeting(CallFailed, "TIOCMBIS refused");
+    sendMeeting(BreakRefused, "no break");
+    sendMeeting(BreakRefused, "no break");
+    EXPECT_EQ(view.messages, (std::vector<std::string>{"TIOCMBIC refused", "no break"}));
+
+    view.messages.clear();
+    link.reopenPort();
+    sendMeeting(BreakRefused, "no break");
+    EXPECT_EQ(view.messages, std::vector<std::string>{"no break"}) << "a reopened port is a new port";
+
+    view.messages.clear();
+    port.opening = {PortOpening::Result::NotOpened, {}};
+    link.reopenPort();
+    sendMeeting(BreakRefused, "no break");
+    EXPECT_EQ(view.messages, (std::vector<std::string>{"Порт COM1 отсутствует, или занят!", "no break"}));
+
+    view.messages.clear();
+    port.opening = {};
+    link.tick();
+    ASSERT_EQ(view.state(), PortState::Open);
+    sendMeeting(CallFailed, "TIOCMBIC refused");
+    sendMeeting(BreakRefused, "no break");
+    EXPECT_EQ(view.messages, (std::vector<std::string>{"TIOCMBIC refused", "no break"})) << "found again once a second";
+}
+
 TEST_F(SerialLinkTest, PortChangeClosesAndReopensWithoutSending) {
     view.boxText = "COM4";
     link.reopenPort();
