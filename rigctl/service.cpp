@@ -1,7 +1,6 @@
 #include "rigctl/service.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace tovirel::rigctl {
 namespace {
@@ -156,7 +155,7 @@ Service::Client* Service::find(ClientSocket socket) {
 // tells of bytes only as they come (Wine, now and then, for bytes that came
 // before the client's events were asked for) would leave it unanswered.
 void Service::take(const ServiceSockets::Accepted& accepted) {
-    clients_.push_back(Client{accepted.socket, accepted.peer, clock_.now(), arrivals_++, Connection()});
+    clients_.push_back(Client{accepted.socket, accepted.peer, clock_.now(), Connection()});
     if (journal_ != nullptr) journal_->clientTaken(accepted.peer);
     serve(clients_.back());
 }
@@ -240,10 +239,11 @@ void Service::letGo(Client& client, Connection::Next why) {
     if (journal_ != nullptr) journal_->clientLeft(peer);
 }
 
+// Ties in silence go to the earlier comer: the list keeps arrival order,
+// and the first of equals is the one found.
 Service::Client& Service::silentLongest() {
-    return *std::min_element(clients_.begin(), clients_.end(), [](const Client& a, const Client& b) {
-        return std::tie(a.lastHeard, a.arrival) < std::tie(b.lastHeard, b.arrival);
-    });
+    return *std::min_element(clients_.begin(), clients_.end(),
+                             [](const Client& a, const Client& b) { return a.lastHeard < b.lastHeard; });
 }
 
 }  // namespace tovirel::rigctl
