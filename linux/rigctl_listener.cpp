@@ -1,7 +1,5 @@
 #include "linux/rigctl_listener.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,19 +24,7 @@ rigctl::ServiceSockets::Listening notListening(int error) {
     return {0, std::strerror(error), error == EADDRNOTAVAIL || error == EAFNOSUPPORT};
 }
 
-bool setOption(int fd, int level, int name, int value) {
-    return setsockopt(fd, level, name, &value, sizeof value) == 0;
-}
-
 }  // namespace
-
-bool keepClientAlive(int fd) {
-    constexpr rigctl::KeepAlive kAlive = rigctl::kClientKeepAlive;
-    return setOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1) &&
-           setOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, static_cast<int>(kAlive.idle.count())) &&
-           setOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, static_cast<int>(kAlive.interval.count())) &&
-           setOption(fd, IPPROTO_TCP, TCP_KEEPCNT, kAlive.probes);
-}
 
 RigctlListener::~RigctlListener() {
     if (nextTurn_) loop_.cancel(*nextTurn_);

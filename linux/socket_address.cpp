@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "rigctl/service.h"
 
 namespace tovirel::posix {
 namespace {
@@ -76,6 +79,14 @@ ListeningSocket listenOn(const IpAddress& address, std::uint16_t port, int backl
         return {-1, 0, error};
     }
     return {fd, peerAddressOf(local.storage).port, 0};
+}
+
+bool keepClientAlive(int fd) {
+    constexpr rigctl::KeepAlive kAlive = rigctl::kClientKeepAlive;
+    return setOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1) &&
+           setOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, static_cast<int>(kAlive.idle.count())) &&
+           setOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, static_cast<int>(kAlive.interval.count())) &&
+           setOption(fd, IPPROTO_TCP, TCP_KEEPCNT, kAlive.probes);
 }
 
 }  // namespace tovirel::posix

@@ -32,4 +32,8 @@ ListeningSocket listenOn(const rigctl::IpAddress& address, std::uint16_t port, i
 
 bool makeNonBlocking(int fd);
 
+// Turns TCP keepalive on for a client, as rigctl::kClientKeepAlive says;
+// false when the system refused a part of it.
+bool keepClientAlive(int fd);
+
 }  // namespace tovirel::posix

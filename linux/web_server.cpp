@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "i18n/i18n.h"
-#include "linux/rigctl_listener.h"
 #include "linux/socket_address.h"
 
 namespace tovirel::posix {
