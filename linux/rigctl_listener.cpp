@@ -20,10 +20,6 @@ constexpr int kListenBacklog = 128;
 
 int descriptor(rigctl::ClientSocket client) { return static_cast<int>(client); }
 
-rigctl::ServiceSockets::Listening notListening(int error) {
-    return {0, std::strerror(error), error == EADDRNOTAVAIL || error == EAFNOSUPPORT};
-}
-
 }  // namespace
 
 RigctlListener::~RigctlListener() {
@@ -32,7 +28,7 @@ RigctlListener::~RigctlListener() {
 
 rigctl::ServiceSockets::Listening RigctlListener::startListening(const IpAddress& address, std::uint16_t port) {
     const ListeningSocket listening = listenOn(address, port, kListenBacklog);
-    if (listening.fd < 0) return notListening(listening.error);
+    if (listening.fd < 0) return {0, std::strerror(listening.error), listening.addressMissing};
     listening_.push_back(listening.fd);
     loop_.watch(listening.fd, [this] { service_.clientsWaiting(); });
     return {listening.port, std::nullopt, false};

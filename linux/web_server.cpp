@@ -89,7 +89,7 @@ std::optional<std::string> WebServer::listen(const rigctl::ListenHost& host, std
 std::optional<std::string> WebServer::startDaemon(const rigctl::IpAddress& address, std::uint16_t port, bool* missing) {
     const ListeningSocket listening = listenOn(address, port, kListenBacklog);
     if (listening.fd < 0) {
-        *missing = listening.error == EADDRNOTAVAIL || listening.error == EAFNOSUPPORT;
+        *missing = listening.addressMissing;
         return rigctl::endpointText(address, port) + ": " + std::strerror(listening.error);
     }
     auto daemon = std::make_unique<Daemon>();
