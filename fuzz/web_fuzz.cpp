@@ -94,7 +94,7 @@ void serve(const rigctl::ListenHost& listening, std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     serve(rigctl::ListenHost{}, bytes);
-    serve(rigctl::ListenHost{rigctl::IpAddress{}, std::nullopt, "0.0.0.0"}, bytes);
+    serve(rigctl::ListenHost{rigctl::IpAddress{}, std::nullopt}, bytes);
     web::hostHeaderFrom(bytes);
     web::cookieValue(bytes, web::kTokenCookie);
     web::pageLanguage(bytes);

@@ -19,9 +19,9 @@ struct ListenHost {
     IpAddress address = kIpv4Loopback;
     // Served too where the system has it: localhost's IPv6 loopback.
     std::optional<IpAddress> alsoWherePresent;
-    // As messages name it: "127.0.0.1", "[::1]", "localhost".
-    std::string text{"127.0.0.1"};
 
+    // As messages name it: "127.0.0.1", "[::1]", "localhost".
+    std::string text() const;
     // Other machines may reach it: not a loopback address.
     bool beyondLoopback() const;
     bool operator==(const ListenHost&) const = default;

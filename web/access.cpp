@@ -124,24 +124,19 @@ bool isLinkLocal(const rigctl::IpAddress& address) {
     return address.bytes[0] == 0xFE && (address.bytes[1] & 0xC0) == 0x80;
 }
 
-std::string hostText(const rigctl::IpAddress& address) {
-    const std::string text = rigctl::addressText(address);
-    return address.family == rigctl::IpAddress::Family::Ipv6 ? "[" + text + "]" : text;
-}
-
 }  // namespace
 
 std::vector<std::string> pageAddresses(const rigctl::ListenHost& host, std::uint16_t port,
                                        const std::vector<rigctl::IpAddress>& machineAddresses,
                                        std::string_view localName, std::string_view token) {
     const std::string portPart = ":" + std::to_string(port) + "/";
-    if (!host.beyondLoopback()) return {"http://" + host.text + portPart};
+    if (!host.beyondLoopback()) return {"http://" + host.text() + portPart};
     const std::string withToken = portPart + "?" + std::string(kTokenField) + "=" + std::string(token);
-    if (!isWildcard(host.address)) return {"http://" + host.text + withToken};
+    if (!isWildcard(host.address)) return {"http://" + host.text() + withToken};
     std::vector<std::string> addresses;
     for (const rigctl::IpAddress& address : machineAddresses) {
         if (address.family != host.address.family || rigctl::isLoopback(address) || isLinkLocal(address)) continue;
-        addresses.push_back("http://" + hostText(address) + withToken);
+        addresses.push_back("http://" + rigctl::hostText(address) + withToken);
     }
     if (!localName.empty()) addresses.push_back("http://" + std::string(localName) + withToken);
     return addresses;
