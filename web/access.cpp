@@ -129,16 +129,17 @@ bool isLinkLocal(const rigctl::IpAddress& address) {
 std::vector<std::string> pageAddresses(const rigctl::ListenHost& host, std::uint16_t port,
                                        const std::vector<rigctl::IpAddress>& machineAddresses,
                                        std::string_view localName, std::string_view token) {
-    const std::string portPart = ":" + std::to_string(port) + "/";
-    if (!host.beyondLoopback()) return {"http://" + host.text() + portPart};
-    const std::string withToken = portPart + "?" + std::string(kTokenField) + "=" + std::string(token);
-    if (!isWildcard(host.address)) return {"http://" + host.text() + withToken};
+    if (!host.beyondLoopback()) return {"http://" + rigctl::listenPlace(host, port) + "/"};
+    const std::string withToken = "/?" + std::string(kTokenField) + "=" + std::string(token);
+    if (!isWildcard(host.address)) return {"http://" + rigctl::listenPlace(host, port) + withToken};
     std::vector<std::string> addresses;
     for (const rigctl::IpAddress& address : machineAddresses) {
         if (address.family != host.address.family || rigctl::isLoopback(address) || isLinkLocal(address)) continue;
-        addresses.push_back("http://" + rigctl::hostText(address) + withToken);
+        addresses.push_back("http://" + rigctl::endpointText(address, port) + withToken);
     }
-    if (!localName.empty()) addresses.push_back("http://" + std::string(localName) + withToken);
+    if (!localName.empty()) {
+        addresses.push_back("http://" + std::string(localName) + ":" + std::to_string(port) + withToken);
+    }
     return addresses;
 }
 
