@@ -142,19 +142,14 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         err << i18n::text(i18n::Msg::ServeUsage) << '\n';
         return kServeBadCommandLine;
     }
-    rigctl::ServiceSetting setting =
+    const rigctl::ServiceSetting chosen =
         rigctl::chosenServiceSetting(line->service, {tuner.rigctlSetting(), tuner.rigctlAllowSetting()});
-    if (!setting.problem.empty()) {
-        err << setting.problem << '\n';
+    if (!chosen.problem.empty()) {
+        err << chosen.problem << '\n';
         return kServeBadCommandLine;
     }
-    // Serving is this command's whole job: a key that turns the window's
-    // service off still leaves it the default place.
-    if (!setting.enabled) {
-        setting.enabled = true;
-        setting.host = rigctl::ListenHost{};
-        setting.port = rigctl::kDefaultPort;
-    }
+    // A key that turns the window's service off still leaves it the default place.
+    const rigctl::ServiceSetting setting = rigctl::enabledAtDefault(chosen, rigctl::kDefaultPort);
     const rigctl::ServiceSetting webSetting = web::chosenWebSetting(line->web, tuner.webSetting());
     if (!webSetting.problem.empty()) {
         err << webSetting.problem << '\n';

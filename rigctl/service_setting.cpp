@@ -76,6 +76,14 @@ bool ListenHost::beyondLoopback() const {
 
 std::string listenPlace(const ListenHost& host, std::uint16_t port) { return host.text() + ":" + std::to_string(port); }
 
+ServiceSetting enabledAtDefault(ServiceSetting setting, std::uint16_t defaultPort) {
+    if (setting.enabled) return setting;
+    setting.enabled = true;
+    setting.host = ListenHost{};
+    setting.port = defaultPort;
+    return setting;
+}
+
 ServiceSetting listenSettingFrom(std::string_view text, std::string_view typed, std::uint16_t defaultPort) {
     if (text.empty()) return {};
     const std::size_t colon = text.rfind(':');

@@ -47,6 +47,10 @@ struct ServiceSetting {
     std::string problem;
 };
 
+// A setting that turns the service off gives the default place, for a
+// command whose whole job is to serve; any other stays as it is.
+ServiceSetting enabledAtDefault(ServiceSetting setting, std::uint16_t defaultPort);
+
 // Any listening setting's text; a problem names `typed`, the key or the
 // option as the user wrote it, and gives the service's default port as
 // the example.

@@ -82,6 +82,18 @@ TEST(ServiceSetting, ThePlaceIsTheHostAsMessagesNameItAndThePort) {
     for (const auto& [setting, shown] : hosts) EXPECT_EQ(serviceSettingFrom(setting).host.text(), shown) << setting;
 }
 
+TEST(ServiceSetting, ACommandThatServesTakesTheDefaultPlaceForAServiceTurnedOff) {
+    const ServiceSetting off = serviceSettingFrom("[::1]:0");
+    const ServiceSetting served = enabledAtDefault(off, 8532);
+    EXPECT_TRUE(served.enabled);
+    EXPECT_EQ(served.host, ListenHost{});
+    EXPECT_EQ(served.port, 8532);
+    const ServiceSetting elsewhere = serviceSettingFrom("[::1]:4533");
+    const ServiceSetting kept = enabledAtDefault(elsewhere, 8532);
+    EXPECT_EQ(kept.host, elsewhere.host);
+    EXPECT_EQ(kept.port, 4533);
+}
+
 TEST(ServiceSetting, TheOptionIsTakenWithItsValueAfterAnEqualsSignOrASpaceButNeverAnotherOption) {
     using Args = std::vector<std::string>;
     struct Case {
