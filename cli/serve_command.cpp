@@ -15,6 +15,7 @@
 #include "rigctl/service.h"
 #include "rigctl/service_setting.h"
 #include "settings/instance_lock.h"
+#include "tuning/text.h"
 #include "web/web_setting.h"
 
 namespace tovirel::cli {
@@ -60,7 +61,7 @@ private:
         const std::string& shown = session.state().CurFreq;
         if (shown != channel_ && !shown.empty()) {
             channel_ = shown;
-            const std::string megahertz = shown.substr(shown.find_first_not_of(' '));
+            const std::string_view megahertz = withoutLeadingSpaces(shown);
             out_ << (client.empty() ? i18n::text(i18n::Msg::ServeChannelChanged, megahertz)
                                     : i18n::text(i18n::Msg::ServeChannelChangedBy, megahertz, client))
                  << std::endl;

@@ -24,6 +24,19 @@ inline std::string firstCharacters(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, end));
 }
 
+// Without the spaces and tabs at either end.
+inline std::string_view trimmedBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// Without the spaces a display text pads its figures with on the left.
+inline std::string_view withoutLeadingSpaces(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return text;
+}
+
 // The length of the well-formed UTF-8 sequence at `at`; 0 for a stray,
 // overlong, surrogate or cut-short one.
 inline std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {

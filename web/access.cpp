@@ -1,6 +1,7 @@
 #include "web/access.h"
 
 #include "rigctl/allow_list.h"
+#include "tuning/text.h"
 
 namespace tovirel::web {
 namespace {
@@ -18,12 +19,6 @@ bool sameSecret(std::string_view a, std::string_view b) {
     unsigned difference = 0;
     for (std::size_t k = 0; k < a.size(); ++k) difference |= static_cast<unsigned char>(a[k] ^ b[k]);
     return difference == 0;
-}
-
-std::string_view trimmedSpaces(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
 }
 
 bool isWildcard(const rigctl::IpAddress& address) { return address == rigctl::IpAddress{address.family, {}}; }
@@ -68,7 +63,7 @@ std::optional<HostHeader> hostHeaderFrom(std::string_view text) {
 std::optional<std::string_view> cookieValue(std::string_view header, std::string_view name) {
     while (!header.empty()) {
         const std::size_t end = header.find(';');
-        const std::string_view pair = trimmedSpaces(header.substr(0, end));
+        const std::string_view pair = trimmedBlanks(header.substr(0, end));
         const std::size_t equals = pair.find('=');
         if (equals != std::string_view::npos && pair.substr(0, equals) == name) return pair.substr(equals + 1);
         if (end == std::string_view::npos) break;
