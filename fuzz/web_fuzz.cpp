@@ -82,6 +82,11 @@ void serve(const rigctl::ListenHost& listening, std::string_view input) {
         check(request.method == "POST" && request.path == "/tap");
         check(request.origin == "http://" + std::string(request.host));
         check(response.status == 303 || response.status == 200);
+        // A token in the address only sets the cookie: from another machine,
+        // only the cookie's token lets a change through.
+        if (far && listening.beyondLoopback()) {
+            check(web::cookieValue(request.cookie, web::kTokenCookie) == token.value);
+        }
     }
     if (station.session.displayText() != before) check(changed);
     for (const auto& [name, value] : response.headers) {
