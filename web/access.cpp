@@ -107,8 +107,8 @@ Verdict AccessRules::judge(const Visitor& visitor) const {
 }
 
 // Until the token is renewed: a phone keeps it across restarts.
-std::string AccessRules::tokenCookie() const {
-    return std::string(kTokenCookie) + "=" + tokens_.token().value_or(std::string()) +
+std::string tokenCookie(std::string_view token) {
+    return std::string(kTokenCookie) + "=" + std::string(token) +
            "; Path=/; Max-Age=34560000; HttpOnly; SameSite=Strict";
 }
 

@@ -141,10 +141,7 @@ TEST(AccessRules, WithoutATokenFileNothingFromAfarPasses) {
 }
 
 TEST(AccessRules, TheCookieIsHttpOnlyStrictAndKeptUntilRenewed) {
-    FakeNames names;
-    FakeToken token;
-    const AccessRules rules(ListenHost{}, 8532, names, token);
-    EXPECT_EQ(rules.tokenCookie(),
+    EXPECT_EQ(tokenCookie("SecretToken-0123456789abcdefghij"),
               "tovirel=SecretToken-0123456789abcdefghij; Path=/; Max-Age=34560000; HttpOnly; SameSite=Strict");
 }
 

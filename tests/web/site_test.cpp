@@ -118,7 +118,8 @@ TEST_F(SiteTest, TheTokenInTheAddressBecomesACookieAndLeavesTheAddress) {
     const Response response = site.respond(request);
     EXPECT_EQ(response.status, 303);
     EXPECT_EQ(header(response, "Location"), "/");
-    EXPECT_EQ(header(response, "Set-Cookie"), rules.tokenCookie());
+    EXPECT_EQ(header(response, "Set-Cookie"), tokenCookie("SecretToken-0123456789abcdefghij"));
+    EXPECT_EQ(token.reads, 1) << "the token file is read once a request";
     request.path = "/x\r\nSet-Cookie: planted=1";
     EXPECT_EQ(header(site.respond(request), "Location"), "/") << "the client's path is never echoed";
 }
