@@ -14,15 +14,14 @@ namespace {
 constexpr int kListenBacklog = 64;
 constexpr std::size_t kStreamBlock = 1024;
 
-std::string_view headerOf(MHD_Connection* connection, const char* name) {
-    const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
-    return value == nullptr ? std::string_view() : std::string_view(value);
-}
-
 std::optional<std::string_view> optionalHeader(MHD_Connection* connection, const char* name) {
     const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
     if (value == nullptr) return std::nullopt;
     return std::string_view(value);
+}
+
+std::string_view headerOf(MHD_Connection* connection, const char* name) {
+    return optionalHeader(connection, name).value_or(std::string_view());
 }
 
 MHD_Result addField(void* cls, MHD_ValueKind, const char* key, const char* value) {
