@@ -79,7 +79,7 @@ int runWebCommand(const std::vector<std::string>& args, const std::string& setti
         out << i18n::text(i18n::Msg::WebTokenRenewed) << '\n';
     }
     const posix::MachineNames names;
-    const posix::PageAddresses page = posix::pageAddressesFor(setting, setting.port, token, names);
+    const posix::PageAddresses page = posix::pageAddressesFor(setting, token, names);
     if (page.unwritableToken) {
         err << i18n::text(i18n::Msg::WebTokenNotWritten, *page.unwritableToken) << '\n';
         return kWebTokenNotWritten;
