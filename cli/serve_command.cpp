@@ -15,6 +15,7 @@
 #include "rigctl/service.h"
 #include "rigctl/service_setting.h"
 #include "settings/instance_lock.h"
+#include "tuning/text.h"
 #include "web/web_setting.h"
 
 namespace tovirel::cli {
@@ -60,7 +61,7 @@ private:
         const std::string& shown = session.state().CurFreq;
         if (shown != channel_ && !shown.empty()) {
             channel_ = shown;
-            const std::string megahertz = shown.substr(shown.find_first_not_of(' '));
+            const std::string_view megahertz = withoutLeadingSpaces(shown);
             out_ << (client.empty() ? i18n::text(i18n::Msg::ServeChannelChanged, megahertz)
                                     : i18n::text(i18n::Msg::ServeChannelChangedBy, megahertz, client))
                  << std::endl;
@@ -142,19 +143,14 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
         err << i18n::text(i18n::Msg::ServeUsage) << '\n';
         return kServeBadCommandLine;
     }
-    rigctl::ServiceSetting setting =
+    const rigctl::ServiceSetting chosen =
         rigctl::chosenServiceSetting(line->service, {tuner.rigctlSetting(), tuner.rigctlAllowSetting()});
-    if (!setting.problem.empty()) {
-        err << setting.problem << '\n';
+    if (!chosen.problem.empty()) {
+        err << chosen.problem << '\n';
         return kServeBadCommandLine;
     }
-    // Serving is this command's whole job: a key that turns the window's
-    // service off still leaves it the default place.
-    if (!setting.enabled) {
-        setting.enabled = true;
-        setting.host = rigctl::ListenHost{};
-        setting.port = rigctl::kDefaultPort;
-    }
+    // A key that turns the window's service off still leaves it the default place.
+    const rigctl::ServiceSetting setting = rigctl::enabledAtDefault(chosen, rigctl::kDefaultPort);
     const rigctl::ServiceSetting webSetting = web::chosenWebSetting(line->web, tuner.webSetting());
     if (!webSetting.problem.empty()) {
         err << webSetting.problem << '\n';

@@ -6,17 +6,13 @@
 #include "i18n/i18n.h"
 #include "linux/serial_port.h"
 #include "linux/single_instance.h"
+#include "tuning/text.h"
 
 namespace tovirel::cli {
 
 std::string tuneHelp() { return i18n::text(i18n::Msg::TuneHelp); }
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    return text;
-}
 
 // MHz with at least two decimals, as the channel buttons write them.
 std::string megahertz(std::int64_t hz, char separator) {
@@ -128,7 +124,7 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
     if (!tuner.session().selectChannel(choice->channel, tuner.displayChoices())) {
         return tuner.lastLineProblem() == LineProblem::Kind::BreakRefused ? kTuneBreakRefused : kTunePortNotOpened;
     }
-    const std::string_view channel = trimmed(tuner.session().displayText());
+    const std::string_view channel = withoutLeadingSpaces(tuner.session().displayText());
     const std::string& word = tuner.session().state().CurWord;
     if (tuner.session().dialFrequencyHz() == hz) {
         out << i18n::text(i18n::Msg::TuneSent, channel, *portName, word) << '\n';

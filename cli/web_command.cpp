@@ -64,16 +64,12 @@ int runWebCommand(const std::vector<std::string>& args, const std::string& setti
         err << i18n::text(i18n::Msg::WebUsage) << '\n';
         return kWebBadCommandLine;
     }
-    rigctl::ServiceSetting setting = web::chosenWebSetting(line->web, webKey(settingsPath));
-    if (!setting.problem.empty()) {
-        err << setting.problem << '\n';
+    const rigctl::ServiceSetting chosen = web::chosenWebSetting(line->web, webKey(settingsPath));
+    if (!chosen.problem.empty()) {
+        err << chosen.problem << '\n';
         return kWebBadCommandLine;
     }
-    if (!setting.enabled) {
-        setting.enabled = true;
-        setting.host = rigctl::ListenHost{};
-        setting.port = web::kDefaultPort;
-    }
+    const rigctl::ServiceSetting setting = rigctl::enabledAtDefault(chosen, web::kDefaultPort);
     posix::TokenFile token(posix::webTokenPath(settingsPath));
     if (line->renew) {
         if (!token.renew()) {
@@ -83,7 +79,7 @@ int runWebCommand(const std::vector<std::string>& args, const std::string& setti
         out << i18n::text(i18n::Msg::WebTokenRenewed) << '\n';
     }
     const posix::MachineNames names;
-    const posix::PageAddresses page = posix::pageAddressesFor(setting, setting.port, token, names);
+    const posix::PageAddresses page = posix::pageAddressesFor(setting, token, names);
     if (page.unwritableToken) {
         err << i18n::text(i18n::Msg::WebTokenNotWritten, *page.unwritableToken) << '\n';
         return kWebTokenNotWritten;

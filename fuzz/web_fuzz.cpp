@@ -82,6 +82,11 @@ void serve(const rigctl::ListenHost& listening, std::string_view input) {
         check(request.method == "POST" && request.path == "/tap");
         check(request.origin == "http://" + std::string(request.host));
         check(response.status == 303 || response.status == 200);
+        // A token in the address only sets the cookie: from another machine,
+        // only the cookie's token lets a change through.
+        if (far && listening.beyondLoopback()) {
+            check(web::cookieValue(request.cookie, web::kTokenCookie) == token.value);
+        }
     }
     if (station.session.displayText() != before) check(changed);
     for (const auto& [name, value] : response.headers) {
@@ -94,7 +99,7 @@ void serve(const rigctl::ListenHost& listening, std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     serve(rigctl::ListenHost{}, bytes);
-    serve(rigctl::ListenHost{rigctl::IpAddress{}, std::nullopt, "0.0.0.0"}, bytes);
+    serve(rigctl::ListenHost{rigctl::IpAddress{}, std::nullopt}, bytes);
     web::hostHeaderFrom(bytes);
     web::cookieValue(bytes, web::kTokenCookie);
     web::pageLanguage(bytes);

@@ -4,6 +4,14 @@
 #include "web/web_setting.h"
 
 namespace tovirel::posix {
+namespace {
+
+std::vector<std::string> addressesOn(const rigctl::ListenHost& host, std::uint16_t port, const MachineNames& names,
+                                     std::string_view token) {
+    return web::pageAddresses(host, port, names.addresses(), names.localName(), token);
+}
+
+}  // namespace
 
 PageService::PageService(const web::Station& station, EventLoop& loop, const std::string& settingsPath)
     : loop_(loop),
@@ -33,19 +41,17 @@ std::optional<std::string> PageService::listen(const rigctl::ServiceSetting& set
 }
 
 std::vector<std::string> PageService::addresses() const {
-    return web::pageAddresses(host_, server_.port(), names_.addresses(), names_.localName(),
-                              token_.token().value_or(""));
+    return addressesOn(host_, server_.port(), names_, token_.token().value_or(""));
 }
 
-PageAddresses pageAddressesFor(const rigctl::ServiceSetting& setting, std::uint16_t port, TokenFile& token,
-                               const MachineNames& names) {
+PageAddresses pageAddressesFor(const rigctl::ServiceSetting& setting, TokenFile& token, const MachineNames& names) {
     std::string secret;
     if (setting.host.beyondLoopback()) {
         const auto made = token.tokenMadeIfMissing();
         if (!made) return {{}, token.path()};
         secret = *made;
     }
-    return {web::pageAddresses(setting.host, port, names.addresses(), names.localName(), secret), std::nullopt};
+    return {addressesOn(setting.host, setting.port, names, secret), std::nullopt};
 }
 
 }  // namespace tovirel::posix

@@ -52,7 +52,6 @@ struct PageAddresses {
     std::vector<std::string> addresses;
     std::optional<std::string> unwritableToken;
 };
-PageAddresses pageAddressesFor(const rigctl::ServiceSetting& setting, std::uint16_t port, TokenFile& token,
-                               const MachineNames& names);
+PageAddresses pageAddressesFor(const rigctl::ServiceSetting& setting, TokenFile& token, const MachineNames& names);
 
 }  // namespace tovirel::posix

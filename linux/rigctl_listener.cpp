@@ -1,7 +1,5 @@
 #include "linux/rigctl_listener.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,23 +20,7 @@ constexpr int kListenBacklog = 128;
 
 int descriptor(rigctl::ClientSocket client) { return static_cast<int>(client); }
 
-rigctl::ServiceSockets::Listening notListening(int error) {
-    return {0, std::strerror(error), error == EADDRNOTAVAIL || error == EAFNOSUPPORT};
-}
-
-bool setOption(int fd, int level, int name, int value) {
-    return setsockopt(fd, level, name, &value, sizeof value) == 0;
-}
-
 }  // namespace
-
-bool keepClientAlive(int fd) {
-    constexpr rigctl::KeepAlive kAlive = rigctl::kClientKeepAlive;
-    return setOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1) &&
-           setOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, static_cast<int>(kAlive.idle.count())) &&
-           setOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, static_cast<int>(kAlive.interval.count())) &&
-           setOption(fd, IPPROTO_TCP, TCP_KEEPCNT, kAlive.probes);
-}
 
 RigctlListener::~RigctlListener() {
     if (nextTurn_) loop_.cancel(*nextTurn_);
@@ -46,7 +28,7 @@ RigctlListener::~RigctlListener() {
 
 rigctl::ServiceSockets::Listening RigctlListener::startListening(const IpAddress& address, std::uint16_t port) {
     const ListeningSocket listening = listenOn(address, port, kListenBacklog);
-    if (listening.fd < 0) return notListening(listening.error);
+    if (listening.fd < 0) return {0, std::strerror(listening.error), listening.addressMissing};
     listening_.push_back(listening.fd);
     loop_.watch(listening.fd, [this] { service_.clientsWaiting(); });
     return {listening.port, std::nullopt, false};

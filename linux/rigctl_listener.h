@@ -50,8 +50,4 @@ private:
     rigctl::Service service_;
 };
 
-// Turns TCP keepalive on for a client, as rigctl::kClientKeepAlive says;
-// false when the system refused a part of it.
-bool keepClientAlive(int fd);
-
 }  // namespace tovirel::posix

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "rigctl/service.h"
 
 namespace tovirel::posix {
 namespace {
@@ -16,12 +19,16 @@ bool setOption(int fd, int level, int name, int value) {
     return setsockopt(fd, level, name, &value, sizeof value) == 0;
 }
 
-}  // namespace
-
 bool makeNonBlocking(int fd) {
     const int flags = fcntl(fd, F_GETFL);
     return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
+
+ListeningSocket notListening(int error) {
+    return {-1, 0, error, error == EADDRNOTAVAIL || error == EAFNOSUPPORT};
+}
+
+}  // namespace
 
 SocketAddress socketAddressOf(const IpAddress& address, std::uint16_t port) {
     SocketAddress socketAddress;
@@ -65,7 +72,7 @@ rigctl::PeerAddress peerAddressOf(const sockaddr* address) {
 ListeningSocket listenOn(const IpAddress& address, std::uint16_t port, int backlog) {
     SocketAddress local = socketAddressOf(address, port);
     const int fd = socket(local.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return {-1, 0, errno};
+    if (fd < 0) return notListening(errno);
     setOption(fd, SOL_SOCKET, SO_REUSEADDR, 1);
     // The IPv4 addresses are listened on by name, never through IPv6.
     if (address.family == IpAddress::Family::Ipv6) setOption(fd, IPPROTO_IPV6, IPV6_V6ONLY, 1);
@@ -73,9 +80,17 @@ ListeningSocket listenOn(const IpAddress& address, std::uint16_t port, int backl
         getsockname(fd, local.get(), &local.length) != 0 || !makeNonBlocking(fd)) {
         const int error = errno;
         ::close(fd);
-        return {-1, 0, error};
+        return notListening(error);
     }
-    return {fd, peerAddressOf(local.storage).port, 0};
+    return {fd, peerAddressOf(local.storage).port, 0, false};
+}
+
+bool keepClientAlive(int fd) {
+    constexpr rigctl::KeepAlive kAlive = rigctl::kClientKeepAlive;
+    return setOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1) &&
+           setOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, static_cast<int>(kAlive.idle.count())) &&
+           setOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, static_cast<int>(kAlive.interval.count())) &&
+           setOption(fd, IPPROTO_TCP, TCP_KEEPCNT, kAlive.probes);
 }
 
 }  // namespace tovirel::posix

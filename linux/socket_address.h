@@ -27,9 +27,13 @@ struct ListeningSocket {
     std::uint16_t port = 0;
     // errno when it could not listen.
     int error = 0;
+    // The system has no such address, or no such family at all.
+    bool addressMissing = false;
 };
 ListeningSocket listenOn(const rigctl::IpAddress& address, std::uint16_t port, int backlog);
 
-bool makeNonBlocking(int fd);
+// Turns TCP keepalive on for a client, as rigctl::kClientKeepAlive says;
+// false when the system refused a part of it.
+bool keepClientAlive(int fd);
 
 }  // namespace tovirel::posix

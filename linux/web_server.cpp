@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "i18n/i18n.h"
-#include "linux/rigctl_listener.h"
 #include "linux/socket_address.h"
 
 namespace tovirel::posix {
@@ -15,15 +14,14 @@ namespace {
 constexpr int kListenBacklog = 64;
 constexpr std::size_t kStreamBlock = 1024;
 
-std::string_view headerOf(MHD_Connection* connection, const char* name) {
-    const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
-    return value == nullptr ? std::string_view() : std::string_view(value);
-}
-
 std::optional<std::string_view> optionalHeader(MHD_Connection* connection, const char* name) {
     const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
     if (value == nullptr) return std::nullopt;
     return std::string_view(value);
+}
+
+std::string_view headerOf(MHD_Connection* connection, const char* name) {
+    return optionalHeader(connection, name).value_or(std::string_view());
 }
 
 MHD_Result addField(void* cls, MHD_ValueKind, const char* key, const char* value) {
@@ -90,7 +88,7 @@ std::optional<std::string> WebServer::listen(const rigctl::ListenHost& host, std
 std::optional<std::string> WebServer::startDaemon(const rigctl::IpAddress& address, std::uint16_t port, bool* missing) {
     const ListeningSocket listening = listenOn(address, port, kListenBacklog);
     if (listening.fd < 0) {
-        *missing = listening.error == EADDRNOTAVAIL || listening.error == EAFNOSUPPORT;
+        *missing = listening.addressMissing;
         return rigctl::endpointText(address, port) + ": " + std::strerror(listening.error);
     }
     auto daemon = std::make_unique<Daemon>();

@@ -14,7 +14,6 @@ bool deliver(const Reply& reply, AnswerSink& client) {
 void Connection::take(std::string_view bytes) {
     LineAssembler::Lines lines = assembler_.feed(bytes);
     for (std::string& line : lines.complete) lines_.push_back(std::move(line));
-    overlong_ = lines.overlong;
 }
 
 Connection::Answered Connection::answer(Rig& rig, AnswerSink& client, std::size_t most) {
@@ -29,7 +28,7 @@ Connection::Answered Connection::answer(Rig& rig, AnswerSink& client, std::size_
     if (next_ < lines_.size()) return answered;
     lines_.clear();
     next_ = 0;
-    if (!overlong_) return answered;
+    if (!assembler_.refused()) return answered;
     // Let go whether or not it took the answer: nothing more it sends is read.
     deliver(overlongLineReply(assembler_.overlongStart()), client);
     answered.next = Next::LetGoOverlong;

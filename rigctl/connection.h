@@ -39,7 +39,7 @@ public:
 
     void take(std::string_view bytes);
     // Lines, or an over-long line's answer, wait.
-    bool waiting() const { return next_ < lines_.size() || overlong_; }
+    bool waiting() const { return next_ < lines_.size() || assembler_.refused(); }
     // Answers at most `most` waiting lines, in order; the over-long line's
     // answer follows the lines before it.
     Answered answer(Rig& rig, AnswerSink& client, std::size_t most);
@@ -48,7 +48,6 @@ private:
     LineAssembler assembler_;
     std::vector<std::string> lines_;
     std::size_t next_ = 0;
-    bool overlong_ = false;
 };
 
 }  // namespace tovirel::rigctl

@@ -153,11 +153,13 @@ std::string addressText(const IpAddress& address) {
     return text;
 }
 
+std::string hostText(const IpAddress& address) {
+    const std::string text = addressText(address);
+    return address.family == IpAddress::Family::Ipv6 ? "[" + text + "]" : text;
+}
+
 std::string endpointText(const IpAddress& address, std::uint16_t port) {
-    const std::string host = addressText(address);
-    const std::string portText = ":" + std::to_string(port);
-    if (address.family == IpAddress::Family::Ipv6) return "[" + host + "]" + portText;
-    return host + portText;
+    return hostText(address) + ":" + std::to_string(port);
 }
 
 }  // namespace tovirel::rigctl

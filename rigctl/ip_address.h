@@ -35,6 +35,8 @@ std::optional<IpAddress> ipv6From(std::string_view text);
 // "192.168.1.10"; "2001:db8::7" as RFC 5952 writes it: lower case, no
 // leading zeros, the longest run of zero groups as "::".
 std::string addressText(const IpAddress& address);
+// "192.168.1.10", "[2001:db8::7]": the address before a port.
+std::string hostText(const IpAddress& address);
 // "192.168.1.10:4532", "[2001:db8::7]:4532".
 std::string endpointText(const IpAddress& address, std::uint16_t port);
 

@@ -17,6 +17,8 @@ public:
     };
 
     Lines feed(std::string_view bytes);
+    // An over-long line came: nothing more is taken.
+    bool refused() const { return refused_; }
     // The start of the over-long line, once one was refused.
     std::string_view overlongStart() const { return refused_ ? std::string_view(pending_) : std::string_view(); }
 

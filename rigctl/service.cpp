@@ -1,7 +1,8 @@
 #include "rigctl/service.h"
 
 #include <algorithm>
-#include <tuple>
+
+#include "tuning/text.h"
 
 namespace tovirel::rigctl {
 namespace {
@@ -18,37 +19,14 @@ public:
 
 constexpr SteadyClock kSteadyClock{};
 
-// The length of the UTF-8 character at `at`; 0 when broken, and for the C1
-// controls (U+0080 to U+009F), which terminals act on.
-std::size_t characterLength(std::string_view text, std::size_t at) {
-    const auto byteAt = [text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned lead = byteAt(at);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned second = 0x80;  // the second byte's least and greatest
-    unsigned secondMost = 0xBF;
-    if (lead == 0xC2) {
-        length = 2;
-        second = 0xA0;
-    } else if (lead > 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) second = 0xA0;
-        if (lead == 0xED) secondMost = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) second = 0x90;
-        if (lead == 0xF4) secondMost = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    if (byteAt(at + 1) < second || byteAt(at + 1) > secondMost) return 0;
-    for (std::size_t k = 2; k < length; ++k) {
-        if (byteAt(at + k) < 0x80 || byteAt(at + k) > 0xBF) return 0;
-    }
-    return length;
+// The length of the character at `at` as a log shows it; 0 for broken
+// UTF-8, for the C0 controls and DEL, and for the C1 controls (U+0080 to
+// U+009F), which terminals act on.
+std::size_t shownLength(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x20 || lead == 0x7F) return 0;
+    if (lead == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) < 0xA0) return 0;
+    return utf8SequenceLength(text, at);
 }
 
 }  // namespace
@@ -60,7 +38,7 @@ std::string printableRequest(std::string_view request) {
     std::string shown;
     for (std::size_t at = 0; at < request.size();) {
         const auto byte = static_cast<unsigned char>(request[at]);
-        const std::size_t length = byte < 0x20 || byte == 0x7F ? 0 : characterLength(request, at);
+        const std::size_t length = shownLength(request, at);
         if (length == 0) {
             shown += "\\x";
             shown += kDigits[byte >> 4];
@@ -156,7 +134,7 @@ Service::Client* Service::find(ClientSocket socket) {
 // tells of bytes only as they come (Wine, now and then, for bytes that came
 // before the client's events were asked for) would leave it unanswered.
 void Service::take(const ServiceSockets::Accepted& accepted) {
-    clients_.push_back(Client{accepted.socket, accepted.peer, clock_.now(), arrivals_++, Connection()});
+    clients_.push_back(Client{accepted.socket, accepted.peer, clock_.now(), Connection()});
     if (journal_ != nullptr) journal_->clientTaken(accepted.peer);
     serve(clients_.back());
 }
@@ -240,10 +218,11 @@ void Service::letGo(Client& client, Connection::Next why) {
     if (journal_ != nullptr) journal_->clientLeft(peer);
 }
 
+// Ties in silence go to the earlier comer: the list keeps arrival order,
+// and the first of equals is the one found.
 Service::Client& Service::silentLongest() {
-    return *std::min_element(clients_.begin(), clients_.end(), [](const Client& a, const Client& b) {
-        return std::tie(a.lastHeard, a.arrival) < std::tie(b.lastHeard, b.arrival);
-    });
+    return *std::min_element(clients_.begin(), clients_.end(),
+                             [](const Client& a, const Client& b) { return a.lastHeard < b.lastHeard; });
 }
 
 }  // namespace tovirel::rigctl

@@ -157,8 +157,6 @@ private:
         ClientSocket socket;
         PeerAddress peer;
         ServiceClock::TimePoint lastHeard;
-        // Ties in silence go to the earlier comer.
-        std::uint64_t arrival;
         Connection connection;
         // Bytes or its end may wait unread.
         bool mayHaveBytes = true;
@@ -182,9 +180,9 @@ private:
     ServiceJournal* journal_ = nullptr;
     AllowList allowed_;
     std::uint16_t port_ = 0;
-    std::uint64_t arrivals_ = 0;
     bool turnCalled_ = false;
-    // Sixteen at most: a plain list keeps the Windows program small.
+    // In order of arrival. Sixteen at most: a plain list keeps the Windows
+    // program small.
     std::vector<Client> clients_;
 };
 

@@ -16,15 +16,15 @@ bool isLocalhost(std::string_view text) {
 }
 
 std::optional<ListenHost> hostFrom(std::string_view text) {
-    if (isLocalhost(text)) return ListenHost{kIpv4Loopback, kIpv6Loopback, "localhost"};
+    if (isLocalhost(text)) return ListenHost{kIpv4Loopback, kIpv6Loopback};
     if (text.size() > 2 && text.front() == '[' && text.back() == ']') {
         const auto address = ipv6From(text.substr(1, text.size() - 2));
         if (!address) return std::nullopt;
-        return ListenHost{*address, std::nullopt, "[" + addressText(*address) + "]"};
+        return ListenHost{*address, std::nullopt};
     }
     const auto address = ipv4From(text);
     if (!address) return std::nullopt;
-    return ListenHost{*address, std::nullopt, addressText(*address)};
+    return ListenHost{*address, std::nullopt};
 }
 
 ServiceSetting notUnderstood(std::string_view typed, std::uint16_t defaultPort) {
@@ -68,11 +68,21 @@ bool takeValueOption(const std::vector<std::string>& args, std::size_t& at, std:
 
 }  // namespace
 
+std::string ListenHost::text() const { return alsoWherePresent ? "localhost" : hostText(address); }
+
 bool ListenHost::beyondLoopback() const {
     return !isLoopback(address) || (alsoWherePresent && !isLoopback(*alsoWherePresent));
 }
 
-std::string listenPlace(const ListenHost& host, std::uint16_t port) { return host.text + ":" + std::to_string(port); }
+std::string listenPlace(const ListenHost& host, std::uint16_t port) { return host.text() + ":" + std::to_string(port); }
+
+ServiceSetting enabledAtDefault(ServiceSetting setting, std::uint16_t defaultPort) {
+    if (setting.enabled) return setting;
+    setting.enabled = true;
+    setting.host = ListenHost{};
+    setting.port = defaultPort;
+    return setting;
+}
 
 ServiceSetting listenSettingFrom(std::string_view text, std::string_view typed, std::uint16_t defaultPort) {
     if (text.empty()) return {};

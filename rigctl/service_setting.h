@@ -19,9 +19,9 @@ struct ListenHost {
     IpAddress address = kIpv4Loopback;
     // Served too where the system has it: localhost's IPv6 loopback.
     std::optional<IpAddress> alsoWherePresent;
-    // As messages name it: "127.0.0.1", "[::1]", "localhost".
-    std::string text{"127.0.0.1"};
 
+    // As messages name it: "127.0.0.1", "[::1]", "localhost".
+    std::string text() const;
     // Other machines may reach it: not a loopback address.
     bool beyondLoopback() const;
     bool operator==(const ListenHost&) const = default;
@@ -46,6 +46,10 @@ struct ServiceSetting {
     // Set when a text was not understood; the service then stays off.
     std::string problem;
 };
+
+// A setting that turns the service off gives the default place, for a
+// command whose whole job is to serve; any other stays as it is.
+ServiceSetting enabledAtDefault(ServiceSetting setting, std::uint16_t defaultPort);
 
 // Any listening setting's text; a problem names `typed`, the key or the
 // option as the user wrote it, and gives the service's default port as

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "tuning/text.h"
+
 namespace tovirel {
 namespace {
 
@@ -96,21 +98,8 @@ std::string utf8ToCp1251(std::string_view utf8) {
 
 bool isValidUtf8(std::string_view bytes) {
     for (std::size_t pos = 0; pos < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[pos]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                   : (lead & 0xF8) == 0xF0              ? 4
-                                                                        : 0;
-        if (length == 0 || pos + length > bytes.size()) return false;
-        std::uint32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t i = 1; i < length; ++i) {
-            const auto next = static_cast<unsigned char>(bytes[pos + i]);
-            if ((next & 0xC0) != 0x80) return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-            return false;
-        }
+        const std::size_t length = utf8SequenceLength(bytes, pos);
+        if (length == 0) return false;
         pos += length;
     }
     return true;

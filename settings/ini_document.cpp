@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "tuning/text.h"
+
 namespace tovirel {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 bool sameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -22,11 +18,11 @@ bool sameName(std::string_view a, std::string_view b) {
 
 // "[name]" gives name; a line without its closing bracket is no header.
 std::optional<std::string_view> headerName(std::string_view line) {
-    line = trimmed(line);
+    line = trimmedBlanks(line);
     if (line.empty() || line.front() != '[') return std::nullopt;
     const auto close = line.find(']');
     if (close == std::string_view::npos) return std::nullopt;
-    return trimmed(line.substr(1, close - 1));
+    return trimmedBlanks(line.substr(1, close - 1));
 }
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -34,7 +30,7 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 std::optional<std::string_view> keyOf(std::string_view line) {
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) return std::nullopt;
-    const std::string_view key = trimmed(line.substr(0, equals));
+    const std::string_view key = trimmedBlanks(line.substr(0, equals));
     if (!key.empty() && key.front() == ';') return std::nullopt;
     return key;
 }
@@ -135,7 +131,7 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
     const auto line = findKey(section, key);
     if (!line) return std::nullopt;
     const std::string_view text = textOf(*line);
-    return std::string(trimmed(text.substr(text.find('=') + 1)));
+    return std::string(trimmedBlanks(text.substr(text.find('=') + 1)));
 }
 
 void IniDocument::terminateLastLine() {
@@ -175,7 +171,7 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
         const Line line = lineAt(pos);
         const std::string_view lineText = textOf(line);
         if (headerName(lineText)) break;
-        if (!trimmed(lineText).empty()) last = line;
+        if (!trimmedBlanks(lineText).empty()) last = line;
         pos = line.end;
     }
     bytes_.insert(after(last), text);

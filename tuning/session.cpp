@@ -5,6 +5,21 @@
 namespace tovirel {
 namespace {
 
+// A band's fields of the state; any band but 80 and 40 m takes 20 m's.
+struct BandMembers {
+    ChannelCode TunerState::*code;
+    std::string TunerState::*freqText;
+    std::string TunerState::*word;
+};
+
+BandMembers membersOf(BandNumber band) {
+    switch (band) {
+        case kBand80: return {&TunerState::ChanCode80, &TunerState::FreqText80, &TunerState::Word80};
+        case kBand40: return {&TunerState::ChanCode40, &TunerState::FreqText40, &TunerState::Word40};
+        default: return {&TunerState::ChanCode20, &TunerState::FreqText20, &TunerState::Word20};
+    }
+}
+
 struct BandFields {
     ChannelCode& code;
     std::string& freqText;
@@ -12,11 +27,8 @@ struct BandFields {
 };
 
 BandFields fieldsOf(TunerState& state, BandNumber band) {
-    switch (band) {
-        case kBand80: return {state.ChanCode80, state.FreqText80, state.Word80};
-        case kBand40: return {state.ChanCode40, state.FreqText40, state.Word40};
-        default: return {state.ChanCode20, state.FreqText20, state.Word20};
-    }
+    const BandMembers members = membersOf(band);
+    return {state.*members.code, state.*members.freqText, state.*members.word};
 }
 
 constexpr BandNumber kBandsInLookupOrder[] = {kBand20, kBand40, kBand80};
@@ -62,6 +74,12 @@ bool Session::selectChannel(int channel, const DisplayChoices& choices) {
     if (const auto code = channelCodeFor(state_.Band, channel)) fieldsOf(state_, state_.Band).code = *code;
     tunedHz_.reset();
     return refresh(choices);
+}
+
+std::optional<std::int64_t> Session::bandReturnHz(BandNumber band) const {
+    auto entry = planLookup(band, state_.*membersOf(band).code);
+    if (!entry) entry = planLookup(band, *channelCodeFor(band, 1));
+    return frequencyTextHz(entry->freqText);
 }
 
 bool Session::refreshWithLastChoices() {

@@ -88,6 +88,9 @@ public:
     // The channel button to disable, 0 for none.
     int selectedChannel() const;
     BandNumber bandOnShow() const { return state_.Band; }
+    // The centre of the channel a band on show comes back on: its last
+    // one, else its first.
+    std::optional<std::int64_t> bandReturnHz(BandNumber band) const;
     const std::string& displayText() const { return displayText_; }
     // "Выкл." while the synthesizer is on, as far as the power button knows.
     std::string_view powerCaption() const;

@@ -1,6 +1,7 @@
 #include "web/access.h"
 
 #include "rigctl/allow_list.h"
+#include "tuning/text.h"
 
 namespace tovirel::web {
 namespace {
@@ -18,12 +19,6 @@ bool sameSecret(std::string_view a, std::string_view b) {
     unsigned difference = 0;
     for (std::size_t k = 0; k < a.size(); ++k) difference |= static_cast<unsigned char>(a[k] ^ b[k]);
     return difference == 0;
-}
-
-std::string_view trimmedSpaces(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
 }
 
 bool isWildcard(const rigctl::IpAddress& address) { return address == rigctl::IpAddress{address.family, {}}; }
@@ -68,7 +63,7 @@ std::optional<HostHeader> hostHeaderFrom(std::string_view text) {
 std::optional<std::string_view> cookieValue(std::string_view header, std::string_view name) {
     while (!header.empty()) {
         const std::size_t end = header.find(';');
-        const std::string_view pair = trimmedSpaces(header.substr(0, end));
+        const std::string_view pair = trimmedBlanks(header.substr(0, end));
         const std::size_t equals = pair.find('=');
         if (equals != std::string_view::npos && pair.substr(0, equals) == name) return pair.substr(equals + 1);
         if (end == std::string_view::npos) break;
@@ -112,8 +107,8 @@ Verdict AccessRules::judge(const Visitor& visitor) const {
 }
 
 // Until the token is renewed: a phone keeps it across restarts.
-std::string AccessRules::tokenCookie() const {
-    return std::string(kTokenCookie) + "=" + tokens_.token().value_or(std::string()) +
+std::string tokenCookie(std::string_view token) {
+    return std::string(kTokenCookie) + "=" + std::string(token) +
            "; Path=/; Max-Age=34560000; HttpOnly; SameSite=Strict";
 }
 
@@ -124,26 +119,22 @@ bool isLinkLocal(const rigctl::IpAddress& address) {
     return address.bytes[0] == 0xFE && (address.bytes[1] & 0xC0) == 0x80;
 }
 
-std::string hostText(const rigctl::IpAddress& address) {
-    const std::string text = rigctl::addressText(address);
-    return address.family == rigctl::IpAddress::Family::Ipv6 ? "[" + text + "]" : text;
-}
-
 }  // namespace
 
 std::vector<std::string> pageAddresses(const rigctl::ListenHost& host, std::uint16_t port,
                                        const std::vector<rigctl::IpAddress>& machineAddresses,
                                        std::string_view localName, std::string_view token) {
-    const std::string portPart = ":" + std::to_string(port) + "/";
-    if (!host.beyondLoopback()) return {"http://" + host.text + portPart};
-    const std::string withToken = portPart + "?" + std::string(kTokenField) + "=" + std::string(token);
-    if (!isWildcard(host.address)) return {"http://" + host.text + withToken};
+    if (!host.beyondLoopback()) return {"http://" + rigctl::listenPlace(host, port) + "/"};
+    const std::string withToken = "/?" + std::string(kTokenField) + "=" + std::string(token);
+    if (!isWildcard(host.address)) return {"http://" + rigctl::listenPlace(host, port) + withToken};
     std::vector<std::string> addresses;
     for (const rigctl::IpAddress& address : machineAddresses) {
         if (address.family != host.address.family || rigctl::isLoopback(address) || isLinkLocal(address)) continue;
-        addresses.push_back("http://" + hostText(address) + withToken);
+        addresses.push_back("http://" + rigctl::endpointText(address, port) + withToken);
     }
-    if (!localName.empty()) addresses.push_back("http://" + std::string(localName) + withToken);
+    if (!localName.empty()) {
+        addresses.push_back("http://" + std::string(localName) + ":" + std::to_string(port) + withToken);
+    }
     return addresses;
 }
 

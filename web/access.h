@@ -70,6 +70,10 @@ std::optional<HostHeader> hostHeaderFrom(std::string_view text);
 // A cookie's value in a Cookie header ("a=1; tovirel=…"); none without it.
 std::optional<std::string_view> cookieValue(std::string_view header, std::string_view name);
 
+// The Set-Cookie header's value that TokenTaken gives, with the token
+// that was just matched.
+std::string tokenCookie(std::string_view token);
+
 // Who may use the page and how. On loopback, the host's own names alone;
 // beyond it, the machine's names and addresses, and the token from any
 // other machine. Changes need an Origin equal to the host they are sent to.
@@ -84,8 +88,6 @@ public:
         port_ = port;
     }
     Verdict judge(const Visitor& visitor) const;
-    // The Set-Cookie header's value that TokenTaken gives.
-    std::string tokenCookie() const;
 
 private:
     bool ownHost(std::string_view header) const;

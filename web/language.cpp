@@ -2,18 +2,14 @@
 
 #include <optional>
 
+#include "tuning/text.h"
+
 namespace tovirel::web {
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 // "q=0.8" in thousandths; a weight of another shape counts as 0.
 int weightOf(std::string_view parameter) {
-    parameter = trimmed(parameter);
+    parameter = trimmedBlanks(parameter);
     if (!parameter.starts_with("q=") && !parameter.starts_with("Q=")) return 1000;
     parameter.remove_prefix(2);
     if (parameter.empty() || (parameter.front() != '0' && parameter.front() != '1')) return 0;
@@ -38,7 +34,7 @@ i18n::Language pageLanguage(std::string_view acceptLanguage) {
         const std::string_view range = acceptLanguage.substr(0, comma);
         acceptLanguage.remove_prefix(comma == std::string_view::npos ? acceptLanguage.size() : comma + 1);
         const std::size_t semicolon = range.find(';');
-        const std::string_view tag = trimmed(range.substr(0, semicolon));
+        const std::string_view tag = trimmedBlanks(range.substr(0, semicolon));
         const int weight = semicolon == std::string_view::npos ? 1000 : weightOf(range.substr(semicolon + 1));
         const std::size_t dash = tag.find('-');
         const std::string_view primary = tag.substr(0, dash);

@@ -1,5 +1,7 @@
 #include "web/page_state.h"
 
+#include "tuning/text.h"
+
 namespace tovirel::web {
 namespace {
 
@@ -16,16 +18,11 @@ std::vector<ChannelButton> channelsOf(BandNumber band) {
     return channels;
 }
 
-std::string trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
-
 }  // namespace
 
 PageState pageStateOf(const Session& session, PortState port, std::string_view label) {
     PageState state;
-    state.frequency = trimmed(session.displayText());
+    state.frequency = withoutLeadingSpaces(session.displayText());
     state.band = session.bandOnShow();
     state.channels = channelsOf(state.band);
     state.channel = state.channels.empty() ? 0 : session.selectedChannel();

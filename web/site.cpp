@@ -60,8 +60,9 @@ Response Site::refused(int status, Msg why, const Request& request) const {
 
 Response Site::respond(const Request& request) {
     if (request.bodyTooLarge) return refused(413, Msg::WebTooLarge, request);
-    const Visitor visitor{!isRead(request.method), request.host, request.origin, request.cookie,
-                          queryField(request, kTokenField), request.peer};
+    const auto queryToken = queryField(request, kTokenField);
+    const Visitor visitor{!isRead(request.method), request.host, request.origin, request.cookie, queryToken,
+                          request.peer};
     switch (rules_.judge(visitor)) {
         case Verdict::ForeignHost: return refused(421, Msg::WebForeignHost, request);
         case Verdict::ForeignOrigin: return refused(403, Msg::WebForeignOrigin, request);
@@ -69,7 +70,7 @@ Response Site::respond(const Request& request) {
         // To the page itself: the path is the client's, and no header echoes it.
         case Verdict::TokenTaken: {
             Response response = redirect("/");
-            response.headers.emplace_back("Set-Cookie", rules_.tokenCookie());
+            response.headers.emplace_back("Set-Cookie", tokenCookie(*queryToken));
             return response;
         }
         case Verdict::Allowed: break;

@@ -14,15 +14,6 @@ std::optional<std::int64_t> digitsValue(std::string_view digits) {
     return value;
 }
 
-// The centre of the channel the band comes back on: its last one, else its first.
-std::optional<std::int64_t> bandCentreHz(const Session& session, BandNumber band) {
-    const TunerState& state = session.state();
-    const ChannelCode code = band == kBand80 ? state.ChanCode80 : band == kBand40 ? state.ChanCode40 : state.ChanCode20;
-    auto entry = planLookup(band, code);
-    if (!entry) entry = planLookup(band, *channelCodeFor(band, 1));
-    return frequencyTextHz(entry->freqText);
-}
-
 }  // namespace
 
 std::optional<Tap> tapFrom(std::string_view body) {
@@ -42,7 +33,7 @@ std::optional<Tap> tapFrom(std::string_view body) {
 
 TapOutcome applyTap(Session& session, const Tap& tap) {
     if (tap.kind == Tap::Kind::Power) return session.setPower(tap.on) ? TapOutcome::Sent : TapOutcome::NotSent;
-    const auto hz = tap.kind == Tap::Kind::Band ? bandCentreHz(session, tap.band) : std::optional(tap.hz);
+    const auto hz = tap.kind == Tap::Kind::Band ? session.bandReturnHz(tap.band) : std::optional(tap.hz);
     if (!hz) return TapOutcome::NotAChannel;
     switch (session.tuneTo(*hz)) {
         case Session::Tuning::Sent: return TapOutcome::Sent;

@@ -18,7 +18,7 @@ std::string terminalQrCode(int width, const std::function<bool(int x, int y)>& d
         lines += kBlackOnWhite;
         for (int x = -kQuietZone; x < width + kQuietZone; ++x) {
             const bool top = at(x, y);
-            const bool bottom = y + 1 < width + kQuietZone && at(x, y + 1);
+            const bool bottom = at(x, y + 1);
             lines += top && bottom ? "\u2588" : top ? "\u2580" : bottom ? "\u2584" : " ";
         }
         lines += kPlain;

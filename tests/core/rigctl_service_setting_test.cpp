@@ -17,7 +17,7 @@ IpAddress ipv6(std::initializer_list<std::uint16_t> groups) {
 
 TEST(ServiceSetting, PortOnLoopbackAnAddressOnlyWhenNamedAndAnythingElseIsOffWithAProblem) {
     const ListenHost loopback;
-    const ListenHost localhost{kIpv4Loopback, kIpv6Loopback, "localhost"};
+    const ListenHost localhost{kIpv4Loopback, kIpv6Loopback};
     struct Case {
         std::optional<std::string_view> text;
         bool enabled;
@@ -31,15 +31,15 @@ TEST(ServiceSetting, PortOnLoopbackAnAddressOnlyWhenNamedAndAnythingElseIsOffWit
         {"0", false, loopback, 0, false},
         {"4532", true, loopback, 4532, false},
         {"65535", true, loopback, 65535, false},
-        {"0.0.0.0:4533", true, {IpAddress{}, std::nullopt, "0.0.0.0"}, 4533, false},
-        {"192.168.1.10:4532", true, {{IpAddress::Family::Ipv4, {192, 168, 1, 10}}, std::nullopt, "192.168.1.10"}, 4532, false},
+        {"0.0.0.0:4533", true, {IpAddress{}, std::nullopt}, 4533, false},
+        {"192.168.1.10:4532", true, {{IpAddress::Family::Ipv4, {192, 168, 1, 10}}, std::nullopt}, 4532, false},
         {"127.000.000.001:4532", true, loopback, 4532, false},
         {"localhost:4532", true, localhost, 4532, false},
         {"LocalHost:4533", true, localhost, 4533, false},
-        {"[::1]:4532", true, {kIpv6Loopback, std::nullopt, "[::1]"}, 4532, false},
-        {"[::]:4532", true, {ipv6({}), std::nullopt, "[::]"}, 4532, false},
-        {"[2001:DB8:0:0:0:0:0:7]:4532", true, {ipv6({0x2001, 0xdb8, 0, 0, 0, 0, 0, 7}), std::nullopt, "[2001:db8::7]"}, 4532, false},
-        {"[::1]:0", false, {kIpv6Loopback, std::nullopt, "[::1]"}, 0, false},
+        {"[::1]:4532", true, {kIpv6Loopback, std::nullopt}, 4532, false},
+        {"[::]:4532", true, {ipv6({}), std::nullopt}, 4532, false},
+        {"[2001:DB8:0:0:0:0:0:7]:4532", true, {ipv6({0x2001, 0xdb8, 0, 0, 0, 0, 0, 7}), std::nullopt}, 4532, false},
+        {"[::1]:0", false, {kIpv6Loopback, std::nullopt}, 0, false},
         {"65536", false, loopback, 4532, true},
         {"-1", false, loopback, 4532, true},
         {"45 32", false, loopback, 4532, true},
@@ -63,7 +63,7 @@ TEST(ServiceSetting, PortOnLoopbackAnAddressOnlyWhenNamedAndAnythingElseIsOffWit
         SCOPED_TRACE(std::string(c.text.value_or("(absent)")));
         const ServiceSetting setting = serviceSettingFrom(c.text);
         EXPECT_EQ(setting.enabled, c.enabled);
-        EXPECT_EQ(setting.host, c.host) << setting.host.text;
+        EXPECT_EQ(setting.host, c.host) << setting.host.text();
         EXPECT_EQ(setting.port, c.port);
         EXPECT_EQ(!setting.problem.empty(), c.problem) << setting.problem;
     }
@@ -73,6 +73,25 @@ TEST(ServiceSetting, ThePlaceIsTheHostAsMessagesNameItAndThePort) {
     EXPECT_EQ(listenPlace(ListenHost{}, 4532), "127.0.0.1:4532");
     EXPECT_EQ(listenPlace(serviceSettingFrom("[0:0::1]:4533").host, 4533), "[::1]:4533");
     EXPECT_EQ(listenPlace(serviceSettingFrom("LOCALHOST:4534").host, 4534), "localhost:4534");
+    const std::pair<std::string_view, std::string_view> hosts[] = {
+        {"0.0.0.0:1", "0.0.0.0"},
+        {"192.168.001.10:1", "192.168.1.10"},
+        {"[::]:1", "[::]"},
+        {"[2001:DB8:0:0:0:0:0:7]:1", "[2001:db8::7]"},
+    };
+    for (const auto& [setting, shown] : hosts) EXPECT_EQ(serviceSettingFrom(setting).host.text(), shown) << setting;
+}
+
+TEST(ServiceSetting, ACommandThatServesTakesTheDefaultPlaceForAServiceTurnedOff) {
+    const ServiceSetting off = serviceSettingFrom("[::1]:0");
+    const ServiceSetting served = enabledAtDefault(off, 8532);
+    EXPECT_TRUE(served.enabled);
+    EXPECT_EQ(served.host, ListenHost{});
+    EXPECT_EQ(served.port, 8532);
+    const ServiceSetting elsewhere = serviceSettingFrom("[::1]:4533");
+    const ServiceSetting kept = enabledAtDefault(elsewhere, 8532);
+    EXPECT_EQ(kept.host, elsewhere.host);
+    EXPECT_EQ(kept.port, 4533);
 }
 
 TEST(ServiceSetting, TheOptionIsTakenWithItsValueAfterAnEqualsSignOrASpaceButNeverAnotherOption) {

@@ -304,6 +304,48 @@ TEST(RigctlJournal, ARequestIsOneLineOfALogWithItsControlsAndBrokenUtf8Written) 
     for (const auto& [request, shown] : cases) EXPECT_EQ(printableRequest(request), shown) << shown;
 }
 
+// The radio's rig, noting whom the journal names as each frequency is set.
+class WitnessedRig final : public Rig {
+public:
+    WitnessedRig(Rig& rig, const RecordingJournal& journal) : rig_(rig), journal_(journal) {}
+
+    std::optional<std::int64_t> frequencyHz() const override { return rig_.frequencyHz(); }
+    Session::Tuning tuneTo(std::int64_t hz) override {
+        answeringAtChange.push_back(journal_.answeringNow);
+        return rig_.tuneTo(hz);
+    }
+    OperatingMode mode() const override { return rig_.mode(); }
+    void setMode(std::string_view name, int passbandHz) override { rig_.setMode(name, passbandHz); }
+    bool poweredOn() const override { return rig_.poweredOn(); }
+    bool setPower(bool on) override { return rig_.setPower(on); }
+    std::vector<FrequencyRange> receiveRanges() const override { return rig_.receiveRanges(); }
+
+    std::vector<std::string> answeringAtChange;
+
+private:
+    Rig& rig_;
+    const RecordingJournal& journal_;
+};
+
+TEST(RigctlJournal, AChangeIsMadeWhileTheJournalNamesTheClientWhoseLineItIs) {
+    FirstStartRadio radio;
+    RecordingJournal journal;
+    WitnessedRig rig(radio.rig, journal);
+    FakeSockets sockets;
+    Service service(rig, sockets);
+    service.tellJournal(journal);
+    const ClientSocket neighbour = sockets.connect();
+    const ClientSocket stranger = sockets.connect(*ipv4From("192.168.1.7"));
+    service.clientsWaiting();
+    for (const auto& [socket, request] : {std::pair{stranger, "F 14074000\n"}, std::pair{neighbour, "F 7074000\n"}}) {
+        sockets.clients.at(socket).unread = request;
+        service.clientReadable(socket);
+    }
+    EXPECT_EQ(sockets.clients.at(neighbour).answers, "RPRT 0\n");
+    EXPECT_EQ(rig.answeringAtChange, (std::vector<std::string>{"192.168.1.7:50002", "127.0.0.1:50001"}));
+    EXPECT_EQ(journal.answeringNow, "") << "nobody is answered between turns";
+}
+
 TEST_F(RigctlServiceTest, PttOffIsTakenAndKeyingRefused) {
     const ClientSocket logger = connectClient();
     send(logger, "T 0\n\\set_ptt 0\nT 1\n+T 1\nt\n");

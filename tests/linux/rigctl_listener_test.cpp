@@ -123,7 +123,7 @@ TEST_F(PosixRigctlListener, ListensOnTheAddressTheUserNames) {
         const auto reason = platform.listenBeside(host, 0);
         EXPECT_EQ(!reason.has_value(), c.listens) << c.setting << ": " << reason.value_or("listens");
         if (reason) {
-            EXPECT_EQ(reason->rfind(host.text + ":0: ", 0), 0u) << *reason;
+            EXPECT_EQ(reason->rfind(host.text() + ":0: ", 0), 0u) << *reason;
         }
     }
 }

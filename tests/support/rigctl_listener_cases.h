@@ -190,9 +190,8 @@ TYPED_TEST_P(RigctlListenerTest, AnOverlongLineLetsGoOfThatClientOnly) {
     const auto neighbour = this->connectClient();
     const std::string overlong = std::string(rigctl::kMaxLineLength + 1, 'f') + "\n";
 
-    bool closed = false;
     this->sendAll(talker, overlong);
-    EXPECT_EQ(this->readUntil(talker, "\n", &closed), "RPRT -8\n");
+    EXPECT_EQ(this->readUntil(talker, "\n"), "RPRT -8\n");
     EXPECT_TRUE(this->closedByServer(talker));
     EXPECT_EQ(this->platform.listener.clientCount(), 1u);
     EXPECT_EQ(this->ask(neighbour, "f\n"), "7000000\n");

@@ -103,7 +103,7 @@ TEST(AccessRules, OnLoopbackTheListenersOwnNamesAndAnOriginForChanges) {
 
 TEST(AccessRules, BeyondLoopbackTheMachinesNamesAndTheTokenFromOtherMachines) {
     using rigctl::kIpv4Loopback;
-    const ListenHost wildcard{IpAddress{}, std::nullopt, "0.0.0.0"};
+    const ListenHost wildcard{IpAddress{}, std::nullopt};
     judgeAll(wildcard, {
         {"the machine's address", false, "192.168.1.10:8532", {}, kCookie, {}, kPhone, Verdict::Allowed},
         {"its name", false, "shack:8532", {}, kCookie, {}, kPhone, Verdict::Allowed},
@@ -125,7 +125,7 @@ TEST(AccessRules, BeyondLoopbackTheMachinesNamesAndTheTokenFromOtherMachines) {
          Verdict::ForeignOrigin},
         {"loopback needs no token", false, "localhost:8532", {}, "", {}, kIpv4Loopback, Verdict::Allowed},
     });
-    const ListenHost named{kLan, std::nullopt, "192.168.1.10"};
+    const ListenHost named{kLan, std::nullopt};
     judgeAll(named, {
         {"the named address", false, "192.168.1.10:8532", {}, kCookie, {}, kPhone, Verdict::Allowed},
         {"no token", false, "192.168.1.10:8532", {}, "", {}, kPhone, Verdict::TokenNeeded},
@@ -136,15 +136,12 @@ TEST(AccessRules, WithoutATokenFileNothingFromAfarPasses) {
     FakeNames names;
     FakeToken token;
     token.value.reset();
-    const AccessRules rules(ListenHost{IpAddress{}, std::nullopt, "0.0.0.0"}, 8532, names, token);
+    const AccessRules rules(ListenHost{IpAddress{}, std::nullopt}, 8532, names, token);
     EXPECT_EQ(rules.judge({false, "192.168.1.10:8532", {}, "tovirel=", "", {kPhone, 1}}), Verdict::TokenNeeded);
 }
 
 TEST(AccessRules, TheCookieIsHttpOnlyStrictAndKeptUntilRenewed) {
-    FakeNames names;
-    FakeToken token;
-    const AccessRules rules(ListenHost{}, 8532, names, token);
-    EXPECT_EQ(rules.tokenCookie(),
+    EXPECT_EQ(tokenCookie("SecretToken-0123456789abcdefghij"),
               "tovirel=SecretToken-0123456789abcdefghij; Path=/; Max-Age=34560000; HttpOnly; SameSite=Strict");
 }
 
@@ -154,12 +151,12 @@ TEST(PageAddresses, LoopbackPlainBeyondItWithTheTokenForEachOwnAddress) {
                                            *rigctl::ipv6From("2001:db8::7"), *rigctl::ipv6From("fe80::1")};
     EXPECT_EQ(pageAddresses(ListenHost{}, 8532, addresses, "shack.local", "T"),
               std::vector<std::string>{"http://127.0.0.1:8532/"});
-    EXPECT_EQ(pageAddresses(ListenHost{kLan, std::nullopt, "192.168.1.10"}, 8532, addresses, "shack.local", "T"),
+    EXPECT_EQ(pageAddresses(ListenHost{kLan, std::nullopt}, 8532, addresses, "shack.local", "T"),
               std::vector<std::string>{"http://192.168.1.10:8532/?token=T"});
-    EXPECT_EQ(pageAddresses(ListenHost{IpAddress{}, std::nullopt, "0.0.0.0"}, 8532, addresses, "shack.local", "T"),
+    EXPECT_EQ(pageAddresses(ListenHost{IpAddress{}, std::nullopt}, 8532, addresses, "shack.local", "T"),
               (std::vector<std::string>{"http://192.168.1.10:8532/?token=T", "http://shack.local:8532/?token=T"}));
     const IpAddress anyIpv6{IpAddress::Family::Ipv6, {}};
-    EXPECT_EQ(pageAddresses(ListenHost{anyIpv6, std::nullopt, "[::]"}, 8532, addresses, "", "T"),
+    EXPECT_EQ(pageAddresses(ListenHost{anyIpv6, std::nullopt}, 8532, addresses, "", "T"),
               std::vector<std::string>{"http://[2001:db8::7]:8532/?token=T"});
 }
 

@@ -41,8 +41,12 @@ struct FakeNames final : web::OwnNames {
 };
 
 struct FakeToken final : web::TokenSource {
-    std::optional<std::string> token() const override { return value; }
+    std::optional<std::string> token() const override {
+        ++reads;
+        return value;
+    }
     std::optional<std::string> value = std::string("SecretToken-0123456789abcdefghij");
+    mutable int reads = 0;
 };
 
 }  // namespace tovirel::testing_support

@@ -118,7 +118,8 @@ TEST_F(SiteTest, TheTokenInTheAddressBecomesACookieAndLeavesTheAddress) {
     const Response response = site.respond(request);
     EXPECT_EQ(response.status, 303);
     EXPECT_EQ(header(response, "Location"), "/");
-    EXPECT_EQ(header(response, "Set-Cookie"), rules.tokenCookie());
+    EXPECT_EQ(header(response, "Set-Cookie"), tokenCookie("SecretToken-0123456789abcdefghij"));
+    EXPECT_EQ(token.reads, 1) << "the token file is read once a request";
     request.path = "/x\r\nSet-Cookie: planted=1";
     EXPECT_EQ(header(site.respond(request), "Location"), "/") << "the client's path is never echoed";
 }
@@ -133,19 +134,26 @@ TEST_F(SiteTest, RefusalsAreToldInTheBrowsersLanguage) {
     EXPECT_NE(response.body.find("<html lang=\"ru\">"), std::string::npos);
 }
 
+// Who taps, and what the radio shows as each tap begins and ends.
 class TapJournalRecord final : public TapJournal {
 public:
-    void tapping(const rigctl::PeerAddress& peer) override { entries.push_back("tapping " + peer.text()); }
-    void tapped() override { entries.push_back("tapped"); }
+    explicit TapJournalRecord(const Session& session) : session_(session) {}
+    void tapping(const rigctl::PeerAddress& peer) override {
+        entries.push_back("tapping " + peer.text() + " at [" + session_.displayText() + "]");
+    }
+    void tapped() override { entries.push_back("tapped at [" + session_.displayText() + "]"); }
     std::vector<std::string> entries;
+
+private:
+    const Session& session_;
 };
 
 TEST_F(SiteTest, TheJournalHearsWhoTapsAroundTheChange) {
-    TapJournalRecord journal;
+    TapJournalRecord journal(station.session);
     site.tellJournal(journal);
     site.respond(tap("band=14"));
     site.respond(tap("nonsense"));
-    EXPECT_EQ(journal.entries, (std::vector<std::string>{"tapping 127.0.0.1:50000", "tapped"}));
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"tapping 127.0.0.1:50000 at [ 7.160000]", "tapped at [14.100000]"}));
 }
 
 TEST_F(SiteTest, OneEventATurnAndOnlyWhenWhatThePageShowsChanged) {
