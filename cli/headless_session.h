@@ -27,8 +27,7 @@ struct SavedChoices : SettingsView {
     int separator = 0;
     std::string labelText;
 
-    // The window's list, which a stored index counts in.
-    std::size_t portListLength() const override { return ui::kPortNames.size(); }
+    std::size_t portListLength() const override { return kComListLength; }
     int portIndex() const override { return port; }
     void setPortIndex(int index) override { port = index; }
     std::string portText() const override { return portPath; }

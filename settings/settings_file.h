@@ -45,6 +45,9 @@ public:
     virtual void setPortText(std::string_view text) = 0;
 };
 
+// The Windows program's port list, COM1 to COM13: Item is a place in it.
+inline constexpr std::size_t kComListLength = 13;
+
 // Larger files are not settings files of ours; reading them is refused.
 inline constexpr std::size_t kMaxSettingsFileSize = std::size_t{1} << 20;
 

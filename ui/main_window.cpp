@@ -208,7 +208,7 @@ void MainWindow::showPortState(PortState state) {
 void MainWindow::showMessage(std::string_view text) { queueMessage(text); }
 void MainWindow::setTicking(bool on) { controls_.setTicking(on); }
 
-std::size_t MainWindow::portListLength() const { return kPortNames.size(); }
+std::size_t MainWindow::portListLength() const { return kComListLength; }
 int MainWindow::portIndex() const { return controls_.selectedIndex(PortBox); }
 void MainWindow::setPortIndex(int index) { controls_.setSelectedIndex(PortBox, index); }
 int MainWindow::crystalIndex() const { return controls_.selectedIndex(CrystalBox); }
