@@ -11,7 +11,6 @@
 #include "linux/settings_store.h"
 #include "settings/settings_file.h"
 #include "tuning/session.h"
-#include "ui/layout.h"
 
 namespace tovirel::cli {
 
