@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "cli/headless_session.h"
 #include "i18n/i18n.h"
 #include "linux/own_names.h"
 #include "linux/page_service.h"
@@ -48,11 +47,7 @@ std::optional<CommandLine> parse(const std::vector<std::string>& args) {
 
 std::optional<std::string> webKey(const std::string& settingsPath) {
     posix::PosixSettingsStore store(settingsPath);
-    TunerState state;
-    SavedChoices saved;
-    SettingsFile settings(store, state, saved, posix::kSettingsFormat);
-    settings.load();
-    return settings.webSetting();
+    return SettingsFile(store, posix::kSettingsFormat).load().web;
 }
 
 }  // namespace

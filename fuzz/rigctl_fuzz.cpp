@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.ChanCode80 = 0x11;
     state.ChanCode40 = 0x21;
     state.ChanCode20 = 0x31;
-    session.refresh({});
+    session.refresh();
     rigctl::SessionRig rig(session);
 
     checkAnswer(rigctl::answerLine(rig, bytes));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "linux/event_loop.h"
+#include "rigctl/listener.h"
 #include "rigctl/protocol.h"
 #include "rigctl/service.h"
 #include "rigctl/service_setting.h"
@@ -14,10 +15,10 @@ namespace tovirel::posix {
 
 // The rigctld-compatible service (rigctl::Service) on the system's sockets,
 // its events in an EventLoop.
-class RigctlListener : private rigctl::ServiceSockets {
+class RigctlListener final : public rigctl::Listener, private rigctl::ServiceSockets {
 public:
     RigctlListener(rigctl::Rig& rig, EventLoop& loop) : loop_(loop), service_(rig, *this) {}
-    ~RigctlListener();
+    ~RigctlListener() override;
     RigctlListener(const RigctlListener&) = delete;
     RigctlListener& operator=(const RigctlListener&) = delete;
 
@@ -27,9 +28,9 @@ public:
         return service_.listen(host, port);
     }
     // Where the setting says, for those it lets in.
-    std::optional<std::string> listen(const rigctl::ServiceSetting& setting) { return service_.listen(setting); }
-    void tellJournal(rigctl::ServiceJournal& journal) { service_.tellJournal(journal); }
-    std::uint16_t port() const { return service_.port(); }
+    std::optional<std::string> listen(const rigctl::ServiceSetting& setting) override { return service_.listen(setting); }
+    void tellJournal(rigctl::ServiceJournal& journal) override { service_.tellJournal(journal); }
+    std::uint16_t port() const override { return service_.port(); }
     std::size_t clientCount() const { return service_.clientCount(); }
 
 private:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "rigctl/listener.h"
 #include "rigctl/protocol.h"
 #include "rigctl/service.h"
 #include "rigctl/service_setting.h"
@@ -32,7 +33,7 @@ private:
 // The rigctld-compatible service (rigctl::Service) on Winsock, whose socket
 // events reach a window as messages, so that every command runs on the
 // window's thread between its other events.
-class RigctlListener : private rigctl::ServiceSockets {
+class RigctlListener final : public rigctl::Listener, private rigctl::ServiceSockets {
 public:
     // `window` receives `message` for every socket event and for the
     // service's next turn, and hands it to onSocketEvent().
@@ -47,9 +48,9 @@ public:
         return service_.listen(host, port);
     }
     // Where the setting says, for those it lets in.
-    std::optional<std::string> listen(const rigctl::ServiceSetting& setting) { return service_.listen(setting); }
-    void tellJournal(rigctl::ServiceJournal& journal) { service_.tellJournal(journal); }
-    std::uint16_t port() const { return service_.port(); }
+    std::optional<std::string> listen(const rigctl::ServiceSetting& setting) override { return service_.listen(setting); }
+    void tellJournal(rigctl::ServiceJournal& journal) override { service_.tellJournal(journal); }
+    std::uint16_t port() const override { return service_.port(); }
     std::size_t clientCount() const { return service_.clientCount(); }
 
     // The window message's parameters: the socket (INVALID_SOCKET for the

@@ -1,5 +1,4 @@
 #include "ui/main_window.h"
-#include "ui/service_start.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +55,8 @@ protected:
     FakeClipboard clipboard;
     RecordingPort port{log};
     MemorySettingsStore store;
-    MainWindow window{{controls, dialogs, clipboard, port, store}};
+    station::Station station{port, store, {}};
+    MainWindow window{{controls, dialogs, clipboard}, station};
 };
 
 TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndOpensTheDefaultPort) {
@@ -93,7 +93,8 @@ TEST_F(MainWindowTest, WhatWaitsForTheShowRunsOnceTheShowHandlerIsDone) {
     for (const bool askedBeforeShown : {true, false}) {
         SCOPED_TRACE(askedBeforeShown ? "asked before" : "asked after");
         log.clear();
-        MainWindow shownWindow{{controls, dialogs, clipboard, port, store}};
+        station::Station itsStation{port, store, {}};
+        MainWindow shownWindow{{controls, dialogs, clipboard}, itsStation};
         int runs = 0;
         std::vector<std::string> logWhenRun;
         const auto next = [&] {
@@ -285,7 +286,7 @@ TEST_F(MainWindowTest, ALostPortIsToldOnceThenReopenedWithTheWordOnShow) {
 TEST_F(MainWindowTest, APortLostUnderAClientsCommandIsToldOnceTheCommandIsDone) {
     show();
     port.lineProblem = {LineProblem::Kind::DeviceGone, {}};
-    EXPECT_EQ(window.session().tuneTo(7'074'000), Session::Tuning::NotSent);
+    EXPECT_EQ(station.session().tuneTo(7'074'000), Session::Tuning::NotSent);
     EXPECT_TRUE(dialogs.messages.empty()) << "no box holds the client's answer";
     EXPECT_EQ(controls.callsSoon, 1);
     window.showWaitingMessages();
@@ -305,7 +306,7 @@ TEST_F(MainWindowTest, BoxesAskedForWhileABoxIsUpWaitTheirTurn) {
         port.opening = {};
         window.timerTicked();  // the port comes back under the box
         port.lineProblem = {LineProblem::Kind::DeviceGone, {}};
-        EXPECT_EQ(window.session().tuneTo(7'160'000), Session::Tuning::NotSent);
+        EXPECT_EQ(station.session().tuneTo(7'160'000), Session::Tuning::NotSent);
         window.showWaitingMessages();  // the box's loop turns
         shownDuringTheFirst = dialogs.messages.size();
     };
@@ -313,41 +314,6 @@ TEST_F(MainWindowTest, BoxesAskedForWhileABoxIsUpWaitTheirTurn) {
     EXPECT_EQ(shownDuringTheFirst, 1u) << "no second box over the first";
     EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Порт COM1 отсутствует, или занят!",
                                                           "Порт COM1 отключён или не отвечает."}));
-}
-
-// One rule for both systems: a problem with the service is told once, in a
-// box that waits its turn, and the window works on.
-TEST_F(MainWindowTest, TheServiceBesideTheWindowStartsOrSaysWhyNot) {
-    show();
-    struct Case {
-        const char* setting;
-        std::optional<std::string> listenReason;
-        bool listens;
-        std::vector<std::string> boxes;
-    };
-    const Case cases[] = {
-        {"4532", std::nullopt, true, {}},
-        {"0", std::nullopt, false, {}},
-        {"4532", "127.0.0.1:4532: address in use", false,
-         {"Служба частоты не запустилась на 127.0.0.1:4532: address in use. Tovirel работает без неё."}},
-        {"abc", std::nullopt, false,
-         {"Служба частоты (rigctld) выключена: Rigctl=abc: нужен номер порта (4532) или адрес и порт "
-          "(192.168.1.10:4532, [::1]:4532, localhost:4532)"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.setting);
-        dialogs.messages.clear();
-        int asked = 0;
-        const rigctl::ServiceSetting setting = rigctl::serviceSettingFrom(std::string_view(c.setting));
-        const bool listens = startWindowService(window, setting, [&](const rigctl::ServiceSetting&) {
-            ++asked;
-            return c.listenReason;
-        });
-        EXPECT_EQ(listens, c.listens);
-        EXPECT_EQ(asked, setting.enabled && setting.problem.empty() ? 1 : 0);
-        EXPECT_TRUE(dialogs.messages.empty()) << "no box inside the start";
-        EXPECT_EQ(boxes().messages, c.boxes);
-    }
 }
 
 TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {
@@ -465,7 +431,8 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAfterThePortOpensAn
 
 TEST_F(MainWindowTest, APortPathKeptInTheSettingsIsTheOneOpened) {
     store.bytes = "[setting]\nItem=2\nPort=/dev/ttyUSB0\n";
-    MainWindow keepsPortText{{controls, dialogs, clipboard, port, store, {SettingsFormat::Ports::DevicePaths, "\n"}}};
+    station::Station linuxStation{port, store, {SettingsFormat::Ports::DevicePaths, "\n"}};
+    MainWindow keepsPortText{{controls, dialogs, clipboard}, linuxStation};
     keepsPortText.windowShown();
     EXPECT_EQ(controls[PortBox].text, "/dev/ttyUSB0");
     EXPECT_EQ(count("open /dev/ttyUSB0"), 1u);

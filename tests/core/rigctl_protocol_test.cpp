@@ -345,7 +345,7 @@ TEST_F(RigctlProtocolTest, NoChannelOnShowHasNoFrequencyToReport) {
     session.state().Band = kBand20;
     session.state().ChanCode20 = 0;
     session.state().FreqText20.clear();
-    session.refresh({});
+    session.refresh();
     EXPECT_EQ(ask("f"), "RPRT -11\n");
     EXPECT_EQ(ask("+f"), "get_freq:\nRPRT -11\n");
 }

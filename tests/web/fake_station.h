@@ -19,7 +19,7 @@ struct FakeStation {
         state.ChanCode80 = 0x11;
         state.ChanCode40 = 0x25;
         state.ChanCode20 = 0x33;
-        session.refresh({});
+        session.refresh();
     }
     web::Station station() {
         return {session, [this] { return port; }, [this] { return label; }};
