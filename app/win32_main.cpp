@@ -75,7 +75,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         win32::Win32Clipboard clipboard(form.handle());
         win32::Win32SerialPort port;
         station::Station station(port, settingsStore, {});
-        ui::MainWindow window({form, dialogs, clipboard}, station);
+        ui::MainWindow window({form, dialogs, clipboard, {}}, station);
         const win32::Form::Attachment attached(form, window);
         form.show(showCommand);
         // As soon as the settings are loaded; a box the start asked for waits its turn.

@@ -64,7 +64,7 @@ int runServeCommand(const std::vector<std::string>& args, const std::string& set
     const posix::EndSignals endSignals;
     posix::PollLoop loop;
     posix::PosixSerialPort port(&loop);
-    station::Journal journal(out, err);
+    station::StreamJournal journal(out, err);
     // Loaded first, so that even the usage is told in the Language key's language.
     CommandStation station(settingsPath, port, err, &loop);
     const auto line = parse(args);

@@ -88,7 +88,8 @@ int runWindowProgram(const std::string& title, const station::ServiceRequest& se
         posix::PosixSerialPort port(&loop);
         posix::PosixSettingsStore settingsStore(settingsPath);
         station::Station station(port, settingsStore, posix::kSettingsFormat);
-        ui::MainWindow window({form, dialogs, clipboard, &std::cerr}, station);
+        const auto onErrorStream = [](std::string_view text) { std::cerr << text << '\n'; };
+        ui::MainWindow window({form, dialogs, clipboard, onErrorStream}, station);
         form.attach(&window);
         const QuitOnSignals quitOnSignals([&form] { form.close(); });
         const posix::InstanceAnswering answers(

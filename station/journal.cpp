@@ -5,11 +5,11 @@
 
 namespace tovirel::station {
 
-Journal::~Journal() {
+StreamJournal::~StreamJournal() {
     if (session_ != nullptr) session_->removeObserver(*this);
 }
 
-void Journal::started(Session& session, std::string_view rigctlPlace, const std::string& portName,
+void StreamJournal::started(Session& session, std::string_view rigctlPlace, const std::string& portName,
                       PortState port) {
     out_ << i18n::text(i18n::Msg::ServeListening, rigctlPlace, portName.empty() ? "-" : portName) << std::endl;
     if (port == PortState::Open) out_ << i18n::text(i18n::Msg::ServePortFound, portName) << std::endl;
@@ -19,34 +19,34 @@ void Journal::started(Session& session, std::string_view rigctlPlace, const std:
     session.addObserver(*this);
 }
 
-void Journal::portStateChanged(PortState before, PortState now, const std::string& portName) {
+void StreamJournal::portStateChanged(PortState before, PortState now, const std::string& portName) {
     if (now != PortState::Open || before == PortState::Open) return;
     if (before == PortState::Lost) out_ << i18n::text(i18n::Msg::ServePortBack, portName) << std::endl;
     if (before == PortState::NotOpen) out_ << i18n::text(i18n::Msg::ServePortFound, portName) << std::endl;
 }
 
-void Journal::clientTaken(const rigctl::PeerAddress& peer) {
+void StreamJournal::clientTaken(const rigctl::PeerAddress& peer) {
     out_ << i18n::text(i18n::Msg::ServeClientTaken, peer.text()) << std::endl;
 }
 
-void Journal::clientLeft(const rigctl::PeerAddress& peer) {
+void StreamJournal::clientLeft(const rigctl::PeerAddress& peer) {
     out_ << i18n::text(i18n::Msg::ServeClientLeft, peer.text()) << std::endl;
 }
 
-void Journal::clientKeptOut(const rigctl::PeerAddress& peer) {
+void StreamJournal::clientKeptOut(const rigctl::PeerAddress& peer) {
     err_ << i18n::text(i18n::Msg::ServeClientKeptOut, peer.text()) << std::endl;
 }
 
-void Journal::requestRefused(const rigctl::PeerAddress& peer, std::string_view request, int status) {
+void StreamJournal::requestRefused(const rigctl::PeerAddress& peer, std::string_view request, int status) {
     err_ << i18n::text(i18n::Msg::ServeRequestRefused, peer.text(), rigctl::printableRequest(request), status)
          << std::endl;
 }
 
-void Journal::tapping(const rigctl::PeerAddress& peer) {
+void StreamJournal::tapping(const rigctl::PeerAddress& peer) {
     client_ = i18n::text(i18n::Msg::ServePageClient, peer.text());
 }
 
-void Journal::sessionChanged(const Session& session, const SessionChange&) {
+void StreamJournal::sessionChanged(const Session& session, const SessionChange&) {
     const std::string& shown = session.state().CurFreq;
     if (shown != channel_ && !shown.empty()) {
         channel_ = shown;

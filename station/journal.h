@@ -6,8 +6,8 @@
 
 #include "link/serial_link.h"
 #include "rigctl/service.h"
+#include "station/station.h"
 #include "tuning/session.h"
-#include "web/site.h"
 
 namespace tovirel::station {
 
@@ -15,17 +15,16 @@ namespace tovirel::station {
 // standard output, who was kept out and what was refused on standard
 // error; each change of the channel on show or of the power, naming the
 // client whose request made it; the port opened, lost and back.
-class Journal final : public rigctl::ServiceJournal, public web::TapJournal, private SessionObserver {
+class StreamJournal final : public Journal, private SessionObserver {
 public:
-    Journal(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
-    ~Journal() override;
-    Journal(const Journal&) = delete;
-    Journal& operator=(const Journal&) = delete;
+    StreamJournal(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+    ~StreamJournal() override;
+    StreamJournal(const StreamJournal&) = delete;
+    StreamJournal& operator=(const StreamJournal&) = delete;
 
-    // The service's place and the port, and what stands on show now: only
-    // what changes after is news.
-    void started(Session& session, std::string_view rigctlPlace, const std::string& portName, PortState port);
-    void portStateChanged(PortState before, PortState now, const std::string& portName);
+    void started(Session& session, std::string_view rigctlPlace, const std::string& portName,
+                 PortState port) override;
+    void portStateChanged(PortState before, PortState now, const std::string& portName) override;
 
 private:
     // ServiceJournal

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "i18n/i18n.h"
-#include "station/journal.h"
 #include "web/web_setting.h"
 
 namespace tovirel::station {

@@ -18,7 +18,18 @@
 
 namespace tovirel::station {
 
-class Journal;
+// What the station tells a journal besides its services' own hooks.
+class Journal : public rigctl::ServiceJournal, public web::TapJournal {
+public:
+    // The service's place and the port, and what stands on show now: only
+    // what changes after is news.
+    virtual void started(Session& session, std::string_view rigctlPlace, const std::string& portName,
+                         PortState port) = 0;
+    virtual void portStateChanged(PortState before, PortState now, const std::string& portName) = 0;
+
+protected:
+    ~Journal() = default;
+};
 
 // What a front-end shows of what the station reports.
 class Face {

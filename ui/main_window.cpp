@@ -33,7 +33,7 @@ std::optional<BandNumber> bandOfButton(ControlId id) {
 MainWindow::MainWindow(const Platform& platform, station::Station& station)
     : controls_(platform.controls),
       dialogs_(platform.dialogs),
-      warnings_(platform.warnings),
+      warn_(platform.warn),
       station_(station),
       tuner_(*this, platform.clipboard, station.session()) {
     station_.showOn(this);
@@ -230,11 +230,11 @@ void MainWindow::showPortState(PortState state) {
 }
 void MainWindow::showMessage(std::string_view text) { queueMessage(text); }
 void MainWindow::warn(std::string_view text) {
-    if (warnings_ == nullptr) {
-        queueMessage(text);
+    if (warn_) {
+        warn_(text);
         return;
     }
-    *warnings_ << text << std::endl;
+    queueMessage(text);
 }
 void MainWindow::setTicking(bool on) { controls_.setTicking(on); }
 

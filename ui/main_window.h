@@ -3,7 +3,6 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "link/serial_link.h"
@@ -18,8 +17,8 @@ struct Platform {
     Controls& controls;
     Dialogs& dialogs;
     Clipboard& clipboard;
-    // Where warnings that need no answer are said; without it, in a box.
-    std::ostream* warnings = nullptr;
+    // Says a warning that needs no answer; without it, a box does.
+    std::function<void(std::string_view)> warn;
 };
 
 // The main window's behaviour: its handlers, the view the tuning works
@@ -93,7 +92,7 @@ private:
 
     Controls& controls_;
     Dialogs& dialogs_;
-    std::ostream* warnings_;
+    std::function<void(std::string_view)> warn_;
     station::Station& station_;
     Tuner tuner_;
     bool portTyped_ = false;

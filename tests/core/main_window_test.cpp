@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "tests/support/fake_controls.h"
 #include "tests/support/fake_settings.h"
@@ -56,7 +57,7 @@ protected:
     RecordingPort port{log};
     MemorySettingsStore store;
     station::Station station{port, store, {}};
-    MainWindow window{{controls, dialogs, clipboard}, station};
+    MainWindow window{{controls, dialogs, clipboard, {}}, station};
 };
 
 TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndOpensTheDefaultPort) {
@@ -94,7 +95,7 @@ TEST_F(MainWindowTest, WhatWaitsForTheShowRunsOnceTheShowHandlerIsDone) {
         SCOPED_TRACE(askedBeforeShown ? "asked before" : "asked after");
         log.clear();
         station::Station itsStation{port, store, {}};
-        MainWindow shownWindow{{controls, dialogs, clipboard}, itsStation};
+        MainWindow shownWindow{{controls, dialogs, clipboard, {}}, itsStation};
         int runs = 0;
         std::vector<std::string> logWhenRun;
         const auto next = [&] {
@@ -316,6 +317,27 @@ TEST_F(MainWindowTest, BoxesAskedForWhileABoxIsUpWaitTheirTurn) {
                                                           "Порт COM1 отключён или не отвечает."}));
 }
 
+// What the station reports while the window starts, its services' problems
+// and warnings among them, waits for a box of its own.
+TEST_F(MainWindowTest, AServiceProblemIsToldInABoxThatWaitsItsTurn) {
+    struct RefusingListener final : rigctl::Listener {
+        std::optional<std::string> listen(const rigctl::ServiceSetting&) override {
+            return "127.0.0.1:4532: address in use";
+        }
+        std::uint16_t port() const override { return 4532; }
+        void tellJournal(rigctl::ServiceJournal&) override {}
+    };
+    store.bytes = "[setting]\r\nRigctl=4532\r\n";
+    window.whenShown([this] {
+        station.startServices({}, station::ServiceRole::BesideWindow,
+                              {[](rigctl::Rig&) { return std::make_unique<RefusingListener>(); }, {}});
+    });
+    window.windowShown();
+    EXPECT_TRUE(dialogs.messages.empty()) << "no box inside the start";
+    EXPECT_EQ(boxes().messages, std::vector<std::string>{"Служба частоты не запустилась на 127.0.0.1:4532: address "
+                                                         "in use. Tovirel работает без неё."});
+}
+
 TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {
     show();
     window.escapePressed();
@@ -432,7 +454,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAfterThePortOpensAn
 TEST_F(MainWindowTest, APortPathKeptInTheSettingsIsTheOneOpened) {
     store.bytes = "[setting]\nItem=2\nPort=/dev/ttyUSB0\n";
     station::Station linuxStation{port, store, {SettingsFormat::Ports::DevicePaths, "\n"}};
-    MainWindow keepsPortText{{controls, dialogs, clipboard}, linuxStation};
+    MainWindow keepsPortText{{controls, dialogs, clipboard, {}}, linuxStation};
     keepsPortText.windowShown();
     EXPECT_EQ(controls[PortBox].text, "/dev/ttyUSB0");
     EXPECT_EQ(count("open /dev/ttyUSB0"), 1u);

@@ -266,7 +266,7 @@ protected:
     testing_support::RecordingPort port{log};
     testing_support::MemorySettingsStore store;
     station::Station station{port, store, {}};
-    ui::MainWindow window{{controls, dialogs, clipboard}, station};
+    ui::MainWindow window{{controls, dialogs, clipboard, {}}, station};
 };
 
 TEST_F(WindowAndNetworkTest, ATuneElsewhereRedrawsTheWindowButNotTheClipboard) {
