@@ -68,13 +68,7 @@ TEST_F(StationTest, BesideAWindowAServiceProblemIsToldAndTheOthersGoOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        Station beside{port, store, {}, [] {}};
-        beside.showOn(&face);
-        face.messages.clear();
-        seen = {};
-        seen.rigctlReason = c.reason;
-        store.bytes = c.file;
-        beside.load();
+        Station& beside = freshStation(c.file, c.reason);
         EXPECT_TRUE(beside.startServices({}, ServiceRole::BesideWindow, makers()));
         EXPECT_EQ(face.messages, c.messages);
         EXPECT_EQ(seen.rigctlListens.size(), c.listens);
@@ -109,21 +103,12 @@ TEST_F(StationTest, UnattendedTheServiceListensAtItsDefaultAndAProblemEndsTheSta
         {"[setting]\r\n", {{rigctl::RigctlOption{"x", "--rigctl=x"}, {}}, {}}, std::nullopt, false, false,
          {"--rigctl=x: expected a port number (4532) or an address and port (192.168.1.10:4532, [::1]:4532, "
           "localhost:4532)"}},
-        {"[setting]\r\nWeb=y\r\n", {}, std::nullopt, false, false,
-         {"Web=y: expected a port number (8532) or an address and port (192.168.1.10:8532, [::1]:8532, "
-          "localhost:8532)"}},
         {"[setting]\r\n", {}, "127.0.0.1:4532: address in use", true, false,
          {"tovirel serve: 127.0.0.1:4532: address in use"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        Station serving{port, store, {}, [] {}};
-        serving.showOn(&face);
-        face.messages.clear();
-        seen = {};
-        seen.rigctlReason = c.reason;
-        store.bytes = c.file;
-        serving.load();
+        Station& serving = freshStation(c.file, c.reason);
         const bool chosen = serving.chooseServices(c.request, ServiceRole::Unattended, makers());
         EXPECT_EQ(chosen, c.chosen);
         if (chosen) {
@@ -148,12 +133,7 @@ TEST_F(StationTest, AServiceOpenToAnyoneWarnsOnceInEitherRole) {
     for (const ServiceRole role : {ServiceRole::BesideWindow, ServiceRole::Unattended}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.file);
-            Station warned{port, store, {}, [] {}};
-            warned.showOn(&face);
-            face.warnings.clear();
-            seen = {};
-            store.bytes = c.file;
-            warned.load();
+            Station& warned = freshStation(c.file);
             EXPECT_TRUE(warned.startServices({}, role, makers()));
             EXPECT_EQ(face.warnings.size(), c.warns ? 1u : 0u);
             if (c.warns) {

@@ -69,6 +69,18 @@ protected:
         store.bytes = std::move(bytes);
         station.load();
     }
+    // A station of its own, as a start makes it, on the file's bytes; the
+    // face and what the services saw start anew.
+    station::Station& freshStation(std::string bytes, std::optional<std::string> rigctlReason = std::nullopt) {
+        face = {};
+        seen = {};
+        seen.rigctlReason = std::move(rigctlReason);
+        store.bytes = std::move(bytes);
+        fresh.emplace(port, store, SettingsFormat{}, [] {});
+        fresh->showOn(&face);
+        fresh->load();
+        return *fresh;
+    }
     station::ServiceMakers makers(bool withPage = true) {
         station::ServiceMakers made{[this](rigctl::Rig&) { return std::make_unique<FakeListener>(seen); }, {}};
         if (withPage) {
@@ -88,6 +100,7 @@ protected:
     RecordingFace face;
     ServicesSeen seen;
     station::Station station{port, store, {}, [] {}};
+    std::optional<station::Station> fresh;
 };
 
 }  // namespace tovirel::testing_support

@@ -18,9 +18,7 @@ TEST_F(StationTest, ThePageIsMadeOnlyWhenAskedForAndHearsOfThePortAndTheLabel) {
     ASSERT_TRUE(station.startServices({}, ServiceRole::Unattended, makers()));
     EXPECT_EQ(seen.pagesMade, 0) << "no page asked for";
 
-    Station withPage{port, store, {}, [] {}};
-    withPage.showOn(&face);
-    withPage.load();
+    Station& withPage = freshStation(*store.bytes);
     ASSERT_TRUE(withPage.startServices({{}, rigctl::ListenOption{"8600", "--web=8600"}}, ServiceRole::Unattended,
                                        makers()));
     ASSERT_EQ(seen.pagesMade, 1);
@@ -50,10 +48,7 @@ TEST_F(StationTest, APageSettingNotUnderstoodIsToldAsTheRoleTellsIt) {
     EXPECT_EQ(seen.rigctlListens.size(), 1u) << "the frequency service goes on";
     EXPECT_EQ(seen.pagesMade, 0);
 
-    face.messages.clear();
-    Station serving{port, store, {}, [] {}};
-    serving.showOn(&face);
-    serving.load();
+    Station& serving = freshStation(*store.bytes);
     EXPECT_FALSE(serving.chooseServices({}, ServiceRole::Unattended, makers()));
     EXPECT_EQ(face.messages, std::vector<std::string>{problem});
 }
@@ -65,10 +60,8 @@ TEST_F(StationTest, APageThatCannotListenIsToldAsTheRoleTellsIt) {
     EXPECT_EQ(face.messages, std::vector<std::string>{"The phone's page did not start: 127.0.0.1:8532: address in use"});
     EXPECT_TRUE(station.pageAddresses().empty());
 
-    face.messages.clear();
-    Station serving{port, store, {}, [] {}};
-    serving.showOn(&face);
-    serving.load();
+    Station& serving = freshStation(*store.bytes);
+    seen.pageReason = "127.0.0.1:8532: address in use";
     EXPECT_FALSE(serving.startServices({}, ServiceRole::Unattended, makers()));
     EXPECT_EQ(face.messages, std::vector<std::string>{"tovirel serve: 127.0.0.1:8532: address in use"});
 }
@@ -88,9 +81,7 @@ TEST_F(StationTest, TheJournalStartsWithThePlaceAndThePortThenTellsOnlyChanges) 
         SCOPED_TRACE(c.name);
         std::ostringstream out, err;
         StreamJournal journal(out, err);
-        Station serving{port, store, {}, [] {}};
-        serving.showOn(&face);
-        serving.load();
+        Station& serving = freshStation("");
         ASSERT_TRUE(serving.startServices({}, ServiceRole::Unattended, makers()));
         port.opening = {c.opening, {}};
         serving.session().refresh();
