@@ -1,6 +1,7 @@
 #include "web/page.h"
 
 #include "web/page_assets.h"
+#include "web/sha256.h"
 
 namespace tovirel::web {
 namespace {
@@ -136,6 +137,13 @@ std::string pageDocument(const PageState& state, Language language, Notice notic
 
 std::string messageDocument(Language language, std::string_view text) {
     return head(language) + "<body><main><p class=\"notice\">" + htmlEscaped(text) + "</p></main></body></html>\n";
+}
+
+const std::string& contentSecurityPolicy() {
+    static const std::string policy = "default-src 'none'; style-src 'sha256-" + base64(sha256(kPageStyle)) +
+                                      "'; script-src 'sha256-" + base64(sha256(kPageScript)) +
+                                      "'; connect-src 'self'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
+    return policy;
 }
 
 }  // namespace tovirel::web
