@@ -70,6 +70,9 @@ std::string head(Language language) {
            std::string(kPageStyle) + "</style></head>";
 }
 
+// What lets one inline text run or apply under the policy: its hash.
+std::string hashSource(std::string_view text) { return "'sha256-" + base64(sha256(text)) + "'"; }
+
 std::string powerPart(const PageState& state, Language language) {
     const std::string caption = i18n::textIn(language, state.powerOn ? Msg::PowerOff : Msg::PowerOn);
     return "<fieldset class=\"power\"><span class=\"label\" id=\"label\">" + htmlEscaped(state.label) +
@@ -140,9 +143,9 @@ std::string messageDocument(Language language, std::string_view text) {
 }
 
 const std::string& contentSecurityPolicy() {
-    static const std::string policy = "default-src 'none'; style-src 'sha256-" + base64(sha256(kPageStyle)) +
-                                      "'; script-src 'sha256-" + base64(sha256(kPageScript)) +
-                                      "'; connect-src 'self'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
+    static const std::string policy = "default-src 'none'; style-src " + hashSource(kPageStyle) + "; script-src " +
+                                      hashSource(kPageScript) +
+                                      "; connect-src 'self'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
     return policy;
 }
 

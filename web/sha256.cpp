@@ -1,5 +1,6 @@
 #include "web/sha256.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace tovirel::web {
@@ -32,9 +33,12 @@ void compress(State& state, const Block& block) {
     }
     auto [a, b, c, d, e, f, g, h] = state;
     for (std::size_t i = 0; i < 64; ++i) {
-        const std::uint32_t t1 = h + (std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25)) + ((e & f) ^ (~e & g)) +
-                                 kRoundConstants[i] + w[i];
-        const std::uint32_t t2 = (std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        const std::uint32_t sum1 = std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25);
+        const std::uint32_t choice = (e & f) ^ (~e & g);
+        const std::uint32_t t1 = h + sum1 + choice + kRoundConstants[i] + w[i];
+        const std::uint32_t sum0 = std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22);
+        const std::uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
+        const std::uint32_t t2 = sum0 + majority;
         h = g;
         g = f;
         f = e;
@@ -76,12 +80,11 @@ std::string base64(const Sha256Digest& digest) {
     constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
     for (std::size_t i = 0; i < digest.size(); i += 3) {
-        const std::size_t left = digest.size() - i;
-        const std::uint32_t group = std::uint32_t{digest[i]} << 16 | (left > 1 ? std::uint32_t{digest[i + 1]} << 8 : 0) |
-                                    (left > 2 ? std::uint32_t{digest[i + 2]} : 0);
-        for (std::size_t k = 0; k < 4; ++k) {
-            text += k <= left ? kAlphabet[(group >> (18 - 6 * k)) & 63] : '=';
-        }
+        // Three bytes make four characters; fewer at the end, then '='.
+        const std::size_t left = std::min<std::size_t>(digest.size() - i, 3);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k) group = group << 8 | (k < left ? digest[i + k] : 0u);
+        for (std::size_t k = 0; k < 4; ++k) text += k <= left ? kAlphabet[(group >> (18 - 6 * k)) & 63] : '=';
     }
     return text;
 }
