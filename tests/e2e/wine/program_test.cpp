@@ -685,18 +685,26 @@ TEST_F(ProgramTest, StartedMinimizedTheServiceWaitsForTheSettings) {
     EXPECT_EQ(client.ask("f\n"), "7000000\n");
 }
 
-DWORD foregroundProcess() {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(GetForegroundWindow(), &owner);
-    return owner;
-}
-
-bool waitForForeground(const ProgramDriver& program) {
+// Up to ten seconds for the window in front to be the one asked for.
+template <typename Predicate>
+bool waitUntilInFront(Predicate wanted) {
     for (int attempt = 0; attempt < 500; ++attempt) {
-        if (foregroundProcess() == program.processId()) return true;
+        if (wanted(GetForegroundWindow())) return true;
         Sleep(20);
     }
     return false;
+}
+
+bool waitForForeground(const ProgramDriver& program) {
+    return waitUntilInFront([&](HWND front) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(front, &owner);
+        return owner == program.processId();
+    });
+}
+
+bool waitForForeground(HWND window) {
+    return waitUntilInFront([&](HWND front) { return front == window; });
 }
 
 BOOL CALLBACK countForms(HWND window, LPARAM count) {
@@ -744,6 +752,29 @@ TEST_F(ProgramTest, ASecondStartWithTheSameSettingsBringsTheFirstForwardAndEnds)
         EXPECT_EQ(first.settingsBytes(), before);
         EXPECT_FALSE(first.waitForMessageBox(0)) << "no message from either start";
     }
+}
+
+// The window waits for its box, which is what the user must answer: a
+// second start brings the box forward, not the window it keeps disabled.
+TEST_F(ProgramTest, ASecondStartWhileABoxIsUpBringsTheBoxForward) {
+    ProgramDriver first(gProgram, "[setting]\r\nLanguage=ru\r\nPort=COM99\r\n");
+    ASSERT_TRUE(first.started());
+    const auto box = first.waitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "Порт COM99 отсутствует, или занят!");
+    ProgramDriver beside(gProgram, "[setting]\r\niP=3\r\nItem=11\r\n");
+    ASSERT_TRUE(beside.started());
+    ASSERT_TRUE(beside.waitForText(FrequencyDisplay, " 3.440000"));
+    SetForegroundWindow(beside.form());
+    ASSERT_TRUE(waitForForeground(beside));
+
+    EXPECT_EQ(first.startAgain(), 0u);
+    EXPECT_TRUE(waitForForeground(first.messageBox())) << "the box came to the front";
+    EXPECT_EQ(GetWindow(first.messageBox(), GW_OWNER), first.form());
+    EXPECT_FALSE(IsWindowEnabled(first.form())) << "the window still waits for the box";
+    first.answerMessageBox();
+    EXPECT_TRUE(IsWindowEnabled(first.form()));
+    EXPECT_EQ(formsOnShow(), 2) << "no third window";
 }
 
 }  // namespace
