@@ -147,7 +147,7 @@ int runWindowProgram(const std::string& title, const WindowOptions& options) {
         window.whenShown([&] { service.emplace(window, loop, options, settingsPath); });
         // Whatever ends the program, the choices of the session are kept.
         whenDisplayLost([&window] {
-            if (const auto problem = window.displayLost()) std::cerr << *problem << '\n';
+            if (const auto problem = window.endWithoutBoxes()) std::cerr << *problem << '\n';
         });
         form.show();
         runSavingOnEveryExit(window);

@@ -61,7 +61,7 @@ void MainWindow::queueBox(Box box) {
 void MainWindow::showWaitingMessages() {
     if (showingBox_) return;
     showingBox_ = true;
-    while (!waitingBoxes_.empty()) {
+    while (!waitingBoxes_.empty() && !boxesEnded_) {
         const Box box = std::move(waitingBoxes_.front());
         waitingBoxes_.pop_front();
         if (box.error) {
@@ -113,7 +113,8 @@ void MainWindow::windowClosed() {
     showWaitingMessages();
 }
 
-std::optional<std::string> MainWindow::displayLost() {
+std::optional<std::string> MainWindow::endWithoutBoxes() {
+    boxesEnded_ = true;
     try {
         settings_.save();
     } catch (const std::exception& error) {

@@ -49,9 +49,10 @@ public:
     // Runs `next` once windowShown has run, or at once if it has.
     void whenShown(std::function<void()> next);
     void windowClosed();
-    // The program ends with no display left to show anything on: only
-    // saves, and says what went wrong, if anything.
-    std::optional<std::string> displayLost();
+    // The program ends where a box would show on no display, or hold the
+    // end of the session: only saves, says what went wrong, if anything,
+    // and shows no box from then on.
+    std::optional<std::string> endWithoutBoxes();
     // A message box for the user, shown from the top of the event loop.
     void queueMessage(std::string_view text);
     void enterSetup();
@@ -121,6 +122,7 @@ private:
     bool portChoiceRequired_;
     bool portTyped_ = false;
     bool showingBox_ = false;
+    bool boxesEnded_ = false;
     bool shown_ = false;
     std::function<void()> afterShown_;
     std::deque<Box> waitingBoxes_;

@@ -262,10 +262,18 @@ void Form::runWindowShown() {
     behaviour_->windowShown();
 }
 
-void Form::runWindowClosed() {
-    if (closedHandlerRan_ || behaviour_ == nullptr) return;
+bool Form::takeClosedHandler() {
+    if (closedHandlerRan_ || behaviour_ == nullptr) return false;
     closedHandlerRan_ = true;
-    behaviour_->windowClosed();
+    return true;
+}
+
+void Form::runWindowClosed() {
+    if (takeClosedHandler()) behaviour_->windowClosed();
+}
+
+void Form::runSessionEnded() {
+    if (takeClosedHandler()) behaviour_->endWithoutBoxes();
 }
 
 bool Form::handleDialogKeys(MSG& message) {
@@ -410,9 +418,10 @@ LRESULT Form::onFormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
         case WM_ACTIVATE: onActivate(LOWORD(wParam) != WA_INACTIVE); return 0;
         case WM_CLOSE: onClose(); return 0;
-        // Windows ends the process once this returns: save now, and only
-        // when the session really ends.
-        case WM_ENDSESSION: if (wParam) runWindowClosed(); return 0;
+        // Windows ends the process once this returns, and a box would hold
+        // the log-off: save now, show nothing, and only when the session
+        // really ends.
+        case WM_ENDSESSION: if (wParam) runSessionEnded(); return 0;
         case WM_SIZE: onSize(wParam); break;
         case kSocketMessage: handleSocketEvent(wParam, lParam); return 0;
         case kWindowShownMessage: runWindowShown(); return 0;

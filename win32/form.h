@@ -119,7 +119,10 @@ private:
     LRESULT onColour(HDC dc, HWND control);
     void paintContainer(HWND container, HDC dc);
     void runWindowShown();
+    // The destroy handler runs once, at the close or at the session's end.
+    bool takeClosedHandler();
     void runWindowClosed();
+    void runSessionEnded();
     bool clickFocusedButton(const MSG& keyDown);
     bool enterInListBox(const MSG& keyDown);
 

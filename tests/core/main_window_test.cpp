@@ -432,6 +432,46 @@ TEST_F(MainWindowTest, AnUnwritableSettingsFileIsReportedInTheErrorBox) {
     EXPECT_EQ(boxes().errors, std::vector<std::string>{"Не удалось записать C:\\Radio\\Tovirel.INI."});
 }
 
+// With no display a box shows nowhere, and at the session's end one would
+// hold it: the choices are saved, what went wrong is only said, and no box
+// shows from then on, not even one waiting behind the box on show.
+TEST_F(MainWindowTest, EndingWithoutBoxesSavesAndShowsNoBoxFromThenOn) {
+    struct Case {
+        const char* name;
+        bool writable;
+        std::optional<std::string> said;
+        std::optional<std::string> file;
+    };
+    const Case cases[] = {
+        {"saved", true, std::nullopt,
+         "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=14\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n"},
+        {"unwritable", false, "Не удалось записать C:\\Radio\\Tovirel.INI.", std::nullopt},
+    };
+    port.opening = {PortOpening::Result::NotOpened, {}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDialogs shown;
+        MemorySettingsStore kept;
+        MainWindow ending{{controls, shown, clipboard, port, kept}};
+        ending.windowShown();
+        ending.clicked(Band20Button);
+        ending.queueMessage("behind the box on show");
+        kept.writable = c.writable;
+        std::optional<std::string> said;
+        shown.whileShown = [&] { said = ending.endWithoutBoxes(); };
+
+        ending.showWaitingMessages();
+        ending.queueMessage("after the end");
+        ending.showWaitingMessages();
+        ending.windowClosed();
+
+        EXPECT_EQ(shown.messages, std::vector<std::string>{"Порт COM1 отсутствует, или занят!"});
+        EXPECT_TRUE(shown.errors.empty());
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(kept.bytes, c.file);
+    }
+}
+
 TEST_F(MainWindowTest, TheLanguageKeySpeaksForTheWindowOverTheSystem) {
     store.bytes = "[setting]\r\nLanguage=en\r\nItem=2\r\n";
     port.opening = {PortOpening::Result::NotOpened, {}};

@@ -197,5 +197,36 @@ TEST(FormTest, TheDestroyHandlerRunsOnceAtTheSessionsEndOrAtTheClose) {
     }
 }
 
+// A box at the session's end would hold the log-off: neither a box that
+// waits its turn nor a save that fails shows one, then or when the window
+// goes.
+TEST(FormTest, TheSessionsEndShowsNoBox) {
+    struct Case {
+        const char* name;
+        bool boxWaiting;
+        bool fileWritable;
+    };
+    const Case cases[] = {
+        {"a box waiting", true, true},
+        {"an unwritable settings file", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormOverFakes program;
+        program.behaviour->windowShown();
+        if (c.boxWaiting) program.behaviour->queueMessage("waiting");
+        program.store.writable = c.fileWritable;
+
+        SendMessageW(program.form.handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        EXPECT_EQ(program.store.writes, 1);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        program.form.destroy();
+
+        EXPECT_EQ(program.dialogs.messages, std::vector<std::string>{});
+        EXPECT_EQ(program.dialogs.errors, std::vector<std::string>{});
+    }
+}
+
 }  // namespace
 }  // namespace tovirel::win32
