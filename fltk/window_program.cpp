@@ -134,7 +134,7 @@ int runWindowProgram(const std::string& title, const WindowOptions& options) {
     Dialogs dialogs(title, scale);
     try {
         WindowLoop loop;
-        Form form(scale, posix::serialPortNames());
+        Form form(scale, posix::portBoxList(posix::serialPorts()));
         Clipboard clipboard;
         posix::PosixSerialPort port(&loop);
         posix::PosixSettingsStore settingsStore(settingsPath);

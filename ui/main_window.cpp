@@ -184,7 +184,8 @@ void MainWindow::textEntered(ControlId id) {
     if (id == PortBox && portTyped_) reopenPort();
 }
 
-void MainWindow::escapePressed() {
+void MainWindow::escapePressed(Modifiers held) {
+    if (held.shift || held.control || held.alt) return;
     if (controls_.visible(PowerButton) && controls_.enabled(PowerButton)) clicked(PowerButton);
 }
 

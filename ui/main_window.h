@@ -73,8 +73,8 @@ public:
     // for meanwhile, one at a time. A box runs its own event loop, in which
     // the service and the port watcher go on and may ask for more.
     void showWaitingMessages();
-    // Esc with no Shift, Ctrl or Alt.
-    void escapePressed();
+    // Esc, with the keys held with it: alone, it presses the power button.
+    void escapePressed(Modifiers held);
 
 private:
     struct Box {

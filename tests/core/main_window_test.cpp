@@ -352,21 +352,32 @@ TEST_F(MainWindowTest, TheServiceBesideTheWindowStartsOrSaysWhyNot) {
 
 TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {
     show();
-    window.escapePressed();
+    window.escapePressed({});
     EXPECT_EQ(controls[PowerButton].text, powerOnCaption());
     EXPECT_EQ(sentWords().size(), 1u);
 
     log.clear();
     window.clicked(SetupButton);
-    window.escapePressed();
+    window.escapePressed({});
     EXPECT_TRUE(sentWords().empty());
     window.clicked(OkButton);
 
     log.clear();
     controls[PowerButton].enabled = false;
-    window.escapePressed();
+    window.escapePressed({});
     EXPECT_TRUE(sentWords().empty());
     EXPECT_EQ(controls[PowerButton].text, powerOnCaption());
+}
+
+TEST_F(MainWindowTest, EscapeWithShiftCtrlOrAltDoesNothing) {
+    show();
+    const Modifiers held[] = {{.shift = true}, {.control = true}, {.alt = true}, {true, true, true}};
+    for (const Modifiers& with : held) {
+        SCOPED_TRACE(with.shift + 2 * with.control + 4 * with.alt);
+        window.escapePressed(with);
+        EXPECT_TRUE(sentWords().empty());
+        EXPECT_EQ(controls[PowerButton].text, powerOffCaption());
+    }
 }
 
 TEST_F(MainWindowTest, ABusyClipboardAtStartStillOpensThePortAndTunes) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "settings/settings_file.h"
-#include "ui/layout.h"
 
 namespace tovirel::testing_support {
 
@@ -35,7 +34,7 @@ struct FakeSettingsView : SettingsView {
     std::string labelText = "F";
     std::string portBoxText = "COM1";
 
-    std::size_t portListLength() const override { return ui::kPortNames.size(); }
+    std::size_t portListLength() const override { return kComListLength; }
     int portIndex() const override { return port; }
     // Like the port box: choosing an entry shows its name.
     void setPortIndex(int index) override {

@@ -13,6 +13,7 @@
 #include "tests/support/fake_settings.h"
 #include "tests/support/fake_tuner_view.h"
 #include "tests/support/recording_port.h"
+#include "win32/port_names.h"
 #include "win32/wide_text.h"
 
 namespace tovirel::win32 {
@@ -120,7 +121,7 @@ TEST(FormTest, EveryListedPortNameShowsWholeInThePortBox) {
     const int room = client.right - client.left - LOWORD(margins) - HIWORD(margins);
     HDC dc = GetDC(box.hwndItem);
     const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box.hwndItem, WM_GETFONT, 0, 0)));
-    for (std::string_view name : ui::kPortNames) {
+    for (std::string_view name : kComPortList) {
         const std::wstring text(name.begin(), name.end());
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
