@@ -71,6 +71,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         win32::Win32SettingsStore settingsStore(settingsPath);
         chooseStoredLanguage(settingsStore);
         win32::Form form(instance);
+        const win32::Win32Dialogs::Ownership ownedBoxes(dialogs, form.handle());
         lock.markWindow(form.handle());
         win32::Win32Clipboard clipboard(form.handle());
         win32::Win32SerialPort port;

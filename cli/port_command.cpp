@@ -1,6 +1,5 @@
 #include "cli/port_command.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "cli/command_station.h"
@@ -14,16 +13,6 @@ std::string portHelp() { return i18n::text(i18n::Msg::PortHelp); }
 
 namespace {
 
-// What a person choosing a port goes by: the adapter's own name, else the
-// driver, else just what it is.
-std::string description(const posix::SerialPortInfo& port) {
-    if (!port.product.empty() && !port.manufacturer.empty()) return port.product + " (" + port.manufacturer + ")";
-    if (!port.product.empty()) return port.product;
-    if (!port.manufacturer.empty()) return port.manufacturer;
-    if (!port.driver.empty()) return port.driver;
-    return i18n::text(i18n::Msg::PlainSerialPort);
-}
-
 int listPorts(const std::string& settingsPath, std::ostream& out, std::ostream& err,
               const PortCommandSystem& system) {
     const std::vector<posix::SerialPortInfo> ports = system.listPorts();
@@ -34,7 +23,7 @@ int listPorts(const std::string& settingsPath, std::ostream& out, std::ostream& 
     for (const auto& port : ports) {
         const bool isChosen = !chosen.empty() && system.sameDevice(chosen, port.path);
         chosenShown = chosenShown || isChosen;
-        out << (isChosen ? "* " : "  ") << port.path << "  " << description(port) << '\n';
+        out << (isChosen ? "* " : "  ") << port.path << "  " << posix::description(port) << '\n';
     }
     if (!chosen.empty() && !chosenShown) out << i18n::text(i18n::Msg::PortChosenAbsent, chosen) << '\n';
     return kPortDone;
@@ -70,12 +59,6 @@ bool sameDevice(const std::string& first, const std::string& second) {
     return (!oneError && !otherError && one == other) || posix::samePort(first, second);
 }
 
-// Tests hand the command a sysfs and a /dev of their own.
-std::string folderFromEnvironment(const char* variable, const char* otherwise) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && value[0] == '/' ? value : otherwise;
-}
-
 }  // namespace
 
 int runPortCommand(const std::vector<std::string>& args, const std::string& settingsPath, std::ostream& out,
@@ -83,10 +66,7 @@ int runPortCommand(const std::vector<std::string>& args, const std::string& sett
     posix::PosixSerialPort port;
     const PortCommandSystem system{
         port,
-        [] {
-            return posix::serialPorts(folderFromEnvironment("TOVIREL_TTY_CLASS_FOLDER", "/sys/class/tty"),
-                                      folderFromEnvironment("TOVIREL_DEVICE_FOLDER", "/dev"));
-        },
+        [] { return posix::serialPorts(); },
         [&settingsPath] { return posix::SocketInstanceLock(settingsPath).owner(); },
         sameDevice,
     };

@@ -143,10 +143,69 @@ void showWholePath(Fl_Input_Choice& box) {
 bool isList(ControlKind kind) { return kind == ControlKind::PickList || kind == ControlKind::EditableList; }
 bool isTextEntry(ControlKind kind) { return kind == ControlKind::Edit || isList(kind); }
 
+// The font and colour of what is typed or chosen in a text box or a list.
+struct TextLook {
+    FltkFont font;
+    Fl_Color colour;
+};
+
+template <class Widget>
+void showTextIn(Widget& widget, const TextLook& look) {
+    widget.textfont(look.font.face);
+    widget.textsize(look.font.size);
+    widget.textcolor(look.colour);
+}
+
+// Children are cut at their panel's edges, as Windows cuts them.
+Fl_Widget* createPanel(FormEvents& events, ControlId id, const ui::Rect& at) {
+    auto* panel = new Panel(events, id, at.left, at.top, at.width, at.height);
+    panel->box(FL_THIN_UP_BOX);
+    panel->clip_children(1);
+    return panel;
+}
+
+Fl_Widget* createRadioGroup(FormEvents& events, ControlId id, const ui::Rect& at, int captionIndent) {
+    auto* group = new RadioGroup(events, id, at.left, at.top, at.width, at.height, captionIndent);
+    group->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT);
+    group->clip_children(1);
+    return group;
+}
+
+Fl_Widget* createLabel(ControlId id, const ui::Rect& at) {
+    auto* label = new Label(at.left, at.top, at.width, at.height);
+    label->box(ui::layoutOf(id).colour == SystemColour::Inherit ? FL_NO_BOX : FL_FLAT_BOX);
+    label->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+    return label;
+}
+
+Fl_Widget* createButton(FormEvents& events, const ui::Rect& at) {
+    auto* button = new Fl_Button(at.left, at.top, at.width, at.height);
+    button->callback(activatedCallback, &events);
+    return button;
+}
+
+Fl_Widget* createEdit(const ui::ControlLayout& entry, const ui::Rect& at, const TextLook& look) {
+    Fl_Input* input = entry.readOnly ? new Fl_Output(at.left, at.top, at.width, at.height)
+                                     : new Fl_Input(at.left, at.top, at.width, at.height);
+    // FLTK 1.3 counts characters here, not bytes; what the program puts in
+    // the box is never cut.
+    if (entry.maxCharacters > 0) input->maximum_size(static_cast<int>(entry.maxCharacters));
+    showTextIn(*input, look);
+    return input;
+}
+
+Fl_Widget* createPickList(const ui::ControlLayout& entry, const ui::Rect& at, const TextLook& look) {
+    auto* choice = new Fl_Choice(at.left, at.top, at.width, at.height);
+    choice->box(FL_DOWN_BOX);
+    choice->down_box(FL_BORDER_BOX);
+    for (std::string_view item : entry.items) choice->add(fltkLabel(item, false).c_str());
+    showTextIn(*choice, look);
+    return choice;
+}
+
 }  // namespace
 
-Form::Form(ScreenScale scale, std::vector<std::string> portNames)
-    : scale_(scale), portNames_(std::move(portNames)) {
+Form::Form(ScreenScale scale, std::vector<ui::ListedPort> ports) : scale_(scale), ports_(std::move(ports)) {
     prepareLook();
     const ui::ControlLayout& form = ui::layoutOf(ControlId::MainForm);
     Fl_Group::current(nullptr);
@@ -191,90 +250,55 @@ void Form::createChildren(ControlId parent) {
 
 Fl_Widget* Form::createControl(const ui::ControlLayout& entry) {
     Fl_Group::current(nullptr);
-    const ui::Rect at = windowBounds(entry.id);
-    const FltkFont font = fltkFont(ui::fontOf(entry.id), scale_);
-    const Fl_Color background = backgroundOf(entry.id);
-    const Fl_Color textColour = textColourOf(entry.id);
-    FormEvents& events = *this;
-    Fl_Widget* widget = nullptr;
-    // Children are cut at their panel's edges, as Windows cuts them.
-    switch (entry.kind) {
-        case ControlKind::Panel: {
-            auto* panel = new Panel(events, entry.id, at.left, at.top, at.width, at.height);
-            panel->box(FL_THIN_UP_BOX);
-            panel->clip_children(1);
-            widget = panel;
-            break;
-        }
-        case ControlKind::RadioGroup: {
-            auto* group = new RadioGroup(events, entry.id, at.left, at.top, at.width, at.height, scale_(8));
-            group->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT);
-            group->clip_children(1);
-            widget = group;
-            break;
-        }
-        case ControlKind::Label: {
-            auto* label = new Label(at.left, at.top, at.width, at.height);
-            label->box(ui::layoutOf(entry.id).colour == SystemColour::Inherit ? FL_NO_BOX : FL_FLAT_BOX);
-            label->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
-            widget = label;
-            break;
-        }
-        case ControlKind::Button:
-            widget = new Fl_Button(at.left, at.top, at.width, at.height);
-            widget->callback(activatedCallback, &events);
-            break;
-        case ControlKind::Edit: {
-            Fl_Input* input = entry.readOnly ? new Fl_Output(at.left, at.top, at.width, at.height)
-                                             : new Fl_Input(at.left, at.top, at.width, at.height);
-            // FLTK 1.3 counts characters here, not bytes; what the program
-            // puts in the box is never cut.
-            if (entry.maxCharacters > 0) input->maximum_size(static_cast<int>(entry.maxCharacters));
-            input->textfont(font.face);
-            input->textsize(font.size);
-            input->textcolor(textColour);
-            widget = input;
-            break;
-        }
-        case ControlKind::PickList: {
-            auto* choice = new Fl_Choice(at.left, at.top, at.width, at.height);
-            choice->box(FL_DOWN_BOX);
-            choice->down_box(FL_BORDER_BOX);
-            for (std::string_view item : entry.items) choice->add(fltkLabel(item, false).c_str());
-            choice->textfont(font.face);
-            choice->textsize(font.size);
-            choice->textcolor(textColour);
-            widget = choice;
-            break;
-        }
-        case ControlKind::EditableList: {
-            auto* box = new PortBox(at.left, at.top, at.width, at.height);
-            box->menubutton()->clear_visible_focus();
-            box->textfont(font.face);
-            box->textsize(font.size);
-            box->textcolor(textColour);
-            box->menubutton()->textfont(font.face);
-            box->menubutton()->textsize(font.size);
-            // A typed name is taken on Enter or when the box is left; a
-            // choice from the menu at once.
-            box->menubutton()->callback(chosenCallback, &events);
-            box->input()->when(FL_WHEN_ENTER_KEY_ALWAYS | FL_WHEN_RELEASE);
-            box->input()->callback(enteredCallback, &events);
-            widget = box;
-            break;
-        }
-        case ControlKind::Form: break;
-    }
+    Fl_Widget* widget = createWidget(entry);
     widgets_[static_cast<std::size_t>(entry.id)] = widget;
+    const FltkFont font = fltkFont(ui::fontOf(entry.id), scale_);
     widget->labelfont(font.face);
     widget->labelsize(font.size);
-    widget->labelcolor(textColour);
-    if (!isTextEntry(entry.kind)) widget->color(background);
-    if (entry.kind == ControlKind::EditableList) fillPortBox();
+    widget->labelcolor(textColourOf(entry.id));
+    if (!isTextEntry(entry.kind)) widget->color(backgroundOf(entry.id));
     if (entry.kind == ControlKind::RadioGroup) createRadioItems(entry);
     if (!entry.caption.empty()) setText(entry.id, entry.caption);
     if (isList(entry.kind) || entry.kind == ControlKind::RadioGroup) setSelectedIndex(entry.id, entry.selectedIndex);
     return widget;
+}
+
+Fl_Widget* Form::createWidget(const ui::ControlLayout& entry) {
+    const ui::Rect at = windowBounds(entry.id);
+    const TextLook look{fltkFont(ui::fontOf(entry.id), scale_), textColourOf(entry.id)};
+    FormEvents& events = *this;
+    switch (entry.kind) {
+        case ControlKind::Panel: return createPanel(events, entry.id, at);
+        case ControlKind::RadioGroup: return createRadioGroup(events, entry.id, at, scale_(8));
+        case ControlKind::Label: return createLabel(entry.id, at);
+        case ControlKind::Button: return createButton(events, at);
+        case ControlKind::Edit: return createEdit(entry, at, look);
+        case ControlKind::PickList: return createPickList(entry, at, look);
+        case ControlKind::EditableList: return createPortBox(at, look.font, look.colour);
+        case ControlKind::Form: break;
+    }
+    return nullptr;
+}
+
+// The list shows what each port is; a choice puts its name in the box.
+Fl_Widget* Form::createPortBox(const ui::Rect& at, const FltkFont& font, Fl_Color textColour) {
+    auto* box = new PortBox(at.left, at.top, at.width, at.height);
+    showTextIn(*box, {font, textColour});
+    Fl_Menu_Button& menu = *box->menubutton();
+    menu.clear_visible_focus();
+    menu.textfont(font.face);
+    menu.textsize(font.size);
+    // A typed name is taken on Enter or when the box is left; a choice
+    // from the menu at once.
+    FormEvents& events = *this;
+    menu.callback(chosenCallback, &events);
+    box->input()->when(FL_WHEN_ENTER_KEY_ALWAYS | FL_WHEN_RELEASE);
+    box->input()->callback(enteredCallback, &events);
+    for (const ui::ListedPort& port : ports_) portLabels_.push_back(fltkLabel(port.shown, true));
+    portItems_.assign(portLabels_.size() + 1, Fl_Menu_Item{});
+    for (std::size_t i = 0; i < portLabels_.size(); ++i) portItems_[i].text = portLabels_[i].c_str();
+    menu.menu(portItems_.data());
+    return box;
 }
 
 void Form::createRadioItems(const ui::ControlLayout& entry) {
@@ -293,13 +317,6 @@ void Form::createRadioItems(const ui::ControlLayout& entry) {
         group->add(item);
         radioItems_.push_back(item);
     }
-}
-
-// The port box lists this machine's ports, not the Windows names.
-void Form::fillPortBox() {
-    portItems_.assign(portNames_.size() + 1, Fl_Menu_Item{});
-    for (std::size_t i = 0; i < portNames_.size(); ++i) portItems_[i].text = portNames_[i].c_str();
-    static_cast<Fl_Input_Choice*>(widgetOf(ControlId::PortBox))->menubutton()->menu(portItems_.data());
 }
 
 std::optional<ControlId> Form::idOf(const Fl_Widget* widget) const {
@@ -323,10 +340,7 @@ ui::Rect Form::windowBounds(ControlId id) const {
 
 Fl_Color Form::backgroundOf(ControlId id) const { return fltkColour(ui::backgroundOf(id)); }
 
-Fl_Color Form::textColourOf(ControlId id) const {
-    const auto& set = textColours_[static_cast<std::size_t>(id)];
-    return fltkColour(set ? *set : ui::textColourOf(id));
-}
+Fl_Color Form::textColourOf(ControlId id) const { return fltkColour(textColours_.of(id)); }
 
 void Form::show() {
     window_->show();
@@ -392,8 +406,6 @@ void Form::setText(ControlId id, std::string_view text) {
     showCaption(id);
 }
 
-// Labels grow with their text, so a longer caption is never cut, and keep
-// at least their laid-out width, as the original's labels were sized.
 void Form::showCaption(ControlId id) {
     Fl_Widget* widget = widgetOf(id);
     const std::string label =
@@ -403,7 +415,7 @@ void Form::showCaption(ControlId id) {
     fl_font(widget->labelfont(), widget->labelsize());
     int width = 0, height = 0;
     fl_measure(label.c_str(), width, height, 1);
-    widget->size(std::max(width, windowBounds(id).width), widget->h());
+    widget->size(ui::labelWidth(width, windowBounds(id).width), widget->h());
     if (widget->parent() != nullptr) widget->parent()->redraw();
 }
 
@@ -434,7 +446,7 @@ void Form::setVisible(ControlId id, bool visible) {
 bool Form::visible(ControlId id) const { return widgetOf(id)->visible() != 0; }
 
 void Form::setTextColour(ControlId id, SystemColour colour) {
-    textColours_[static_cast<std::size_t>(id)] = colour;
+    textColours_.set(id, colour);
     Fl_Widget* widget = widgetOf(id);
     widget->labelcolor(textColourOf(id));
     widget->redraw_label();
@@ -446,8 +458,9 @@ int Form::selectedIndex(ControlId id) const {
         case ControlKind::PickList: return static_cast<const Fl_Choice*>(widgetOf(id))->value();
         case ControlKind::EditableList: {
             const std::string typed = text(id);
-            const auto found = std::find(portNames_.begin(), portNames_.end(), typed);
-            return found == portNames_.end() ? -1 : static_cast<int>(found - portNames_.begin());
+            const auto found =
+                std::find_if(ports_.begin(), ports_.end(), [&](const ui::ListedPort& port) { return port.name == typed; });
+            return found == ports_.end() ? -1 : static_cast<int>(found - ports_.begin());
         }
         default: break;
     }
@@ -467,8 +480,8 @@ void Form::setSelectedIndex(ControlId id, int index) {
             return;
         }
         case ControlKind::EditableList: {
-            const bool inRange = index >= 0 && static_cast<std::size_t>(index) < portNames_.size();
-            setText(id, inRange ? portNames_[static_cast<std::size_t>(index)] : std::string());
+            const bool inRange = index >= 0 && static_cast<std::size_t>(index) < ports_.size();
+            setText(id, inRange ? ports_[static_cast<std::size_t>(index)].name : std::string());
             return;
         }
         default: break;
@@ -485,19 +498,20 @@ bool Form::keyPressed() {
     const int key = Fl::event_key();
     const int state = Fl::event_state();
     if (key == FL_Escape) {
-        if ((state & (FL_SHIFT | FL_CTRL | FL_ALT)) == 0 && behaviour_ != nullptr) behaviour_->escapePressed();
+        const ui::Modifiers held{(state & FL_SHIFT) != 0, (state & FL_CTRL) != 0, (state & FL_ALT) != 0};
+        if (behaviour_ != nullptr) behaviour_->escapePressed(held);
         return true;
     }
     if (key == FL_Tab && (state & (FL_CTRL | FL_ALT)) == 0) {
-        moveFocus(focusedTabStop(), (state & FL_SHIFT) == 0);
+        moveFocus((state & FL_SHIFT) == 0);
         return true;
     }
     // Arrows walk between push buttons as Tab does, as in a Windows dialog.
     const bool onButton = Fl::focus() != nullptr && idOf(Fl::focus()) &&
                           ui::layoutOf(*idOf(Fl::focus())).kind == ControlKind::Button;
     if (!onButton) return false;
-    if (key == FL_Right || key == FL_Down) moveFocus(focusedTabStop(), true);
-    else if (key == FL_Left || key == FL_Up) moveFocus(focusedTabStop(), false);
+    if (key == FL_Right || key == FL_Down) moveFocus(true);
+    else if (key == FL_Left || key == FL_Up) moveFocus(false);
     else return false;
     return true;
 }
@@ -523,9 +537,9 @@ void Form::activated(Fl_Widget* widget) {
 void Form::itemChosen(Fl_Widget* box) {
     const auto id = idOf(box);
     auto* list = static_cast<Fl_Input_Choice*>(box);
-    const Fl_Menu_Item* item = list->menubutton()->mvalue();
-    if (!id || item == nullptr || behaviour_ == nullptr) return;
-    list->value(item->label());
+    const int index = list->menubutton()->value();
+    if (!id || index < 0 || static_cast<std::size_t>(index) >= ports_.size() || behaviour_ == nullptr) return;
+    list->value(ports_[static_cast<std::size_t>(index)].name.c_str());
     showWholePath(*list);
     behaviour_->itemChosen(*id);
 }
@@ -572,39 +586,23 @@ bool Form::canFocus(ControlId id) const {
     return widget->visible_r() && widget->active_r();
 }
 
-int Form::focusedTabStop() const {
-    for (std::size_t i = 0; i < tabStops_.size(); ++i) {
-        if (widgetOf(tabStops_[i])->contains(Fl::focus())) return static_cast<int>(i);
+std::optional<ControlId> Form::focusedTabStop() const {
+    for (ControlId stop : ui::tabStops()) {
+        if (widgetOf(stop)->contains(Fl::focus())) return stop;
     }
-    return -1;
+    return std::nullopt;
 }
 
-void Form::moveFocus(int from, bool forward) {
-    const int count = static_cast<int>(tabStops_.size());
-    int at = from < 0 ? (forward ? -1 : count) : from;
-    for (int step = 0; step < count; ++step) {
-        at = ((forward ? at + 1 : at - 1) + count) % count;
-        if (at == from || !canFocus(tabStops_[static_cast<std::size_t>(at)])) continue;
-        focusTarget(tabStops_[static_cast<std::size_t>(at)])->take_focus();
-        return;
-    }
+void Form::focusOn(std::optional<ControlId> id) {
+    if (id) focusTarget(*id)->take_focus();
 }
 
-// Focus must not stay on a control that is going away, or the keyboard
-// would do nothing until the next click.
+void Form::moveFocus(bool forward) {
+    focusOn(ui::nextTabStop(focusedTabStop(), forward, *this));
+}
+
 void Form::keepFocusVisible(ControlId leaving, bool hadFocus) {
-    if (!hadFocus) return;
-    const auto stop = std::find(tabStops_.begin(), tabStops_.end(), leaving);
-    if (stop != tabStops_.end()) {
-        moveFocus(static_cast<int>(stop - tabStops_.begin()), true);
-        return;
-    }
-    // A panel: go on from the last control inside it.
-    int last = -1;
-    for (std::size_t i = 0; i < tabStops_.size(); ++i) {
-        if (widgetOf(leaving)->contains(widgetOf(tabStops_[i]))) last = static_cast<int>(i);
-    }
-    moveFocus(last, true);
+    if (hadFocus) focusOn(ui::focusAfterLeaving(leaving, *this));
 }
 
 }  // namespace tovirel::fltk

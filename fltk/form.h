@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Round_Button.H>
 
+#include "fltk/look.h"
 #include "fltk/screen_scale.h"
 #include "ui/controls.h"
+#include "ui/form_rules.h"
 #include "ui/layout.h"
 #include "ui/main_window.h"
 
@@ -35,10 +38,10 @@ protected:
 };
 
 // The main window realized from the layout table over FLTK widgets, scaled from
-// 96 DPI to the desktop's. The port box lists the serial ports present.
-class Form : public ui::Controls, private FormEvents {
+// 96 DPI to the desktop's. The port box lists the ports the system gives.
+class Form : public ui::Controls, private FormEvents, private ui::FocusableControls {
 public:
-    Form(ScreenScale scale, std::vector<std::string> portNames);
+    Form(ScreenScale scale, std::vector<ui::ListedPort> ports);
     ~Form() override;
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -75,8 +78,9 @@ private:
 
     void createChildren(ui::ControlId parent);
     Fl_Widget* createControl(const ui::ControlLayout& entry);
+    Fl_Widget* createWidget(const ui::ControlLayout& entry);
+    Fl_Widget* createPortBox(const ui::Rect& at, const FltkFont& font, Fl_Color textColour);
     void createRadioItems(const ui::ControlLayout& entry);
-    void fillPortBox();
     Fl_Widget* widgetOf(ui::ControlId id) const { return widgets_[static_cast<std::size_t>(id)]; }
     std::optional<ui::ControlId> idOf(const Fl_Widget* widget) const;
 
@@ -86,24 +90,26 @@ private:
     void showCaption(ui::ControlId id);
 
     Fl_Widget* focusTarget(ui::ControlId id) const;
-    bool canFocus(ui::ControlId id) const;
-    void moveFocus(int from, bool forward);
-    int focusedTabStop() const;
+    bool canFocus(ui::ControlId id) const override;
+    std::optional<ui::ControlId> focusedTabStop() const;
+    void focusOn(std::optional<ui::ControlId> id);
+    void moveFocus(bool forward);
     void keepFocusVisible(ui::ControlId leaving, bool hadFocus);
 
     void runWindowShown();
 
     ScreenScale scale_;
-    std::vector<std::string> portNames_;
+    std::vector<ui::ListedPort> ports_;
+    // The list's entries as FLTK draws them, and its menu over them.
+    std::vector<std::string> portLabels_;
     std::vector<Fl_Menu_Item> portItems_;
     ui::MainWindow* behaviour_ = nullptr;
     bool shownHandlerRan_ = false;
     std::unique_ptr<Fl_Double_Window> window_;
     std::array<Fl_Widget*, ui::kControlCount> widgets_{};
     std::array<std::string, ui::kControlCount> captions_{};
-    std::array<std::optional<ui::SystemColour>, ui::kControlCount> textColours_{};
+    ui::TextColours textColours_;
     std::vector<Fl_Round_Button*> radioItems_;
-    const std::vector<ui::ControlId> tabStops_ = ui::tabStops();
 };
 
 }  // namespace tovirel::fltk

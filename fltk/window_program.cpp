@@ -83,7 +83,7 @@ int runWindowProgram(const std::string& title, const station::ServiceRequest& se
     Dialogs dialogs(title, scale);
     try {
         WindowLoop loop;
-        Form form(scale, posix::serialPortNames());
+        Form form(scale, posix::portBoxList(posix::serialPorts()));
         Clipboard clipboard;
         posix::PosixSerialPort port(&loop);
         posix::PosixSettingsStore settingsStore(settingsPath);
@@ -101,7 +101,7 @@ int runWindowProgram(const std::string& title, const station::ServiceRequest& se
         });
         // Whatever ends the program, the choices of the session are kept.
         whenDisplayLost([&window] {
-            if (const auto problem = window.displayLost()) std::cerr << *problem << '\n';
+            if (const auto problem = window.endWithoutBoxes()) std::cerr << *problem << '\n';
         });
         form.show();
         runSavingOnEveryExit(window);

@@ -81,8 +81,10 @@ struct LineProblem {
 class SerialPort : public ControlLines {
 public:
     // Opens the named port and sets it up for the board (kBoardLineSettings,
-    // lines idle).
+    // lines idle), first giving back whatever the port held. A port that
+    // opened but refused its setup stays open until closed.
     virtual PortOpening open(std::string_view portName) = 0;
+    // A closed port has nothing to close, and its line calls do nothing.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     // Clears what it returns.

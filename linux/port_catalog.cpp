@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string_view>
 #include <tuple>
+
+#include "i18n/i18n.h"
 
 namespace tovirel::posix {
 namespace {
@@ -99,6 +102,20 @@ void describe(SerialPortInfo& port, const fs::path& ttyEntry) {
     }
 }
 
+// What the port is: the adapter's own name, else its maker, else the
+// driver, else just a serial port.
+std::string kindOf(const SerialPortInfo& port) {
+    if (!port.product.empty()) return port.product;
+    if (!port.manufacturer.empty()) return port.manufacturer;
+    if (!port.driver.empty()) return port.driver;
+    return i18n::text(i18n::Msg::PlainSerialPort);
+}
+
+std::string folderFromEnvironment(const char* variable, const char* otherwise) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] == '/' ? value : otherwise;
+}
+
 }  // namespace
 
 std::vector<SerialPortInfo> serialPorts(const std::string& ttyClassFolder, const std::string& deviceFolder) {
@@ -126,16 +143,28 @@ std::vector<SerialPortInfo> serialPorts(const std::string& ttyClassFolder, const
         const auto stable = stableNames.find(port.name);
         SerialPortInfo info;
         info.path = stable != stableNames.end() ? stable->second : (fs::path(deviceFolder) / port.name).string();
+        info.device = port.name;
         describe(info, port.entry);
         ports.push_back(std::move(info));
     }
     return ports;
 }
 
-std::vector<std::string> serialPortNames(const std::string& ttyClassFolder, const std::string& deviceFolder) {
-    std::vector<std::string> names;
-    for (SerialPortInfo& port : serialPorts(ttyClassFolder, deviceFolder)) names.push_back(std::move(port.path));
-    return names;
+std::vector<SerialPortInfo> serialPorts() {
+    return serialPorts(folderFromEnvironment("TOVIREL_TTY_CLASS_FOLDER", "/sys/class/tty"),
+                       folderFromEnvironment("TOVIREL_DEVICE_FOLDER", "/dev"));
+}
+
+std::string description(const SerialPortInfo& port) {
+    const std::string kind = kindOf(port);
+    if (!port.product.empty() && !port.manufacturer.empty()) return kind + " (" + port.manufacturer + ")";
+    return kind;
+}
+
+std::vector<ui::ListedPort> portBoxList(const std::vector<SerialPortInfo>& ports) {
+    std::vector<ui::ListedPort> list;
+    for (const SerialPortInfo& port : ports) list.push_back({port.path, kindOf(port) + " (" + port.device + ")"});
+    return list;
 }
 
 }  // namespace tovirel::posix

@@ -73,7 +73,9 @@ bool Session::selectChannel(int channel) {
 
 std::optional<std::int64_t> Session::bandReturnHz(BandNumber band) const {
     auto entry = planLookup(band, state_.*membersOf(band).code);
-    if (!entry) entry = planLookup(band, *channelCodeFor(band, 1));
+    const auto firstChannel = channelCodeFor(band, 1);
+    if (!entry && firstChannel) entry = planLookup(band, *firstChannel);
+    if (!entry) return std::nullopt;
     return frequencyTextHz(entry->freqText);
 }
 

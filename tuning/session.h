@@ -91,7 +91,7 @@ public:
     int selectedChannel() const;
     BandNumber bandOnShow() const { return state_.Band; }
     // The centre of the channel a band on show comes back on: its last
-    // one, else its first.
+    // one, else its first. None for a number that is no band.
     std::optional<std::int64_t> bandReturnHz(BandNumber band) const;
     const std::string& displayText() const { return displayText_; }
     // "Выкл." while the synthesizer is on, as far as the power button knows.

@@ -7,6 +7,13 @@
 
 namespace tovirel::ui {
 
+// The keys held down with another.
+struct Modifiers {
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+};
+
 // The control operations the window's behaviour uses, by control. A
 // front-end realizes them over its own widgets.
 class Controls {

@@ -92,7 +92,7 @@ void build(WindowLayout& window, i18n::Language language) {
         {.id = PowerLabelEdit, .name = "EditF", .kind = K::Edit, .parent = SetupPanel, .bounds = {12, 40, 57, 22},
          .tabOrder = 2, .maxCharacters = kPowerLabelLength},
         {.id = PortBox, .name = "ComBox", .kind = K::EditableList, .parent = SetupPanel, .bounds = {168, 40, 65, 22},
-         .items = kPortNames, .tabOrder = 3, .itemHeight = 14},
+         .tabOrder = 3, .itemHeight = 14},
         {.id = SeparatorGroup, .name = "RadioGroup1", .kind = K::RadioGroup, .parent = SetupPanel,
          .bounds = {248, 8, 89, 57}, .caption = text(i18n::Msg::SeparatorCaption), .items = window.separatorChoices,
          .tabOrder = 4, .selectedIndex = 0},

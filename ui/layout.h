@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,9 +57,12 @@ struct ControlLayout {
     std::size_t maxCharacters = 0;  // what a text box lets be typed, in characters; 0: no limit
 };
 
-// The port box lists these; it also takes typed text.
-inline constexpr std::array<std::string_view, 13> kPortNames = {
-    "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9", "COM10", "COM11", "COM12", "COM13",
+// A port the port box lists: its name, which the box's text and the
+// settings take, and what the list shows of it. Each system gives its own
+// list; the box also takes typed text.
+struct ListedPort {
+    std::string name;
+    std::string shown;
 };
 
 // The power button's label takes this many characters of what is typed.

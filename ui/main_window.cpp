@@ -61,7 +61,7 @@ void MainWindow::queueBox(Box box) {
 void MainWindow::showWaitingMessages() {
     if (showingBox_) return;
     showingBox_ = true;
-    while (!waitingBoxes_.empty()) {
+    while (!waitingBoxes_.empty() && !boxesEnded_) {
         const Box box = std::move(waitingBoxes_.front());
         waitingBoxes_.pop_front();
         if (box.error) {
@@ -136,7 +136,8 @@ void MainWindow::windowClosed() {
     showWaitingMessages();
 }
 
-std::optional<std::string> MainWindow::displayLost() {
+std::optional<std::string> MainWindow::endWithoutBoxes() {
+    boxesEnded_ = true;
     try {
         save();
     } catch (const std::exception& error) {
@@ -207,7 +208,8 @@ void MainWindow::textEntered(ControlId id) {
     if (id == PortBox && portTyped_) reopenPort();
 }
 
-void MainWindow::escapePressed() {
+void MainWindow::escapePressed(Modifiers held) {
+    if (held.shift || held.control || held.alt) return;
     if (controls_.visible(PowerButton) && controls_.enabled(PowerButton)) clicked(PowerButton);
 }
 

@@ -35,9 +35,10 @@ public:
     // Runs `next` once windowShown has run, or at once if it has.
     void whenShown(std::function<void()> next);
     void windowClosed();
-    // The program ends with no display left to show anything on, or the
-    // system's session ends: only saves, and says what went wrong, if anything.
-    std::optional<std::string> displayLost();
+    // The program ends where a box would show on no display, or hold the
+    // end of the session: only saves, says what went wrong, if anything,
+    // and shows no box from then on.
+    std::optional<std::string> endWithoutBoxes();
     // A message box for the user, shown from the top of the event loop.
     void queueMessage(std::string_view text);
     void enterSetup();
@@ -58,8 +59,8 @@ public:
     // for meanwhile, one at a time. A box runs its own event loop, in which
     // the service and the port watcher go on and may ask for more.
     void showWaitingMessages();
-    // Esc with no Shift, Ctrl or Alt.
-    void escapePressed();
+    // Esc, with the keys held with it: alone, it presses the power button.
+    void escapePressed(Modifiers held);
 
 private:
     struct Box {
@@ -97,6 +98,7 @@ private:
     Tuner tuner_;
     bool portTyped_ = false;
     bool showingBox_ = false;
+    bool boxesEnded_ = false;
     bool shown_ = false;
     std::function<void()> afterShown_;
     std::deque<Box> waitingBoxes_;

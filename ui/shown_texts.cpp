@@ -27,7 +27,7 @@ void add(std::vector<ShownText>& texts, ControlId id, std::string_view text) {
 
 }  // namespace
 
-std::vector<ShownText> shownTexts() {
+std::vector<ShownText> shownTexts(std::span<const ListedPort> portList) {
     static_assert(kLongLabel.size() == kPowerLabelLength);
     std::vector<ShownText> texts;
     for (const ControlLayout& entry : mainWindowLayout()) {
@@ -37,6 +37,7 @@ std::vector<ShownText> shownTexts() {
             texts.push_back({entry.id, TextPlace::Item, i, std::string(entry.items[i])});
         }
     }
+    for (std::size_t i = 0; i < portList.size(); ++i) texts.push_back({PortBox, TextPlace::Item, i, portList[i].shown});
     for (BandNumber band : kBandsLowToHigh) {
         const auto captions = *bandCaptions(band);
         for (int k = 1; k <= kChannelsPerBand; ++k) add(texts, channelButton(k), captions[static_cast<std::size_t>(k - 1)]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,10 @@ struct ShownText {
 };
 
 // Every text the window's controls may show in the current language: the
-// table's captions and items and those the program puts there as it runs,
-// so the front-ends check one list. The window's title is left out: the
-// window manager draws it, in its own font.
-std::vector<ShownText> shownTexts();
+// table's captions and items, the port list the system gives, and those
+// the program puts there as it runs, so the front-ends check one list. The
+// window's title is left out: the window manager draws it, in its own font.
+std::vector<ShownText> shownTexts(std::span<const ListedPort> portList);
 
 // Where the text must fit, at 96 DPI, within the control's parent, before
 // the control's own margins. A label grows to the right with its text (its

@@ -1,6 +1,7 @@
 #include "web/page.h"
 
 #include "web/page_assets.h"
+#include "web/sha256.h"
 
 namespace tovirel::web {
 namespace {
@@ -69,6 +70,9 @@ std::string head(Language language) {
            std::string(kPageStyle) + "</style></head>";
 }
 
+// What lets one inline text run or apply under the policy: its hash.
+std::string hashSource(std::string_view text) { return "'sha256-" + base64(sha256(text)) + "'"; }
+
 std::string powerPart(const PageState& state, Language language) {
     const std::string caption = i18n::textIn(language, state.powerOn ? Msg::PowerOff : Msg::PowerOn);
     return "<fieldset class=\"power\"><span class=\"label\" id=\"label\">" + htmlEscaped(state.label) +
@@ -136,6 +140,13 @@ std::string pageDocument(const PageState& state, Language language, Notice notic
 
 std::string messageDocument(Language language, std::string_view text) {
     return head(language) + "<body><main><p class=\"notice\">" + htmlEscaped(text) + "</p></main></body></html>\n";
+}
+
+const std::string& contentSecurityPolicy() {
+    static const std::string policy = "default-src 'none'; style-src " + hashSource(kPageStyle) + "; script-src " +
+                                      hashSource(kPageScript) +
+                                      "; connect-src 'self'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
+    return policy;
 }
 
 }  // namespace tovirel::web

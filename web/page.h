@@ -24,6 +24,11 @@ std::string pageDocument(const PageState& state, i18n::Language language, Notice
 // A short document that says why a request was refused.
 std::string messageDocument(i18n::Language language, std::string_view text);
 
+// The Content-Security-Policy of both documents: nothing from elsewhere, and
+// of what is inline only the page's own script and styles, by their SHA-256
+// (the same in every language: the words are in a JSON block, not script).
+const std::string& contentSecurityPolicy();
+
 // A text inside HTML, as element content or a quoted attribute.
 std::string htmlEscaped(std::string_view text);
 

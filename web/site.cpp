@@ -23,9 +23,7 @@ std::vector<std::pair<std::string, std::string>> commonHeaders() {
             {"X-Content-Type-Options", "nosniff"},
             {"Referrer-Policy", "same-origin"},
             {"X-Frame-Options", "DENY"},
-            {"Content-Security-Policy",
-             "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; connect-src 'self'; "
-             "form-action 'self'; base-uri 'none'; frame-ancestors 'none'"}};
+            {"Content-Security-Policy", contentSecurityPolicy()}};
 }
 
 Response withBody(int status, std::string_view contentType, std::string body) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "win32/port_names.h"
 #include "win32/wide_text.h"
 
 namespace tovirel::win32 {
@@ -35,6 +36,35 @@ COLORREF systemColour(SystemColour colour) {
 }
 
 bool isList(ControlKind kind) { return kind == ControlKind::PickList || kind == ControlKind::EditableList; }
+
+// The window class and styles each kind of control is made with.
+struct WindowKind {
+    const wchar_t* windowClass;
+    DWORD style;
+    DWORD exStyle;
+};
+
+WindowKind windowKindOf(const ui::ControlLayout& entry) {
+    switch (entry.kind) {
+        case ControlKind::Panel:
+        // A container of its own, like a panel, so its items never overlap
+        // a sibling.
+        case ControlKind::RadioGroup: return {kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
+        case ControlKind::Label: return {L"STATIC", SS_LEFT | SS_NOTIFY, 0};
+        case ControlKind::Edit:
+            return {L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | (entry.readOnly ? ES_READONLY : 0u), WS_EX_CLIENTEDGE};
+        case ControlKind::PickList: return {L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
+        case ControlKind::EditableList:
+            return {L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0};
+        case ControlKind::Button:
+        case ControlKind::Form: break;
+    }
+    return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
+}
+
+void addListItem(HWND box, std::string_view item) {
+    SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
+}
 
 bool isMinimized(int showCommand) {
     return showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED || showCommand == SW_SHOWMINNOACTIVE ||
@@ -95,70 +125,58 @@ void Form::createChildren(ControlId parent) {
 }
 
 HWND Form::createControl(const ui::ControlLayout& entry, HWND parent) {
+    const WindowKind kind = windowKindOf(entry);
     RECT bounds = scaledBounds(entry.bounds);
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (entry.visible ? WS_VISIBLE : 0);
-    DWORD exStyle = 0;
-    const wchar_t* windowClass = L"BUTTON";
-    switch (entry.kind) {
-        case ControlKind::Panel:
-            windowClass = kPanelClass;
-            style |= WS_CLIPCHILDREN;
-            exStyle = WS_EX_CONTROLPARENT;
-            break;
-        case ControlKind::Label:
-            windowClass = L"STATIC";
-            style |= SS_LEFT | SS_NOTIFY;
-            break;
-        case ControlKind::Button: style |= BS_PUSHBUTTON | WS_TABSTOP; break;
-        case ControlKind::Edit:
-            windowClass = L"EDIT";
-            style |= WS_TABSTOP | ES_AUTOHSCROLL | (entry.readOnly ? ES_READONLY : 0);
-            exStyle = WS_EX_CLIENTEDGE;
-            break;
-        case ControlKind::PickList:
-        case ControlKind::EditableList:
-            windowClass = L"COMBOBOX";
-            style |= WS_TABSTOP | WS_VSCROLL |
-                     (entry.kind == ControlKind::PickList ? CBS_DROPDOWNLIST : CBS_DROPDOWN | CBS_AUTOHSCROLL);
-            // A combo box's height includes its dropped list.
-            bounds.bottom += entry.dropDownCount * scaled(entry.itemHeight) + 2;
-            break;
-        case ControlKind::RadioGroup:
-            // A container of its own, like a panel, so its items never
-            // overlap a sibling.
-            windowClass = kPanelClass;
-            style |= WS_CLIPCHILDREN;
-            exStyle = WS_EX_CONTROLPARENT;
-            break;
-        case ControlKind::Form: break;
-    }
+    // A combo box's height includes its dropped list.
+    if (isList(entry.kind)) bounds.bottom += entry.dropDownCount * scaled(entry.itemHeight) + 2;
+    const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (entry.visible ? WS_VISIBLE : 0) | kind.style;
     const HWND window = CreateWindowExW(
-        exStyle, windowClass, widen(entry.caption).c_str(), style, bounds.left, bounds.top, bounds.right - bounds.left,
-        bounds.bottom - bounds.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlNumber(entry.id))),
-        instance_, this);
+        kind.exStyle, kind.windowClass, widen(entry.caption).c_str(), style, bounds.left, bounds.top,
+        bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlNumber(entry.id))), instance_, this);
     handles_[static_cast<std::size_t>(entry.id)] = window;
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(entry.id)), FALSE);
-    if (isList(entry.kind)) {
-        for (std::string_view item : entry.items) {
-            SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
-        }
-        SendMessageW(window, CB_SETITEMHEIGHT, 0, scaled(entry.itemHeight));
-    }
-    if (entry.kind == ControlKind::RadioGroup) createRadioItems(entry, window);
-    if (isList(entry.kind) || entry.kind == ControlKind::RadioGroup) setSelectedIndex(entry.id, entry.selectedIndex);
-    if (entry.kind == ControlKind::Label) fitLabel(entry.id);
-    if (entry.kind == ControlKind::Edit) setEditMargins(window, scaled(kEditTextMargin));
-    // In UTF-16 units, one per Cyrillic letter; a longer text the program
-    // sets stays whole, as the edit control keeps it.
-    if (entry.maxCharacters > 0) SendMessageW(window, EM_SETLIMITTEXT, entry.maxCharacters, 0);
-    // The typed-in list's edit sits inset within the box already; with the
-    // font's margins "COM10" showed as "COM1".
-    if (entry.kind == ControlKind::EditableList) {
-        COMBOBOXINFO box{};
-        box.cbSize = sizeof box;
-        if (GetComboBoxInfo(window, &box)) setEditMargins(box.hwndItem, 0);
+    switch (entry.kind) {
+        case ControlKind::Label: fitLabel(entry.id); break;
+        case ControlKind::Edit: prepareEdit(entry, window); break;
+        case ControlKind::PickList: fillPickList(entry, window); break;
+        case ControlKind::EditableList: preparePortBox(entry, window); break;
+        case ControlKind::RadioGroup:
+            createRadioItems(entry, window);
+            setSelectedIndex(entry.id, entry.selectedIndex);
+            break;
+        case ControlKind::Form:
+        case ControlKind::Panel:
+        case ControlKind::Button: break;
     }
     return window;
+}
+
+void Form::prepareEdit(const ui::ControlLayout& entry, HWND edit) {
+    setEditMargins(edit, scaled(kEditTextMargin));
+    // In UTF-16 units, one per Cyrillic letter; a longer text the program
+    // sets stays whole, as the edit control keeps it.
+    if (entry.maxCharacters > 0) SendMessageW(edit, EM_SETLIMITTEXT, entry.maxCharacters, 0);
+}
+
+void Form::fillPickList(const ui::ControlLayout& entry, HWND box) {
+    for (std::string_view item : entry.items) addListItem(box, item);
+    finishList(entry, box);
+}
+
+void Form::finishList(const ui::ControlLayout& entry, HWND box) {
+    SendMessageW(box, CB_SETITEMHEIGHT, 0, scaled(entry.itemHeight));
+    setSelectedIndex(entry.id, entry.selectedIndex);
+}
+
+// The typed-in list's edit sits inset within the box already; with the
+// font's margins "COM10" showed as "COM1".
+void Form::preparePortBox(const ui::ControlLayout& entry, HWND box) {
+    for (std::string_view name : kComPortList) addListItem(box, name);
+    finishList(entry, box);
+    COMBOBOXINFO parts{};
+    parts.cbSize = sizeof parts;
+    if (GetComboBoxInfo(box, &parts)) setEditMargins(parts.hwndItem, 0);
 }
 
 void Form::setEditMargins(HWND edit, int margin) {
@@ -195,10 +213,7 @@ HFONT Form::fontFor(ControlId id) {
 
 COLORREF Form::backgroundOf(ControlId id) const { return systemColour(ui::backgroundOf(id)); }
 
-COLORREF Form::textColourOf(ControlId id) const {
-    const auto& set = textColours_[static_cast<std::size_t>(id)];
-    return systemColour(set ? *set : ui::textColourOf(id));
-}
+COLORREF Form::textColourOf(ControlId id) const { return systemColour(textColours_.of(id)); }
 
 HBRUSH Form::brush(COLORREF colour) {
     for (const auto& [made, handle] : brushes_) {
@@ -209,10 +224,9 @@ HBRUSH Form::brush(COLORREF colour) {
     return created;
 }
 
-// Labels grow with their text, so a longer caption is never cut, and keep
-// at least their laid-out width, as the original's labels were sized. Below
-// it, Wine cut the last letter of "кнопки": the face it puts in Tahoma's
-// place draws a pixel past the width its own GetTextExtentPoint32 gives.
+// Never narrower than laid out: below it, Wine cut the last letter of
+// "кнопки": the face it puts in Tahoma's place draws a pixel past the
+// width its own GetTextExtentPoint32 gives.
 void Form::fitLabel(ControlId id) {
     const HWND label = handleOf(id);
     const std::wstring caption = widen(text(id));
@@ -223,7 +237,7 @@ void Form::fitLabel(ControlId id) {
     SelectObject(dc, old);
     ReleaseDC(label, dc);
     const ui::Rect& laidOut = ui::layoutOf(id).bounds;
-    const int width = std::max<int>(size.cx, scaled(laidOut.left + laidOut.width) - scaled(laidOut.left));
+    const int width = ui::labelWidth(size.cx, scaled(laidOut.left + laidOut.width) - scaled(laidOut.left));
     SetWindowPos(label, nullptr, 0, 0, width, scaled(laidOut.height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -262,10 +276,18 @@ void Form::runWindowShown() {
     behaviour_->windowShown();
 }
 
-void Form::runWindowClosed() {
-    if (closedHandlerRan_ || behaviour_ == nullptr) return;
+bool Form::takeClosedHandler() {
+    if (closedHandlerRan_ || behaviour_ == nullptr) return false;
     closedHandlerRan_ = true;
-    behaviour_->windowClosed();
+    return true;
+}
+
+void Form::runWindowClosed() {
+    if (takeClosedHandler()) behaviour_->windowClosed();
+}
+
+void Form::runSessionEnded() {
+    if (takeClosedHandler()) behaviour_->endWithoutBoxes();
 }
 
 bool Form::handleDialogKeys(MSG& message) {
@@ -309,32 +331,43 @@ void Form::setText(ControlId id, std::string_view text) {
 }
 
 void Form::setEnabled(ControlId id, bool enabled) {
-    const HWND window = handleOf(id);
-    if (!enabled) keepFocusVisible(window);
-    EnableWindow(window, enabled);
+    if (!enabled) keepFocusVisible(id);
+    EnableWindow(handleOf(id), enabled);
 }
 
 bool Form::enabled(ControlId id) const { return IsWindowEnabled(handleOf(id)) != 0; }
 
 void Form::setVisible(ControlId id, bool visible) {
-    const HWND window = handleOf(id);
-    if (!visible) keepFocusVisible(window);
-    ShowWindow(window, visible ? SW_SHOWNA : SW_HIDE);
+    if (!visible) keepFocusVisible(id);
+    ShowWindow(handleOf(id), visible ? SW_SHOWNA : SW_HIDE);
 }
 
 bool Form::visible(ControlId id) const { return (GetWindowLongPtrW(handleOf(id), GWL_STYLE) & WS_VISIBLE) != 0; }
 
-// Focus must not stay on a control that is going away, or the keyboard
-// would do nothing until the next click.
-void Form::keepFocusVisible(HWND leaving) {
+// Called while the control still shows; with no other to take the focus,
+// the window keeps it.
+void Form::keepFocusVisible(ControlId leaving) {
+    const HWND window = handleOf(leaving);
     const HWND focus = GetFocus();
-    if (focus == nullptr || (focus != leaving && !IsChild(leaving, focus))) return;
-    const HWND next = GetNextDlgTabItem(handle(), leaving, FALSE);
-    SetFocus(next != nullptr && next != leaving && !IsChild(leaving, next) ? next : handle());
+    if (focus == nullptr || (focus != window && !IsChild(window, focus))) return;
+    const auto next = ui::focusAfterLeaving(leaving, *this);
+    SetFocus(next ? focusTarget(*next) : handle());
+}
+
+bool Form::canFocus(ControlId id) const {
+    const HWND control = handleOf(id);
+    return IsWindowVisible(control) && IsWindowEnabled(control);
+}
+
+// A radio group's focus is on its chosen item, else on its first.
+HWND Form::focusTarget(ControlId id) const {
+    if (ui::layoutOf(id).kind != ControlKind::RadioGroup) return handleOf(id);
+    const int index = selectedIndex(id);
+    return index < 0 ? radioItems_.front() : radioItems_[static_cast<std::size_t>(index)];
 }
 
 void Form::setTextColour(ControlId id, SystemColour colour) {
-    textColours_[static_cast<std::size_t>(id)] = colour;
+    textColours_.set(id, colour);
     InvalidateRect(handleOf(id), nullptr, TRUE);
 }
 
@@ -342,8 +375,8 @@ int Form::selectedIndex(ControlId id) const {
     const ui::ControlLayout& entry = ui::layoutOf(id);
     // Typing keeps the list's last choice; the text tells what is chosen.
     if (entry.kind == ControlKind::EditableList) {
-        const auto found = std::find(entry.items.begin(), entry.items.end(), text(id));
-        return found == entry.items.end() ? -1 : static_cast<int>(found - entry.items.begin());
+        const auto found = std::find(kComPortList.begin(), kComPortList.end(), text(id));
+        return found == kComPortList.end() ? -1 : static_cast<int>(found - kComPortList.begin());
     }
     if (entry.kind != ControlKind::RadioGroup) {
         return static_cast<int>(SendMessageW(handleOf(id), CB_GETCURSEL, 0, 0));
@@ -410,9 +443,10 @@ LRESULT Form::onFormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
         case WM_ACTIVATE: onActivate(LOWORD(wParam) != WA_INACTIVE); return 0;
         case WM_CLOSE: onClose(); return 0;
-        // Windows ends the process once this returns: save now, and only
-        // when the session really ends.
-        case WM_ENDSESSION: if (wParam) runWindowClosed(); return 0;
+        // Windows ends the process once this returns, and a box would hold
+        // the log-off: save now, show nothing, and only when the session
+        // really ends.
+        case WM_ENDSESSION: if (wParam) runSessionEnded(); return 0;
         case WM_SIZE: onSize(wParam); break;
         case kSocketMessage: handleSocketEvent(wParam, lParam); return 0;
         case kWindowShownMessage: runWindowShown(); return 0;
@@ -510,8 +544,8 @@ LRESULT Form::onCommand(WPARAM wParam, LPARAM lParam) {
     if (behaviour_ == nullptr) return 0;
     const int code = HIWORD(wParam);
     if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
-        const bool modifierHeld = (GetKeyState(VK_SHIFT) | GetKeyState(VK_CONTROL) | GetKeyState(VK_MENU)) & 0x8000;
-        if (!modifierHeld) behaviour_->escapePressed();
+        const auto held = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+        behaviour_->escapePressed({held(VK_SHIFT), held(VK_CONTROL), held(VK_MENU)});
         return 0;
     }
     const auto id = idOf(reinterpret_cast<HWND>(lParam));

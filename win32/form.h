@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/form_rules.h"
 #include "ui/layout.h"
 #include "ui/main_window.h"
 
@@ -19,8 +20,9 @@ namespace tovirel::win32 {
 HFONT createLayoutFont(const ui::Font& font, int dpi);
 
 // The main window realized from the layout table: one top-level window, panels of our
-// own class, and standard controls, scaled from 96 DPI to the screen's.
-class Form : public ui::Controls {
+// own class, and standard controls, scaled from 96 DPI to the screen's. The
+// port box lists COM1 to COM13.
+class Form : public ui::Controls, private ui::FocusableControls {
 public:
     explicit Form(HINSTANCE instance);
     ~Form() override;
@@ -100,6 +102,10 @@ private:
 
     void createChildren(ui::ControlId parent);
     HWND createControl(const ui::ControlLayout& entry, HWND parent);
+    void prepareEdit(const ui::ControlLayout& entry, HWND edit);
+    void fillPickList(const ui::ControlLayout& entry, HWND box);
+    void finishList(const ui::ControlLayout& entry, HWND box);
+    void preparePortBox(const ui::ControlLayout& entry, HWND box);
     static void setEditMargins(HWND edit, int margin);
     void createRadioItems(const ui::ControlLayout& entry, HWND group);
     HWND handleOf(ui::ControlId id) const { return handles_[static_cast<std::size_t>(id)]; }
@@ -112,14 +118,19 @@ private:
     COLORREF textColourOf(ui::ControlId id) const;
     HBRUSH brush(COLORREF colour);
     void fitLabel(ui::ControlId id);
-    void keepFocusVisible(HWND leaving);
+    void keepFocusVisible(ui::ControlId leaving);
+    bool canFocus(ui::ControlId id) const override;
+    HWND focusTarget(ui::ControlId id) const;
     void restoreFocus();
 
     LRESULT onCommand(WPARAM wParam, LPARAM lParam);
     LRESULT onColour(HDC dc, HWND control);
     void paintContainer(HWND container, HDC dc);
     void runWindowShown();
+    // The destroy handler runs once, at the close or at the session's end.
+    bool takeClosedHandler();
     void runWindowClosed();
+    void runSessionEnded();
     bool clickFocusedButton(const MSG& keyDown);
     bool enterInListBox(const MSG& keyDown);
 
@@ -133,8 +144,8 @@ private:
     HWND focusWhenDeactivated_ = nullptr;
     std::array<HWND, ui::kControlCount> handles_{};
     std::vector<HWND> radioItems_;
+    ui::TextColours textColours_;
     // A handful of each: plain lists keep the program small.
-    std::array<std::optional<ui::SystemColour>, ui::kControlCount> textColours_{};
     std::vector<std::pair<std::tuple<std::string_view, int, bool>, HFONT>> fonts_;
     std::vector<std::pair<COLORREF, HBRUSH>> brushes_;
     std::function<void(WPARAM, LPARAM)> socketEvents_;

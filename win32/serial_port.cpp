@@ -62,8 +62,7 @@ BYTE stopBitsCode(StopBits stopBits) {
 
 // The device namespace lets COM10 and above reach their own ports.
 PortOpening Win32SerialPort::open(std::string_view portName) {
-    dtrOn_ = false;
-    deviceGone_ = false;
+    close();
     callFailure_.clear();
     const auto deviceName = deviceNameFor(portName, listed_);
     if (!deviceName) return {PortOpening::Result::NotOpened, {}};
@@ -95,10 +94,9 @@ PortOpening Win32SerialPort::stateCallFailed(std::string_view call) {
 }
 
 void Win32SerialPort::close() {
-    calls_.closeHandle(handle_);
-    handle_ = nullptr;
     dtrOn_ = false;
     deviceGone_ = false;
+    if (isOpen()) calls_.closeHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
 }
 
 bool Win32SerialPort::readState() {
@@ -110,6 +108,7 @@ bool Win32SerialPort::readState() {
 // the next DTR write, which would hold the frame's closing edge until the
 // next word; writing DTR's state again changes no line on a plain UART.
 void Win32SerialPort::setRts(bool on) {
+    if (!isOpen()) return;
     check(calls_.escapeCommFunction(handle_, on ? SETRTS : CLRRTS), on ? "EscapeCommFunction(SETRTS)" : "EscapeCommFunction(CLRRTS)");
     writeDtr();
 }
@@ -120,11 +119,13 @@ void Win32SerialPort::setDtr(bool on) {
 }
 
 void Win32SerialPort::writeDtr() {
+    if (!isOpen()) return;
     check(calls_.escapeCommFunction(handle_, dtrOn_ ? SETDTR : CLRDTR),
           dtrOn_ ? "EscapeCommFunction(SETDTR)" : "EscapeCommFunction(CLRDTR)");
 }
 
 void Win32SerialPort::setBreak(bool on) {
+    if (!isOpen()) return;
     if (on) {
         check(calls_.setCommBreak(handle_), "SetCommBreak");
     } else {
@@ -133,7 +134,7 @@ void Win32SerialPort::setBreak(bool on) {
 }
 
 void Win32SerialPort::check(BOOL succeeded, std::string_view call) {
-    if (succeeded || !isOpen()) return;
+    if (succeeded) return;
     const DWORD error = calls_.lastError();
     if (deviceGoneError(error)) {
         deviceGone_ = true;

@@ -20,12 +20,13 @@ public:
     explicit Win32SerialPort(CommCalls& calls = systemCommCalls(),
                              const ListedSerialPorts& listed = registrySerialPorts())
         : calls_(calls), listed_(listed) {}
+    ~Win32SerialPort() override { close(); }
     Win32SerialPort(const Win32SerialPort&) = delete;
     Win32SerialPort& operator=(const Win32SerialPort&) = delete;
 
     PortOpening open(std::string_view portName) override;
     void close() override;
-    bool isOpen() const override { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+    bool isOpen() const override { return handle_ != INVALID_HANDLE_VALUE; }
     LineProblem takeLineProblem() override;
     // Once a second: Windows tells a removed device only to a call.
     bool stillThere() override;
@@ -48,8 +49,8 @@ private:
 
     CommCalls& calls_;
     const ListedSerialPorts& listed_;
-    // Closed before every reopening, and by the system at exit.
-    HANDLE handle_ = nullptr;
+    // None while INVALID_HANDLE_VALUE, as CreateFile gives when it opens nothing.
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
     DCB dcb_{};
     COMMTIMEOUTS timeouts_{};
     // Windows cannot read back the line we drive, so we remember it.

@@ -27,11 +27,11 @@ protected:
     }
 
     std::vector<posix::SerialPortInfo> present{
-        {"/dev/serial/by-id/usb-FTDI-port0", "FT232R USB UART", "FTDI", "ftdi_sio"},
-        {"/dev/serial/by-id/usb-Arduino-if00", "Arduino Uno", "", "cdc_acm"},
-        {"/dev/ttyUSB3", "", "", "ch341-uart"},
-        {"/dev/ttyS0", "", "", "serial8250"},
-        {"/dev/ttyAMA0", "", "", ""},
+        {"/dev/serial/by-id/usb-FTDI-port0", "ttyUSB0", "FT232R USB UART", "FTDI", "ftdi_sio"},
+        {"/dev/serial/by-id/usb-Arduino-if00", "ttyACM0", "Arduino Uno", "", "cdc_acm"},
+        {"/dev/ttyUSB3", "ttyUSB3", "", "", "ch341-uart"},
+        {"/dev/ttyS0", "ttyS0", "", "", "serial8250"},
+        {"/dev/ttyAMA0", "ttyAMA0", "", "", ""},
     };
     std::optional<SettingsOwner> owner;
 };

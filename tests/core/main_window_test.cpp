@@ -340,21 +340,32 @@ TEST_F(MainWindowTest, AServiceProblemIsToldInABoxThatWaitsItsTurn) {
 
 TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {
     show();
-    window.escapePressed();
+    window.escapePressed({});
     EXPECT_EQ(controls[PowerButton].text, powerOnCaption());
     EXPECT_EQ(sentWords().size(), 1u);
 
     log.clear();
     window.clicked(SetupButton);
-    window.escapePressed();
+    window.escapePressed({});
     EXPECT_TRUE(sentWords().empty());
     window.clicked(OkButton);
 
     log.clear();
     controls[PowerButton].enabled = false;
-    window.escapePressed();
+    window.escapePressed({});
     EXPECT_TRUE(sentWords().empty());
     EXPECT_EQ(controls[PowerButton].text, powerOnCaption());
+}
+
+TEST_F(MainWindowTest, EscapeWithShiftCtrlOrAltDoesNothing) {
+    show();
+    const Modifiers held[] = {{.shift = true}, {.control = true}, {.alt = true}, {true, true, true}};
+    for (const Modifiers& with : held) {
+        SCOPED_TRACE(with.shift + 2 * with.control + 4 * with.alt);
+        window.escapePressed(with);
+        EXPECT_TRUE(sentWords().empty());
+        EXPECT_EQ(controls[PowerButton].text, powerOffCaption());
+    }
 }
 
 TEST_F(MainWindowTest, ABusyClipboardAtStartStillOpensThePortAndTunes) {
@@ -418,6 +429,47 @@ TEST_F(MainWindowTest, AnUnwritableSettingsFileIsReportedInTheErrorBox) {
     store.writable = false;
     window.windowClosed();
     EXPECT_EQ(boxes().errors, std::vector<std::string>{"Не удалось записать C:\\Radio\\Tovirel.INI."});
+}
+
+// With no display a box shows nowhere, and at the session's end one would
+// hold it: the choices are saved, what went wrong is only said, and no box
+// shows from then on, not even one waiting behind the box on show.
+TEST_F(MainWindowTest, EndingWithoutBoxesSavesAndShowsNoBoxFromThenOn) {
+    struct Case {
+        const char* name;
+        bool writable;
+        std::optional<std::string> said;
+        std::optional<std::string> file;
+    };
+    const Case cases[] = {
+        {"saved", true, std::nullopt,
+         "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=14\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n"},
+        {"unwritable", false, "Не удалось записать C:\\Radio\\Tovirel.INI.", std::nullopt},
+    };
+    port.opening = {PortOpening::Result::NotOpened, {}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDialogs shown;
+        MemorySettingsStore kept;
+        station::Station itsStation{port, kept, {}};
+        MainWindow ending{{controls, shown, clipboard, {}}, itsStation};
+        ending.windowShown();
+        ending.clicked(Band20Button);
+        ending.queueMessage("behind the box on show");
+        kept.writable = c.writable;
+        std::optional<std::string> said;
+        shown.whileShown = [&] { said = ending.endWithoutBoxes(); };
+
+        ending.showWaitingMessages();
+        ending.queueMessage("after the end");
+        ending.showWaitingMessages();
+        ending.windowClosed();
+
+        EXPECT_EQ(shown.messages, std::vector<std::string>{"Порт COM1 отсутствует, или занят!"});
+        EXPECT_TRUE(shown.errors.empty());
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(kept.bytes, c.file);
+    }
 }
 
 TEST_F(MainWindowTest, TheLanguageKeySpeaksForTheWindowOverTheSystem) {

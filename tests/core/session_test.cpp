@@ -110,6 +110,32 @@ TEST_F(SessionTest, TheDialStaysUntilTheWindowChangesTheChannel) {
     }
 }
 
+// A band comes back on the channel it was left on, or on its first before
+// it had one; a number that is no band has none.
+TEST_F(SessionTest, ABandComesBackOnItsLastChannelElseItsFirst) {
+    struct Case {
+        BandNumber band;
+        bool channelsStored;
+        std::optional<std::int64_t> hz;
+    };
+    const Case cases[] = {
+        {kBand80, true, 3'520'000},  {kBand40, true, 7'360'000},  {kBand20, true, 14'180'000},
+        {kBand80, false, 3'440'000}, {kBand40, false, 7'000'000}, {kBand20, false, 14'020'000},
+        {0, true, std::nullopt},     {1, true, std::nullopt},     {15, true, std::nullopt},
+        {-3, true, std::nullopt},    {0, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.band << (c.channelsStored ? ", channels stored" : ", none stored"));
+        session.state() = TunerState{};
+        if (c.channelsStored) {
+            session.state().ChanCode80 = 0x13;
+            session.state().ChanCode40 = 0x2A;
+            session.state().ChanCode20 = 0x35;
+        }
+        EXPECT_EQ(session.bandReturnHz(c.band), c.hz);
+    }
+}
+
 TEST_F(SessionTest, NoChannelOnShowHasNoDialFrequency) {
     session.state().Band = kBand20;
     tuner.refresh();

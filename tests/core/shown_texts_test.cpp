@@ -11,8 +11,11 @@ namespace {
 
 using enum ControlId;
 
+// A list as a system may give it: a text shown for each port.
+const ListedPort kPortList[] = {{"COM13", "COM13"}, {"/dev/ttyUSB0", "FT232R USB UART (ttyUSB0)"}};
+
 bool shows(ControlId id, TextPlace place, std::string_view text) {
-    const auto texts = shownTexts();
+    const auto texts = shownTexts(kPortList);
     return std::any_of(texts.begin(), texts.end(), [&](const ShownText& shown) {
         return shown.control == id && shown.place == place && shown.text == text;
     });
@@ -43,6 +46,7 @@ TEST(ShownTexts, ListTheTableAndWhatTheProgramPutsThereInTheCurrentLanguage) {
         {Language::ru, FrequencyDisplay, TextPlace::Caption, " 3,440000"},
         {Language::ru, CrystalBox, TextPlace::Item, "8000"},
         {Language::ru, PortBox, TextPlace::Item, "COM13"},
+        {Language::en, PortBox, TextPlace::Item, "FT232R USB UART (ttyUSB0)"},
         {Language::ru, SeparatorGroup, TextPlace::Caption, "Разделитель"},
         {Language::ru, SeparatorGroup, TextPlace::Item, "Запятая"},
         {Language::en, BandLabel, TextPlace::Caption, "Band"},
@@ -62,7 +66,8 @@ TEST(ShownTexts, ListTheTableAndWhatTheProgramPutsThereInTheCurrentLanguage) {
         const testing_support::PinnedLanguage pinned(language);
         EXPECT_FALSE(shows(MainForm, TextPlace::Caption, layoutOf(MainForm).caption)) << "the window manager draws it";
         EXPECT_FALSE(shows(BandLabel, TextPlace::Caption, language == Language::ru ? "Band" : "Диапазон"));
-        const auto texts = shownTexts();
+        EXPECT_FALSE(shows(PortBox, TextPlace::Item, "/dev/ttyUSB0")) << "the list shows what a port is, not its name";
+        const auto texts = shownTexts(kPortList);
         for (const ShownText& shown : texts) {
             EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const ShownText& other) {
                           return other.control == shown.control && other.place == shown.place && other.text == shown.text;

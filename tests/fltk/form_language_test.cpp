@@ -75,7 +75,7 @@ TEST(FormLanguage, TheLanguageKeyNamesTheCaptionsOverTheSystemsLanguage) {
         std::ofstream(settings) << "[setting]\nLanguage=" << c.key << "\n";
         chooseStoredLanguage(posix::PosixSettingsStore(settings));
 
-        Form form(ScreenScale(96), {"/dev/ttyS0"});
+        Form form(ScreenScale(96), {{"/dev/ttyS0", "serial8250 (ttyS0)"}});
         form.show();
         std::set<std::string> labels;
         collectLabels(form.window(), labels);

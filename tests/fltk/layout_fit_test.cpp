@@ -85,7 +85,9 @@ protected:
 
 TEST_P(LayoutFit, EveryTextFitsItsControl) {
     int checked = 0;
-    for (const ui::ShownText& shown : ui::shownTexts()) {
+    // The port list drops down as wide as its longest entry: no entry has a
+    // room to fit.
+    for (const ui::ShownText& shown : ui::shownTexts({})) {
         const ui::ControlLayout& entry = ui::layoutOf(shown.control);
         const FltkFont font = fltkFont(ui::fontOf(shown.control), scale);
         fl_font(font.face, font.size);

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "tests/support/pinned_language.h"
 #include "tests/support/temp_folder.h"
 
 namespace tovirel::posix {
@@ -62,6 +63,12 @@ public:
     TempFolder folder;
 };
 
+std::vector<std::string> pathsOf(const std::vector<SerialPortInfo>& ports) {
+    std::vector<std::string> paths;
+    for (const SerialPortInfo& port : ports) paths.push_back(port.path);
+    return paths;
+}
+
 TEST(PortCatalog, ListsPresentPortsStableNamesFirstThenUartsFirstByNumber) {
     FakeMachine machine;
     ASSERT_FALSE(machine.folder.path().empty());
@@ -98,7 +105,7 @@ TEST(PortCatalog, ListsPresentPortsStableNamesFirstThenUartsFirstByNumber) {
         dev + "/ttyUSB2",
         dev + "/ttyUSB10",
     };
-    EXPECT_EQ(serialPortNames(machine.ttyClass().string(), dev), expected);
+    EXPECT_EQ(pathsOf(serialPorts(machine.ttyClass().string(), dev)), expected);
 }
 
 TEST(PortCatalog, EachPortSaysWhatTheSystemKnowsOfIt) {
@@ -119,24 +126,58 @@ TEST(PortCatalog, EachPortSaysWhatTheSystemKnowsOfIt) {
 
     const std::string dev = machine.dev().string();
     struct Expected {
-        std::string path, product, manufacturer, driver;
+        std::string path, device, product, manufacturer, driver;
     };
     const Expected expected[] = {
-        {machine.byId().string() + "/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "FT232R USB UART", "FTDI",
-         "ftdi_sio"},
-        {dev + "/ttyS0", "", "", "serial"},
-        {dev + "/ttyS1", "", "", ""},
-        {dev + "/ttyAMA0", "", "", "uart-pl011"},
-        {dev + "/ttyACM0", "Arduino Uno", "", "cdc_acm"},
+        {machine.byId().string() + "/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB0", "FT232R USB UART",
+         "FTDI", "ftdi_sio"},
+        {dev + "/ttyS0", "ttyS0", "", "", "serial"},
+        {dev + "/ttyS1", "ttyS1", "", "", ""},
+        {dev + "/ttyAMA0", "ttyAMA0", "", "", "uart-pl011"},
+        {dev + "/ttyACM0", "ttyACM0", "Arduino Uno", "", "cdc_acm"},
     };
     const auto ports = serialPorts(machine.ttyClass().string(), dev);
     ASSERT_EQ(ports.size(), std::size(expected));
     for (std::size_t k = 0; k < ports.size(); ++k) {
         SCOPED_TRACE(expected[k].path);
         EXPECT_EQ(ports[k].path, expected[k].path);
+        EXPECT_EQ(ports[k].device, expected[k].device);
         EXPECT_EQ(ports[k].product, expected[k].product);
         EXPECT_EQ(ports[k].manufacturer, expected[k].manufacturer);
         EXPECT_EQ(ports[k].driver, expected[k].driver);
+    }
+}
+
+// `tovirel port` says what each port is; the port box's list says it with
+// the device, which tells two adapters alike apart, and keeps the path.
+TEST(PortCatalog, APortIsDescribedByWhatTheSystemKnowsOfItAndListedWithItsDevice) {
+    const testing_support::PinnedLanguage english(i18n::Language::en);
+    struct Case {
+        SerialPortInfo port;
+        std::string description;
+        std::string listed;
+    };
+    const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_";
+    const Case cases[] = {
+        {{byId + "A50285BI-if00-port0", "ttyUSB0", "FT232R USB UART", "FTDI", "ftdi_sio"}, "FT232R USB UART (FTDI)",
+         "FT232R USB UART (ttyUSB0)"},
+        {{byId + "A9K2L1XQ-if00-port0", "ttyUSB1", "FT232R USB UART", "FTDI", "ftdi_sio"}, "FT232R USB UART (FTDI)",
+         "FT232R USB UART (ttyUSB1)"},
+        {{"/dev/ttyACM0", "ttyACM0", "Arduino Uno", "", "cdc_acm"}, "Arduino Uno", "Arduino Uno (ttyACM0)"},
+        {{"/dev/ttyUSB2", "ttyUSB2", "", "QinHeng", "ch341-uart"}, "QinHeng", "QinHeng (ttyUSB2)"},
+        {{"/dev/ttyS0", "ttyS0", "", "", "serial8250"}, "serial8250", "serial8250 (ttyS0)"},
+        {{"/dev/ttyAMA0", "ttyAMA0", "", "", ""}, "serial port", "serial port (ttyAMA0)"},
+    };
+    std::vector<SerialPortInfo> ports;
+    for (const Case& c : cases) {
+        EXPECT_EQ(description(c.port), c.description) << c.port.path;
+        ports.push_back(c.port);
+    }
+    const std::vector<ui::ListedPort> list = portBoxList(ports);
+    ASSERT_EQ(list.size(), std::size(cases));
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        EXPECT_EQ(list[k].name, cases[k].port.path);
+        EXPECT_EQ(list[k].shown, cases[k].listed);
     }
 }
 
@@ -144,13 +185,12 @@ TEST(PortCatalog, AMachineWithoutSerialPortsOrWithoutTheFoldersListsNone) {
     FakeMachine machine;
     machine.addTty("ttyS0", true, 0);
     machine.addTty("tty1", true);
-    EXPECT_EQ(serialPortNames(machine.ttyClass().string(), machine.dev().string()), std::vector<std::string>{});
-    EXPECT_EQ(serialPortNames((machine.folder / "none").string(), (machine.folder / "none").string()),
-              std::vector<std::string>{});
+    EXPECT_TRUE(serialPorts(machine.ttyClass().string(), machine.dev().string()).empty());
+    EXPECT_TRUE(serialPorts((machine.folder / "none").string(), (machine.folder / "none").string()).empty());
 }
 
 TEST(PortCatalog, ThisMachinesListHoldsOnlyDevicesThatExist) {
-    for (const std::string& name : serialPortNames()) {
+    for (const std::string& name : pathsOf(serialPorts())) {
         EXPECT_TRUE(fs::exists(name)) << name;
     }
 }

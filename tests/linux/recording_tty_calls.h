@@ -42,6 +42,9 @@ struct RecordingTtyCalls : posix::TtyCalls {
     int readError = 0;
 
     std::vector<std::string> log;
+    // Descriptors given out and not yet closed, and closes of any other.
+    int heldDescriptors = 0;
+    int strayCloses = 0;
     termios applied{};
     int lastError = 0;
 
@@ -86,6 +89,7 @@ struct RecordingTtyCalls : posix::TtyCalls {
         if (file == files.end()) return failWith(ENOENT);
         if (file->second.openError != 0) return failWith(file->second.openError);
         opened = openedAs.value_or(file->second);
+        ++heldDescriptors;
         return kFd;
     }
     int fstat(int fd, struct stat& info) override {
@@ -130,6 +134,11 @@ struct RecordingTtyCalls : posix::TtyCalls {
     }
     int close(int fd) override {
         log.push_back("close " + std::to_string(fd));
+        if (fd != kFd || heldDescriptors == 0) {
+            ++strayCloses;
+            return failWith(EBADF);
+        }
+        --heldDescriptors;
         return 0;
     }
     int pollNow(int fd, short& revents) override {

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "tests/linux/recording_tty_calls.h"
 #include "tests/support/fake_port_view.h"
 #include "tests/support/pinned_language.h"
+#include "tests/support/serial_port_cases.h"
 
 namespace tovirel::posix {
 namespace {
@@ -267,5 +269,23 @@ TEST_F(PosixSerialPortTest, OpeningAgainWithoutCloseGivesTheOldDescriptorBackFir
     EXPECT_EQ(calls.log.at(1), "close 7");
 }
 
+struct PosixPort {
+    static constexpr const char* kPresent = "/dev/ttyUSB0";
+    SerialPort& port() { return *port_; }
+    void refuseOpen() { tty.files[kPresent].openError = EBUSY; }
+    void refuseSetup() { tty.tcsetattrError = EIO; }
+    void destroyPort() { port_.reset(); }
+    int held() const { return tty.heldDescriptors; }
+    int strayCloses() const { return tty.strayCloses; }
+    std::size_t calls() const { return tty.log.size(); }
+
+    RecordingTtyCalls tty;
+    std::optional<PosixSerialPort> port_{std::in_place, tty};
+};
+
 }  // namespace
 }  // namespace tovirel::posix
+
+namespace tovirel::testing_support {
+INSTANTIATE_TYPED_TEST_SUITE_P(Posix, SerialPortContract, posix::PosixPort);
+}  // namespace tovirel::testing_support

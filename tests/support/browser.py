@@ -1,6 +1,8 @@
 """Debian's Chromium, headless, driven by Selenium (python3-selenium, so
 Debian's /usr/bin/python3): as a phone (360 x 740, touch, mobile
-emulation) or as a desktop (1280 x 800), with or without script."""
+emulation) or as a desktop (1280 x 800), with or without script; what its
+console tells of the Content-Security-Policy is kept."""
+import re
 import shutil
 import tempfile
 
@@ -13,6 +15,10 @@ from selenium.webdriver.support.ui import WebDriverWait
 LIMIT = 15  # seconds: only stops a hang
 PHONE = (360, 740)
 DESKTOP = (1280, 800)
+# Chromium's words for a blocked inline script or style, a load or a
+# connection: "… violates the following Content Security Policy directive",
+# in older versions "Refused to …".
+CSP_VIOLATION = re.compile(r"Content[- ]Security[- ]Policy|Refused to", re.IGNORECASE)
 
 
 class Browser:
@@ -30,11 +36,13 @@ class Browser:
         if not script:
             prefs["profile.managed_default_content_settings.javascript"] = 2
         options.add_experimental_option("prefs", prefs)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         if size == PHONE:
             options.add_experimental_option("mobileEmulation", {
                 "deviceMetrics": {"width": size[0], "height": size[1], "pixelRatio": 2.0, "touch": True},
                 "userAgent": "Mozilla/5.0 (Linux; Android 13; Pixel 6) AppleWebKit/537.36 (KHTML, like Gecko) "
                              "Chrome/120.0 Mobile Safari/537.36"})
+        self.violations = []
         self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
         if size != PHONE:
             self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
@@ -73,6 +81,22 @@ class Browser:
     def screenshot(self, path):
         self.driver.save_screenshot(path)
 
+    def take_csp_violations(self):
+        """The console's Content-Security-Policy violations since the last
+        call, also those told before the browser closed."""
+        self._read_console()
+        taken, self.violations = self.violations, []
+        return taken
+
+    def _read_console(self):
+        if self.driver is not None:
+            self.violations += [entry["message"] for entry in self.driver.get_log("browser")
+                                if CSP_VIOLATION.search(entry["message"])]
+
     def close(self):
+        if self.driver is None:
+            return
+        self._read_console()
         self.driver.quit()
+        self.driver = None
         shutil.rmtree(self.profile, ignore_errors=True)

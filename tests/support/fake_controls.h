@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "settings/settings_file.h"
 #include "ui/controls.h"
 
 namespace tovirel::testing_support {
 
-// Controls as plain values, starting as the layout sets them.
+// Controls as plain values, starting as the layout sets them; the port box
+// lists the Windows program's ports, COM1 to COM13.
 struct FakeControls : ui::Controls {
     struct State {
         std::string text;
@@ -24,8 +26,10 @@ struct FakeControls : ui::Controls {
 
     std::map<ui::ControlId, State> states;
     std::optional<std::pair<int, int>> placedAt;
+    std::vector<std::string> portList;
 
     FakeControls() {
+        for (std::size_t number = 1; number <= kComListLength; ++number) portList.push_back("COM" + std::to_string(number));
         for (const ui::ControlLayout& entry : ui::mainWindowLayout()) {
             states[entry.id] = {std::string(entry.caption), true, entry.visible, entry.textColour, entry.selectedIndex};
             if (isList(entry.id)) setSelectedIndex(entry.id, entry.selectedIndex);
@@ -55,9 +59,10 @@ struct FakeControls : ui::Controls {
     int selectedIndex(ui::ControlId id) const override { return states.at(id).selectedIndex; }
     void setSelectedIndex(ui::ControlId id, int index) override {
         State& state = states.at(id);
-        const auto items = ui::layoutOf(id).items;
+        std::vector<std::string> items(ui::layoutOf(id).items.begin(), ui::layoutOf(id).items.end());
+        if (id == ui::ControlId::PortBox) items = portList;
         state.selectedIndex = index >= 0 && static_cast<std::size_t>(index) < items.size() ? index : -1;
-        if (isList(id)) state.text = state.selectedIndex < 0 ? "" : std::string(items[state.selectedIndex]);
+        if (isList(id)) state.text = state.selectedIndex < 0 ? "" : items[static_cast<std::size_t>(state.selectedIndex)];
     }
     void placeWindow(int left, int top) override { placedAt = {left, top}; }
     bool ticking = false;

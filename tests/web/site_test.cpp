@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+#include <sstream>
+
 #include "tests/support/pinned_language.h"
 #include "tests/web/fake_station.h"
 #include "web/live_state.h"
+#include "web/sha256.h"
 
 namespace tovirel::web {
 namespace {
@@ -132,6 +137,98 @@ TEST_F(SiteTest, RefusalsAreToldInTheBrowsersLanguage) {
     const Response response = site.respond(request);
     EXPECT_EQ(response.status, 421);
     EXPECT_NE(response.body.find("<html lang=\"ru\">"), std::string::npos);
+}
+
+// A document as a browser's tokenizer reads it: a script's or a style's text
+// runs to its end tag; every other tag is kept for its attributes.
+struct ParsedDocument {
+    struct Element {
+        std::string name;
+        std::string attributes;
+        std::string text;
+    };
+    std::vector<Element> scriptsAndStyles;
+    std::vector<std::string> otherTags;
+};
+
+ParsedDocument parsed(std::string_view html) {
+    ParsedDocument document;
+    std::size_t at = 0;
+    while ((at = html.find('<', at)) != std::string_view::npos) {
+        const std::size_t end = html.find('>', at);
+        if (end == std::string_view::npos) break;
+        const std::string_view tag = html.substr(at + 1, end - at - 1);
+        const std::string_view name = tag.substr(0, tag.find(' '));
+        at = end + 1;
+        if (name != "script" && name != "style") {
+            document.otherTags.emplace_back(tag);
+            continue;
+        }
+        const std::string endTag = "</" + std::string(name) + ">";
+        const std::size_t textEnd = html.find(endTag, at);
+        if (textEnd == std::string_view::npos) break;
+        document.scriptsAndStyles.push_back(
+            {std::string(name), std::string(tag.substr(name.size())), std::string(html.substr(at, textEnd - at))});
+        at = textEnd + endTag.size();
+    }
+    return document;
+}
+
+// The sources a policy's directive lists.
+std::set<std::string> sourcesOf(std::string_view policy, std::string_view directive) {
+    std::set<std::string> sources;
+    std::istringstream directives{std::string(policy)};
+    for (std::string line; std::getline(directives, line, ';');) {
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        if (name != directive) continue;
+        for (std::string source; words >> source;) sources.insert(source);
+    }
+    return sources;
+}
+
+// The page and a refusal in both languages: every script and style they
+// carry is allowed by its hash, and nothing else is (no 'unsafe-inline', no
+// stale hash). A JSON block is data, which no browser runs.
+TEST_F(SiteTest, ThePolicyAllowsTheDocumentsOwnScriptAndStylesByHashAndNothingElse) {
+    i18n::setChosenLanguage(std::nullopt);
+    std::set<std::string> scripts;
+    std::set<std::string> styles;
+    std::optional<std::string> policy;
+    for (std::string_view language : {"en", "ru"}) {
+        for (std::string_view path : {"/", "/favicon.ico"}) {
+            Request request = get(path);
+            request.acceptLanguage = language;
+            const Response response = site.respond(request);
+            const auto said = header(response, "Content-Security-Policy");
+            ASSERT_TRUE(said.has_value());
+            if (policy) {
+                EXPECT_EQ(said, policy) << "one policy for every document";
+            }
+            policy = said;
+            const ParsedDocument document = parsed(response.body);
+            int executable = 0;
+            for (const ParsedDocument::Element& element : document.scriptsAndStyles) {
+                const std::string source = "'sha256-" + base64(sha256(element.text)) + "'";
+                if (element.name == "style") {
+                    styles.insert(source);
+                } else if (element.attributes.find("type=\"application/json\"") == std::string::npos) {
+                    ++executable;
+                    scripts.insert(source);
+                }
+            }
+            EXPECT_EQ(executable, path == "/" ? 1 : 0) << language << " " << path;
+            // Inline handlers and style attributes would need 'unsafe-inline'.
+            for (const std::string& tag : document.otherTags) {
+                EXPECT_FALSE(std::regex_search(tag, std::regex(R"(\s(on\w+|style)\s*=)", std::regex::icase))) << tag;
+            }
+        }
+    }
+    EXPECT_EQ(styles.size(), 1u) << "the same styles in every document and language";
+    EXPECT_EQ(sourcesOf(*policy, "style-src"), styles);
+    EXPECT_EQ(sourcesOf(*policy, "script-src"), scripts);
+    EXPECT_EQ(sourcesOf(*policy, "default-src"), std::set<std::string>{"'none'"});
 }
 
 // Who taps, and what the radio shows as each tap begins and ends.

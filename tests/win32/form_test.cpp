@@ -13,6 +13,7 @@
 #include "tests/support/fake_settings.h"
 #include "tests/support/fake_tuner_view.h"
 #include "tests/support/recording_port.h"
+#include "win32/port_names.h"
 #include "win32/wide_text.h"
 
 namespace tovirel::win32 {
@@ -121,7 +122,7 @@ TEST(FormTest, EveryListedPortNameShowsWholeInThePortBox) {
     const int room = client.right - client.left - LOWORD(margins) - HIWORD(margins);
     HDC dc = GetDC(box.hwndItem);
     const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box.hwndItem, WM_GETFONT, 0, 0)));
-    for (std::string_view name : ui::kPortNames) {
+    for (std::string_view name : kComPortList) {
         const std::wstring text(name.begin(), name.end());
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -195,6 +196,37 @@ TEST(FormTest, TheDestroyHandlerRunsOnceAtTheSessionsEndOrAtTheClose) {
         EXPECT_EQ(program.store.writes, c.writesBeforeTheClose);
         program.form.destroy();
         EXPECT_EQ(program.store.writes, 1);
+    }
+}
+
+// A box at the session's end would hold the log-off: neither a box that
+// waits its turn nor a save that fails shows one, then or when the window
+// goes.
+TEST(FormTest, TheSessionsEndShowsNoBox) {
+    struct Case {
+        const char* name;
+        bool boxWaiting;
+        bool fileWritable;
+    };
+    const Case cases[] = {
+        {"a box waiting", true, true},
+        {"an unwritable settings file", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormOverFakes program;
+        program.behaviour->windowShown();
+        if (c.boxWaiting) program.behaviour->queueMessage("waiting");
+        program.store.writable = c.fileWritable;
+
+        SendMessageW(program.form.handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        EXPECT_EQ(program.store.writes, 1);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        program.form.destroy();
+
+        EXPECT_EQ(program.dialogs.messages, std::vector<std::string>{});
+        EXPECT_EQ(program.dialogs.errors, std::vector<std::string>{});
     }
 }
 

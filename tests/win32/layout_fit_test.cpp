@@ -12,6 +12,7 @@
 #include "tests/support/pinned_language.h"
 #include "ui/shown_texts.h"
 #include "win32/form.h"
+#include "win32/port_names.h"
 #include "win32/wide_text.h"
 
 namespace tovirel::win32 {
@@ -73,7 +74,9 @@ TEST_P(LayoutFit, EveryTextFitsItsControl) {
     const int dpi = std::get<0>(GetParam());
     HDC dc = CreateCompatibleDC(nullptr);
     int checked = 0;
-    for (const ui::ShownText& shown : ui::shownTexts()) {
+    std::vector<ui::ListedPort> portList;
+    for (std::string_view name : kComPortList) portList.push_back({std::string(name), std::string(name)});
+    for (const ui::ShownText& shown : ui::shownTexts(portList)) {
         const ui::ControlLayout& entry = ui::layoutOf(shown.control);
         const HFONT font = createLayoutFont(ui::fontOf(shown.control), dpi);
         const HGDIOBJ old = SelectObject(dc, font);

@@ -27,6 +27,10 @@ struct RecordingCommCalls : CommCalls {
     DCB portState{};
     COMMTIMEOUTS portTimeouts{1, 2, 3, 4, 5};
 
+    // Handles given out and not yet closed, and closes of any other handle.
+    int heldHandles = 0;
+    int strayCloses = 0;
+
     std::wstring openedPath;
     DWORD access = 0;
     DWORD shareMode = ~DWORD{0};
@@ -48,7 +52,9 @@ struct RecordingCommCalls : CommCalls {
         disposition = disposition_;
         flags = flags_;
         templateFile = templateFile_;
-        return openFails ? INVALID_HANDLE_VALUE : handle;
+        if (openFails) return INVALID_HANDLE_VALUE;
+        ++heldHandles;
+        return handle;
     }
     BOOL getCommState(HANDLE port, DCB* dcb) override {
         record("GetCommState", port);
@@ -92,6 +98,11 @@ struct RecordingCommCalls : CommCalls {
     }
     BOOL closeHandle(HANDLE closed) override {
         record("CloseHandle", closed);
+        if (closed != handle || heldHandles == 0) {
+            ++strayCloses;
+            return FALSE;
+        }
+        --heldHandles;
         return TRUE;
     }
     DWORD lastError() override {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "tests/support/fake_port_view.h"
 #include "tests/support/pinned_language.h"
+#include "tests/support/serial_port_cases.h"
 #include "tests/win32/recording_comm_calls.h"
 #include "win32/serial_port.h"
 
@@ -138,6 +140,7 @@ TEST_F(PortCalls, RefusedSetupsNameTheCallAndTheSystemsErrorNumberInTheUsersLang
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         const PinnedLanguage pinned{c.language};
+        port.close();
         calls.log.clear();
         calls.getStateFails = c.getFails;
         calls.setStateFails = c.setFails;
@@ -242,5 +245,24 @@ TEST_F(PortCalls, ChangingThePortClosesTheOpenHandleFirst) {
     EXPECT_EQ(view.messages, std::vector<std::string>{missingPortMessage("NUL")});
 }
 
+struct Win32Port {
+    static constexpr const char* kPresent = "COM3";
+    SerialPort& port() { return *port_; }
+    void refuseOpen() { comm.openFails = true; }
+    void refuseSetup() { comm.setStateFails = true; }
+    void destroyPort() { port_.reset(); }
+    int held() const { return comm.heldHandles; }
+    int strayCloses() const { return comm.strayCloses; }
+    std::size_t calls() const { return comm.log.size(); }
+
+    RecordingCommCalls comm;
+    FixedSerialPorts listed;
+    std::optional<Win32SerialPort> port_{std::in_place, comm, listed};
+};
+
 }  // namespace
 }  // namespace tovirel::win32
+
+namespace tovirel::testing_support {
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, SerialPortContract, win32::Win32Port);
+}  // namespace tovirel::testing_support

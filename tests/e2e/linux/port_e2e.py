@@ -16,58 +16,24 @@ import tempfile
 import unittest
 
 import decode_lines
+from fake_machine import FakeMachine
 from settings_folder import settings_bytes, settings_path, write_settings
 
 RECORDER = PROGRAM = None
 LIMIT = 30  # seconds: only stops a hang
-BY_ID = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"
+SERIAL = "A50285BI"
+BY_ID = f"usb-FTDI_FT232R_USB_UART_{SERIAL}-if00-port0"
 
 
-class FakeMachine:
-    """A /sys and a /dev as the kernel and udev lay them out, in small: an
-    FTDI adapter with its stable name, a UART, an Arduino without one."""
-
-    def __init__(self, root):
-        self.root = root
-        self.tty_class = self.folder("sys/class/tty")
-        self.dev = self.folder("dev")
-        self.folder("dev/serial/by-id")
-        usb = self.device("devices/pci0/usb1/1-1")
-        self.write(usb, "idVendor", "0403")
-        self.write(usb, "product", "FT232R USB UART")
-        self.write(usb, "manufacturer", "FTDI")
-        self.tty("ttyUSB0", self.device("devices/pci0/usb1/1-1/1-1:1.0/ttyUSB0", "usb-serial", "ftdi_sio"))
-        os.symlink("../../ttyUSB0", os.path.join(self.dev, "serial/by-id", BY_ID))
-        self.write(self.device("devices/pci0/usb1/1-2"), "idVendor", "2341")
-        self.tty("ttyACM0", self.device("devices/pci0/usb1/1-2/1-2:1.0", "usb", "cdc_acm"))
-        uart = self.tty("ttyS0", self.device("devices/platform/serial8250", "platform", "serial8250"))
-        self.write(uart, "type", "4")
-
-    def folder(self, path):
-        made = os.path.join(self.root, path)
-        os.makedirs(made, exist_ok=True)
-        return made
-
-    @staticmethod
-    def write(folder, name, text):
-        with open(os.path.join(folder, name), "w", encoding="ascii") as file:
-            file.write(text + "\n")
-
-    def device(self, path, bus=None, driver=None):
-        device = self.folder("sys/" + path)
-        if driver:
-            bound = self.folder(f"sys/bus/{bus}/drivers/{driver}")
-            os.symlink(os.path.relpath(bound, device), os.path.join(device, "driver"))
-        return device
-
-    def tty(self, name, device):
-        entry = self.folder("sys/class/tty/" + name)
-        os.symlink(os.path.relpath(device, entry), os.path.join(entry, "device"))
-        open(os.path.join(self.dev, name), "w", encoding="ascii").close()
-        return entry
-
-    def env(self):
-        return {"TOVIREL_TTY_CLASS_FOLDER": self.tty_class, "TOVIREL_DEVICE_FOLDER": self.dev}
+def fake_machine(root):
+    """An FTDI adapter with its stable name, a UART, an Arduino without one."""
+    machine = FakeMachine(root)
+    machine.ftdi_adapter("1-1", "ttyUSB0", SERIAL)
+    machine.write(machine.device("devices/pci0/usb1/1-2"), "idVendor", "2341")
+    machine.tty("ttyACM0", machine.device("devices/pci0/usb1/1-2/1-2:1.0", "usb", "cdc_acm"))
+    uart = machine.tty("ttyS0", machine.device("devices/platform/serial8250", "platform", "serial8250"))
+    machine.write(uart, "type", "4")
+    return machine
 
 
 class PortCommand(unittest.TestCase):
@@ -75,7 +41,7 @@ class PortCommand(unittest.TestCase):
         self.folder = tempfile.TemporaryDirectory(prefix="tovirel-port-")
         self.config = os.path.join(self.folder.name, "config")
         self.record = os.path.join(self.folder.name, "lines.record")
-        self.machine = FakeMachine(os.path.join(self.folder.name, "machine"))
+        self.machine = fake_machine(os.path.join(self.folder.name, "machine"))
         self.master, slave = pty.openpty()
         self.pty = os.ttyname(slave)
         os.close(slave)

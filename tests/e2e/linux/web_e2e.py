@@ -4,8 +4,10 @@ the real `tovirel serve --web`, its port a pseudo-terminal under the line
 recorder: taps put words on the lines, changes made elsewhere show on every
 open page without a reload, the page comes back after the service
 restarts, a page without a port says so and changes nothing, and the page
-works without script. With --screenshots DIR, the phone and the desktop
-in both languages are photographed into DIR.
+works without script. Every test fails on a Content-Security-Policy
+violation in Chromium's console: the page's own script and styles run by
+their hashes, and nothing else inline does. With --screenshots DIR, the
+phone and the desktop in both languages are photographed into DIR.
 
 usage: web_e2e.py RECORDER_LIBRARY PROGRAM [--screenshots DIR] [TEST…]"""
 import os
@@ -13,6 +15,8 @@ import re
 import sys
 import time
 import unittest
+
+from selenium.webdriver.common.by import By
 
 from browser import DESKTOP, PHONE, Browser
 from page_service import WORDS, PageService, fetch, rigctl
@@ -25,10 +29,14 @@ class Page(unittest.TestCase):
         self.services, self.browsers = [], []
 
     def tearDown(self):
+        violations = []
         for browser in self.browsers:
             browser.close()
+            violations += browser.take_csp_violations()
         for service in self.services:
             service.close()
+        if violations:
+            self.fail("Content-Security-Policy violations in Chromium's console:\n" + "\n".join(violations))
 
     def service(self, **options):
         service = PageService(PROGRAM, RECORDER, **options)
@@ -150,8 +158,31 @@ class Page(unittest.TestCase):
                 page = self.browser(language=language).open(service.url())
                 self.assertEqual(page.text("port"), said)
                 page.close()
-                self.browsers.remove(page)
                 service.stop()
+
+    def test_an_inline_script_or_style_not_the_pages_own_is_refused_and_the_console_tells(self):
+        service = self.service()
+        page = self.browser().open(service.url())
+        page.live()
+        self.assertEqual(page.take_csp_violations(), [], "the page's own script and styles run")
+        page.driver.execute_script("""
+            var script = document.createElement("script");
+            script.textContent = "document.body.dataset.injected = 'ran'";
+            document.body.appendChild(script);
+            var style = document.createElement("style");
+            style.textContent = "main { display: none }";
+            document.head.appendChild(style);""")
+        violations = []
+
+        def both_told():
+            violations.extend(page.take_csp_violations())
+            return len(violations) >= 2
+        page.wait_until(both_told, "the console telling of the script and the style")
+        self.assertEqual(sorted(re.search(r"inline (script|style)", v)[1] for v in violations), ["script", "style"])
+        self.assertIsNone(page.driver.execute_script("return document.body.dataset.injected"))
+        self.assertTrue(page.driver.find_element(By.ID, "digits").is_displayed())
+        self.assertEqual(rigctl(service.rigctl_port, "F 7074000"), "RPRT 0\n")
+        page.wait_for_text("digits", "7.080000", limit=30)
 
     def test_screenshots(self):
         if not SCREENSHOTS:

@@ -158,16 +158,18 @@ bool ProgramDriver::visible(ui::ControlId id) const {
 }
 
 // The message is sent from a thread of its own: a handler that opens a
-// modal box does not return until the box is answered.
+// modal box does not return until the box is answered. A box on show
+// before is not one the handling opened.
 std::optional<MessageBoxSeen> ProgramDriver::perform(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     finishPending();
+    const HWND boxBefore = findBox();
     // Shared: the sender may outlive this call while a box waits.
     const auto handled = std::make_shared<std::atomic<bool>>(false);
     pending_ = std::thread([=] {
         send(window, message, wParam, lParam);
         *handled = true;
     });
-    waitUntil([&] { return *handled || findBox() != nullptr; }, kReplyTimeout);
+    waitUntil([&] { return *handled || (findBox() != nullptr && findBox() != boxBefore); }, kReplyTimeout);
     if (*handled) {
         finishPending();
         return std::nullopt;

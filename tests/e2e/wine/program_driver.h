@@ -63,6 +63,8 @@ public:
 
     std::optional<MessageBoxSeen> waitForMessageBox(DWORD milliseconds = 10000);
     void answerMessageBox();
+    // The message box on show, or none.
+    HWND messageBox() const { return findBox(); }
 
     // The answer the window gives.
     LRESULT sendTo(ui::ControlId id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

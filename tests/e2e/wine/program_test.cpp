@@ -394,22 +394,52 @@ TEST_F(ProgramTest, TheEndOfTheSessionSavesOnce) {
     }
 }
 
-TEST_F(ProgramTest, AnUnwritableSettingsFileIsReportedOnceWhenTheSessionEnds) {
-    // English, the language the box is asserted in, whatever Wine's is.
-    ProgramDriver program(gProgram, "[setting]\r\nLanguage=en\r\nLabel=mine\r\n");
-    ASSERT_TRUE(program.started());
-    expectStartUpPortMessage(program, com1Opens);
-    fs::permissions(program.settingsPath(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
+// A box at the session's end would hold the log-off: the choices are saved
+// and nothing more is shown, neither a box that waits behind the one on
+// show nor a save that failed.
+TEST_F(ProgramTest, TheSessionsEndShowsNoBoxAndIsNotHeld) {
+    struct Case {
+        const char* name;
+        std::string settings;
+        // The start-up box on show, with the service's box waiting behind it.
+        bool boxOnShow;
+        bool fileWritable;
+        std::string fileAtSessionEnd;
+    };
+    // English, the language the boxes are asserted in, whatever Wine's is.
+    const Case cases[] = {
+        {"a box waiting", "[setting]\r\nLanguage=en\r\nPort=COM99\r\nRigctl=x\r\n", true, true,
+         "[setting]\r\nLanguage=en\r\nPort=COM99\r\nRigctl=x\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=-1\r\n"
+         "iP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n"},
+        {"an unwritable settings file", "[setting]\r\nLanguage=en\r\nItem=11\r\nLabel=mine\r\n", false, false,
+         "[setting]\r\nLanguage=en\r\nItem=11\r\nLabel=mine\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramDriver program(gProgram, c.settings);
+        ASSERT_TRUE(program.started());
+        if (c.boxOnShow) {
+            const auto box = program.waitForMessageBox();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text, "Port COM99 is missing or in use!");
+        } else {
+            ASSERT_TRUE(program.waitForText(PortLabel, "Port"));
+        }
+        if (!c.fileWritable) {
+            fs::permissions(program.settingsPath(),
+                            fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        }
 
-    const auto box = program.endSession(true, ENDSESSION_LOGOFF);
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->text, "Unable to write to " + win32::narrow(program.settingsPath().wstring()) + ".");
-    program.answerMessageBox();
+        EXPECT_FALSE(program.endSession(true, ENDSESSION_LOGOFF)) << "answered at once, with no box";
+        EXPECT_EQ(program.settingsBytes(), c.fileAtSessionEnd);
+        if (c.boxOnShow) program.answerMessageBox();
+        EXPECT_FALSE(program.waitForMessageBox(1000)) << "no box shows after the session's end";
 
-    program.requestClose();
-    EXPECT_EQ(program.waitForExit(), 0u) << "no second box holds the program";
-    EXPECT_EQ(program.settingsBytes(), "[setting]\r\nLanguage=en\r\nLabel=mine\r\n");
+        program.requestClose();
+        EXPECT_EQ(program.waitForExit(), 0u) << "no box holds the program";
+        EXPECT_EQ(program.settingsBytes(), c.fileAtSessionEnd);
+    }
 }
 
 TEST_F(ProgramTest, OnlyTheWindowItselfCloses) {
@@ -712,18 +742,26 @@ TEST_F(ProgramTest, StartedMinimizedTheServiceWaitsForTheSettings) {
     EXPECT_EQ(client.ask("f\n"), "7000000\n");
 }
 
-DWORD foregroundProcess() {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(GetForegroundWindow(), &owner);
-    return owner;
-}
-
-bool waitForForeground(const ProgramDriver& program) {
+// Up to ten seconds for the window in front to be the one asked for.
+template <typename Predicate>
+bool waitUntilInFront(Predicate wanted) {
     for (int attempt = 0; attempt < 500; ++attempt) {
-        if (foregroundProcess() == program.processId()) return true;
+        if (wanted(GetForegroundWindow())) return true;
         Sleep(20);
     }
     return false;
+}
+
+bool waitForForeground(const ProgramDriver& program) {
+    return waitUntilInFront([&](HWND front) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(front, &owner);
+        return owner == program.processId();
+    });
+}
+
+bool waitForForeground(HWND window) {
+    return waitUntilInFront([&](HWND front) { return front == window; });
 }
 
 BOOL CALLBACK countForms(HWND window, LPARAM count) {
@@ -771,6 +809,29 @@ TEST_F(ProgramTest, ASecondStartWithTheSameSettingsBringsTheFirstForwardAndEnds)
         EXPECT_EQ(first.settingsBytes(), before);
         EXPECT_FALSE(first.waitForMessageBox(0)) << "no message from either start";
     }
+}
+
+// The window waits for its box, which is what the user must answer: a
+// second start brings the box forward, not the window it keeps disabled.
+TEST_F(ProgramTest, ASecondStartWhileABoxIsUpBringsTheBoxForward) {
+    ProgramDriver first(gProgram, "[setting]\r\nLanguage=ru\r\nPort=COM99\r\n");
+    ASSERT_TRUE(first.started());
+    const auto box = first.waitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "Порт COM99 отсутствует, или занят!");
+    ProgramDriver beside(gProgram, "[setting]\r\niP=3\r\nItem=11\r\n");
+    ASSERT_TRUE(beside.started());
+    ASSERT_TRUE(beside.waitForText(FrequencyDisplay, " 3.440000"));
+    SetForegroundWindow(beside.form());
+    ASSERT_TRUE(waitForForeground(beside));
+
+    EXPECT_EQ(first.startAgain(), 0u);
+    EXPECT_TRUE(waitForForeground(first.messageBox())) << "the box came to the front";
+    EXPECT_EQ(GetWindow(first.messageBox(), GW_OWNER), first.form());
+    EXPECT_FALSE(IsWindowEnabled(first.form())) << "the window still waits for the box";
+    first.answerMessageBox();
+    EXPECT_TRUE(IsWindowEnabled(first.form()));
+    EXPECT_EQ(formsOnShow(), 2) << "no third window";
 }
 
 }  // namespace
