@@ -355,7 +355,9 @@ std::string extendedAnswer(const Command& command, Arguments arguments, const Ou
 }
 
 // The line's text from start to end, as the client sent it.
-std::string spanOf(const char* start, const char* end) { return std::string(start, static_cast<std::size_t>(end - start)); }
+std::string spanOf(const char* start, const char* end) {
+    return std::string(start, static_cast<std::size_t>(end - start));
+}
 
 void answerCommand(Rig& rig, const Command& command, Arguments arguments, std::optional<char> separator,
                    std::string request, Reply& reply) {
@@ -404,10 +406,11 @@ Reply answerLine(Rig& rig, std::string_view line) {
         std::array<std::string_view, kMostArguments> words;
         std::size_t count = 0;
         const char* end = rest.data();
-        for (; count < command->arguments; end = rest.data()) {
+        while (count < command->arguments) {
             skipBlanks(rest);
             if (rest.empty() || rest.front() == '#') break;
             words[count++] = takeWord(rest);
+            end = rest.data();
         }
         answerCommand(rig, *command, {words.data(), count}, separator, spanOf(start, end), reply);
     }
