@@ -33,8 +33,8 @@ QUIET = 0.5
 
 WORD_708 = "000001000110100011001001"  # the channel of 7.074 MHz, crystal 7200 kHz
 
-# Each server names itself in get_info; nothing else of an answer differs
-# once both were set alike.
+# Each server names itself in get_info; besides that and its state (below),
+# nothing of an answer differs once both were set alike.
 INFO = {"Tovirel shortwave synthesizer": "<info>", "Nothing much (dummy)": "<info>"}
 # Ends each line's answers: gets whose answers together are never met among
 # the lines compared (the state's ranges and keys are each server's own).
