@@ -46,19 +46,21 @@ def exchange(host, port, request, wait=LIMIT):
         return reply or b"closed"
 
 
-def closed_after_answer(host, port, data, source="127.0.0.1"):
-    """(the reply, whether the server then closed the connection by itself)."""
-    with socket.create_connection((host, port), timeout=LIMIT, source_address=(source, 0)) as client:
+def closed_after_answer(host, port, data):
+    """(the reply, "closed" for none; whether the server then closed the
+    connection by itself)."""
+    with socket.create_connection((host, port), timeout=LIMIT) as client:
         client.sendall(data)
         reply = b""
+        closed = True
         try:
             while chunk := client.recv(65536):
                 reply += chunk
         except socket.timeout:
-            return reply, False
+            closed = False
         except ConnectionResetError:
             pass
-        return reply, True
+        return reply or b"closed", closed
 
 
 def status_of(reply):
