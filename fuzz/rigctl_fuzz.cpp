@@ -1,6 +1,7 @@
 // libFuzzer target: no client's bytes may crash the rigctld command parser,
 // and every answer must be lines a client can read: ended by a newline,
-// printable, and never a positive status.
+// printable, and never a positive status; a client let go has its status
+// last, and each refusal quotes the line as it was sent.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -27,8 +28,13 @@ bool isStatusWellFormed(std::string_view line) {
     return code.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-void checkAnswer(const rigctl::Reply& reply) {
+void checkAnswer(std::string_view line, const rigctl::Reply& reply) {
     const std::string_view text = reply.text;
+    if (reply.close) check(text.ends_with("RPRT 0\n") || text.ends_with("RPRT -8\n"));
+    for (const rigctl::Refusal& refusal : reply.refusals) {
+        check(!refusal.request.empty());
+        if (line.size() <= rigctl::kMaxLineLength) check(line.find(refusal.request) != std::string_view::npos);
+    }
     check(text.empty() || text.back() == '\n');
     for (char c : text) check(c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x20);
     std::size_t start = 0;
@@ -60,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     session.refresh();
     rigctl::SessionRig rig(session);
 
-    checkAnswer(rigctl::answerLine(rig, bytes));
+    checkAnswer(bytes, rigctl::answerLine(rig, bytes));
 
     // The same bytes as a client would send them, in two pieces.
     rigctl::LineAssembler assembler;
@@ -70,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& line : lines.complete) {
             check(line.size() <= rigctl::kMaxLineLength && line.find('\n') == std::string::npos);
             const rigctl::Reply reply = rigctl::answerLine(rig, line);
-            checkAnswer(reply);
+            checkAnswer(line, reply);
             if (reply.close) break;
         }
         if (lines.overlong) break;

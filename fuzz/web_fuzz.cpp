@@ -1,10 +1,15 @@
 // libFuzzer target: no request may crash the page's own request handling,
 // a read never tunes, and a change happens only to a request the rules
-// let through; every answer has a status the page gives and a type.
+// let through; a request HTTP/1.1 has a server refuse gets 400 and changes
+// nothing; every answer has a status the page gives and a type.
 //
-// The input is the request's parts, a line each: method, path, query
-// (name=value&…), Host, Origin ("-" for none), Cookie, Accept-Language,
-// the peer ("far" for another machine), then the body.
+// The input is the request's parts, a line each: method, target, query
+// (name=value&…), the Host lines (split at each tab; "-" for none), Origin
+// ("-" for none), Cookie, Accept-Language, the peer ("far" for another
+// machine), the framing (an "L" for each Content-Length line, "T" for a
+// Transfer-Encoding line, "F" when the streams leave no place), then the
+// body.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -46,7 +51,33 @@ std::vector<std::pair<std::string, std::string>> queryOf(std::string_view text) 
     return fields;
 }
 
-const std::set<int> kStatuses{200, 303, 400, 403, 404, 405, 409, 413, 421};
+const std::set<int> kStatuses{200, 303, 400, 403, 404, 405, 409, 413, 421, 503};
+
+std::vector<std::string_view> hostsOf(std::string_view line) {
+    std::vector<std::string_view> hosts;
+    if (line == "-") return hosts;
+    while (true) {
+        const std::size_t tab = line.find('\t');
+        hosts.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos) return hosts;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+// The host a request names: an absolute-form target's authority, else its
+// Host line's.
+std::string_view namedHost(const web::RequestHead& head) {
+    if (!head.target.starts_with('/')) {
+        const std::string_view rest = head.target.substr(head.target.find("://") + 3);
+        return rest.substr(0, rest.find_first_of("/?"));
+    }
+    return head.hosts.empty() ? std::string_view() : head.hosts.front();
+}
+
+bool framingRefused(const web::RequestHead& head) {
+    return head.hosts.size() > 1 || head.contentLengths > 1 || head.transferEncoding ||
+           (head.hosts.size() == 1 && !head.hosts.front().empty() && !web::isHostValue(head.hosts.front()));
+}
 
 void serve(const rigctl::ListenHost& listening, std::string_view input) {
     testing_support::FakeStation station;
@@ -58,9 +89,9 @@ void serve(const rigctl::ListenHost& listening, std::string_view input) {
     std::string_view rest = input;
     web::Request request;
     request.method = nextLine(rest);
-    request.path = nextLine(rest);
+    request.head.target = nextLine(rest);
     request.query = queryOf(nextLine(rest));
-    request.host = nextLine(rest);
+    request.head.hosts = hostsOf(nextLine(rest));
     const std::string_view origin = nextLine(rest);
     if (origin != "-") request.origin = origin;
     request.cookie = nextLine(rest);
@@ -68,6 +99,10 @@ void serve(const rigctl::ListenHost& listening, std::string_view input) {
     const bool far = nextLine(rest) == "far";
     request.peer = {far ? rigctl::IpAddress{rigctl::IpAddress::Family::Ipv4, {192, 168, 1, 77}} : rigctl::kIpv4Loopback,
                     50000};
+    const std::string_view framing = nextLine(rest);
+    request.head.contentLengths = static_cast<std::size_t>(std::count(framing.begin(), framing.end(), 'L'));
+    request.head.transferEncoding = framing.find('T') != std::string_view::npos;
+    request.roomForStream = framing.find('F') == std::string_view::npos;
     request.body = rest.substr(0, web::kMaxBody);
     request.bodyTooLarge = rest.size() > web::kMaxBody;
 
@@ -78,9 +113,13 @@ void serve(const rigctl::ListenHost& listening, std::string_view input) {
     check(!response.contentType.empty());
     const bool changed = station.sender.words.size() != sent;
     if (request.method == "GET" || request.method == "HEAD") check(!changed);
+    if (framingRefused(request.head)) check(response.status == 400 && !changed);
+    if (web::refusedOnItsHead(request)) check(response.status == 400 || response.status == 413);
+    if (response.status == 503 || response.eventStream) check(response.eventStream == request.roomForStream);
     if (changed) {
-        check(request.method == "POST" && request.path == "/tap");
-        check(request.origin == "http://" + std::string(request.host));
+        const auto destination = web::destinationOf(request.head);
+        check(request.method == "POST" && destination && destination->path == "/tap");
+        check(request.origin == "http://" + std::string(namedHost(request.head)));
         check(response.status == 303 || response.status == 200);
         // A token in the address only sets the cookie: from another machine,
         // only the cookie's token lets a change through.
@@ -101,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     serve(rigctl::ListenHost{}, bytes);
     serve(rigctl::ListenHost{rigctl::IpAddress{}, std::nullopt}, bytes);
     web::hostHeaderFrom(bytes);
+    web::isHostValue(bytes);
+    check(web::percentDecoded(bytes).size() <= bytes.size());
     web::cookieValue(bytes, web::kTokenCookie);
     web::pageLanguage(bytes);
     if (const auto tap = web::tapFrom(bytes)) check(bytes.size() <= web::kMaxTapBody);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,26 +12,28 @@
 #include <microhttpd.h>
 
 #include "linux/event_loop.h"
+#include "linux/socket_address.h"
 #include "rigctl/service_setting.h"
+#include "web/places.h"
 #include "web/site.h"
 
 namespace tovirel::posix {
 
-// Connections at once, and from one address: a page load and its stream
-// take two; vanished phones are cleared by TCP keepalive.
-inline constexpr unsigned kWebConnectionLimit = 64;
-inline constexpr unsigned kWebConnectionsPerAddress = 16;
-// A client that sends nothing for this long is cut off; a stream waiting
-// for the next event is not.
+// A client that stops reading its answer for this long is cut off; a
+// stream waiting for the next event is not. One that is slow to send its
+// request meets web::kRequestDeadline first.
 inline constexpr unsigned kWebTimeoutSeconds = 10;
 // The request line and the headers must fit in it.
 inline constexpr std::size_t kWebRequestMemory = 16 * 1024;
 
 // The page over HTTP: libmicrohttpd in its external epoll mode, one daemon
 // per listening address, run from the program's event loop whenever its
-// descriptor is ready or its next timeout is due, and never else. A stream
-// of events waits suspended, its socket watched by the loop for the client's
-// end, until the next event resumes it.
+// descriptor is ready or its next timeout is due, and never else. The
+// program accepts each client itself and hands it to the library when
+// web::Places gives it a place; a connection it displaces, or one past its
+// deadline, is shut down for the library to close. A stream of events
+// waits suspended, its socket watched by the loop for the client's end,
+// until the next event resumes it.
 class WebServer {
 public:
     WebServer(web::Site& site, EventLoop& loop) : site_(site), loop_(loop) {}
@@ -50,6 +53,7 @@ private:
     struct Daemon {
         WebServer* server = nullptr;
         MHD_Daemon* mhd = nullptr;
+        int listeningFd = -1;
         int epollFd = -1;
         std::optional<EventLoop::TimerId> timer;
         bool resumed = false;
@@ -66,25 +70,37 @@ private:
     };
     struct Exchange;
 
+    static void* requestBegun(void* cls, const char* target, MHD_Connection* connection);
     static MHD_Result answer(void* cls, MHD_Connection* connection, const char* url, const char* method,
                              const char* version, const char* uploadData, std::size_t* uploadSize, void** context);
     static void completed(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode code);
+    static void connectionNotice(void* cls, MHD_Connection* connection, void** socketContext,
+                                 MHD_ConnectionNotificationCode code);
     static ssize_t readStream(void* cls, std::uint64_t position, char* buffer, std::size_t max);
     static void streamDone(void* cls);
 
     std::optional<std::string> startDaemon(const rigctl::IpAddress& address, std::uint16_t port, bool* missing);
-    MHD_Result respond(Daemon& daemon, MHD_Connection* connection, const web::Request& request);
+    void acceptWaiting(Daemon& daemon);
+    void take(Daemon& daemon, int fd, const SocketAddress& peer);
+    void cutOff(const std::vector<web::ConnectionId>& connections);
+    MHD_Result respond(Daemon& daemon, MHD_Connection* connection, web::Request request);
     void suspend(Stream& stream);
     void resume(Stream& stream);
     void runResumed();
     void run(Daemon& daemon);
     void rearm(Daemon& daemon);
+    void rearmDeadline();
 
     web::Site& site_;
     EventLoop& loop_;
     std::uint16_t port_ = 0;
     std::vector<std::unique_ptr<Daemon>> daemons_;
     std::list<Stream> streams_;
+    web::Places places_;
+    // The connections the library holds, by descriptor: from its started
+    // notice to its closed one, the only time one may be shut down.
+    std::map<int, Daemon*> held_;
+    std::optional<EventLoop::TimerId> deadline_;
     bool insideLibrary_ = false;
     std::optional<EventLoop::TimerId> resumedRun_;
 };

@@ -1,6 +1,7 @@
 #include "rigctl/protocol.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <span>
 
@@ -261,10 +262,14 @@ constexpr Command kCommands[] = {
     {'Q', "quit", 0, quit},
 };
 
-const Command* findCommand(std::string_view token) {
+constexpr std::size_t kMostArguments = 2;
+static_assert(std::all_of(std::begin(kCommands), std::end(kCommands),
+                          [](const Command& command) { return command.arguments <= kMostArguments; }));
+
+const Command* findCommand(std::string_view name) {
     const auto matches = [&](const Command& command) {
-        if (token.size() > 1 && token.front() == '\\') return token.substr(1) == command.name;
-        return token.size() == 1 && command.letter != '\0' && token.front() == command.letter;
+        if (name.size() > 1 && name.front() == '\\') return name.substr(1) == command.name;
+        return name.size() == 1 && command.letter != '\0' && name.front() == command.letter;
     };
     const auto found = std::find_if(std::begin(kCommands), std::end(kCommands), matches);
     return found == std::end(kCommands) ? nullptr : &*found;
@@ -272,28 +277,46 @@ const Command* findCommand(std::string_view token) {
 
 bool isQuit(const Command& command) { return command.run == quit; }
 
-// A prefix on a command asks for the extended answer: '+' one item a line,
-// other punctuation that character between the items. The characters that begin
-// commands or comments are not separators.
-std::optional<char> separatorOf(char prefix) {
-    if (prefix == '+') return '\n';
-    const bool punctuation = (prefix >= '!' && prefix <= '/') || (prefix >= ':' && prefix <= '@') ||
-                             (prefix >= '[' && prefix <= '`') || (prefix >= '{' && prefix <= '~');
-    if (!punctuation) return std::nullopt;
-    if (std::string_view("\\_#()").find(prefix) != std::string_view::npos) return std::nullopt;
-    return prefix;
+constexpr std::string_view kBlanks = " \t\r";
+
+bool isBlank(char c) { return kBlanks.find(c) != std::string_view::npos; }
+
+// Punctuation before a command asks for the extended answer with that
+// character between the items; '+' asks for one item a line. The characters
+// that begin commands or comments are not separators.
+bool isSeparator(char c) {
+    const bool punctuation = (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+                             (c >= '{' && c <= '~');
+    return punctuation && std::string_view("\\_#()").find(c) == std::string_view::npos;
 }
 
-std::vector<std::string_view> tokensOf(std::string_view line) {
-    std::vector<std::string_view> tokens;
-    constexpr std::string_view kBlanks = " \t\r";
-    std::size_t start = line.find_first_not_of(kBlanks);
-    while (start != std::string_view::npos) {
-        const std::size_t end = std::min(line.find_first_of(kBlanks, start), line.size());
-        tokens.push_back(line.substr(start, end - start));
-        start = line.find_first_not_of(kBlanks, end);
+// A command's prefix as rigctld reads it: '+', then a separator, then the
+// command's place; a blank or another prefix character there is passed over
+// and the prefix kept ("+ f"; "++f" puts '+' between the items).
+std::optional<char> takePrefix(std::string_view& rest) {
+    std::optional<char> separator;
+    for (;;) {
+        if (rest.starts_with('+')) {
+            separator = separator.value_or('\n');
+            rest.remove_prefix(1);
+        }
+        if (!rest.empty() && isSeparator(rest.front())) {
+            separator = rest.front();
+            rest.remove_prefix(1);
+        }
+        const bool passedOver = !rest.empty() && (isBlank(rest.front()) || isSeparator(rest.front()));
+        if (!separator || !passedOver) return separator;
+        rest.remove_prefix(1);
     }
-    return tokens;
+}
+
+void skipBlanks(std::string_view& rest) { rest.remove_prefix(std::min(rest.find_first_not_of(kBlanks), rest.size())); }
+
+// A word ends at a blank; a long name is one word, a letter is one on its own.
+std::string_view takeWord(std::string_view& rest, bool letter = false) {
+    const std::string_view word = rest.substr(0, letter ? 1 : rest.find_first_of(kBlanks));
+    rest.remove_prefix(word.size());
+    return word;
 }
 
 bool hasControlCharacters(std::string_view line) {
@@ -331,10 +354,9 @@ std::string extendedAnswer(const Command& command, Arguments arguments, const Ou
     return text + statusLine(outcome.status);
 }
 
-// The line's text from the first token to the end of the last, as the
-// client sent it.
-std::string spanOf(std::string_view first, std::string_view last) {
-    return std::string(first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data()));
+// The line's text from start to end, as the client sent it.
+std::string spanOf(const char* start, const char* end) {
+    return std::string(start, static_cast<std::size_t>(end - start));
 }
 
 void answerCommand(Rig& rig, const Command& command, Arguments arguments, std::optional<char> separator,
@@ -353,36 +375,44 @@ constexpr std::size_t kOverlongStartShown = 32;
 Reply answerLine(Rig& rig, std::string_view line) {
     if (line.size() > kMaxLineLength) return overlongLineReply(line);
     if (hasControlCharacters(line)) return {statusLine(kProtocolError), false, {{std::string(line), kProtocolError}}};
-    const std::vector<std::string_view> tokens = tokensOf(line);
     Reply reply;
-    std::size_t next = 0;
-    while (next < tokens.size()) {
-        const std::string_view first = tokens[next];
-        std::string_view token = tokens[next++];
-        const std::optional<char> separator = separatorOf(token.front());
-        if (separator) {
-            token.remove_prefix(1);
-            if (token.empty()) {
-                if (next == tokens.size()) break;
-                token = tokens[next++];
+    std::string_view rest = line;
+    for (;;) {
+        skipBlanks(rest);
+        const char* const start = rest.data();
+        const std::optional<char> separator = takePrefix(rest);
+        if (rest.empty() || rest.front() == '#') break;
+        const Command* command = findCommand(takeWord(rest, rest.front() != '\\'));
+        // An argument glued to its letter ("F7074000") is not guessed at.
+        const bool glued = command && command->arguments > 0 && !rest.empty() && !isBlank(rest.front());
+        if (!command || glued) {
+            // The rest of the line cannot be told apart from its arguments.
+            const std::string_view tail(start, static_cast<std::size_t>(line.data() + line.size() - start));
+            std::string request(tail.substr(0, tail.find_last_not_of(kBlanks) + 1));
+            if (command) {
+                answerCommand(rig, *command, {}, separator, std::move(request), reply);
+            } else {
+                reply.text += statusLine(kNotAvailable);
+                reply.refusals.push_back({std::move(request), kNotAvailable});
             }
-        }
-        const Command* command = findCommand(token);
-        if (command == nullptr) {
-            // The rest of the line cannot be told apart from this command's
-            // arguments.
-            reply.text += statusLine(kNotAvailable);
-            reply.refusals.push_back({spanOf(first, tokens.back()), kNotAvailable});
             break;
         }
         if (isQuit(*command)) {
+            reply.text += statusLine(kOk);
             reply.close = true;
             break;
         }
-        const std::size_t taken = std::min(command->arguments, tokens.size() - next);
-        const Arguments arguments{tokens.data() + next, taken};
-        next += taken;
-        answerCommand(rig, *command, arguments, separator, spanOf(first, tokens[next - 1]), reply);
+        // Its arguments are the words after it on this line.
+        std::array<std::string_view, kMostArguments> words;
+        std::size_t count = 0;
+        const char* end = rest.data();
+        while (count < command->arguments) {
+            skipBlanks(rest);
+            if (rest.empty() || rest.front() == '#') break;
+            words[count++] = takeWord(rest);
+            end = rest.data();
+        }
+        answerCommand(rig, *command, {words.data(), count}, separator, spanOf(start, end), reply);
     }
     return reply;
 }

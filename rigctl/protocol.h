@@ -56,8 +56,13 @@ struct Reply {
     std::vector<Refusal> refusals;
 };
 
-// Runs every command of one line (without its line end) and answers them
-// in order.
+// Runs the commands of one line (without its line end) one after another,
+// as rigctld reads them, and answers them in order: a letter needs no blank
+// before the next command ("fmv"), a command's arguments are the words after
+// it, a prefix belongs to the command it stands before, '#' starts a comment.
+// Unlike rigctld, an argument glued to its letter is refused, and one missing
+// is not awaited from the next line. An unknown command is answered RPRT -11
+// and ends the line.
 Reply answerLine(Rig& rig, std::string_view line);
 
 // The answer to a line longer than kMaxLineLength, told by its first bytes,

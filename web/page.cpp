@@ -1,6 +1,7 @@
 #include "web/page.h"
 
 #include "web/page_assets.h"
+#include "web/places.h"
 #include "web/sha256.h"
 
 namespace tovirel::web {
@@ -49,7 +50,8 @@ std::string jsonWord(std::string_view name, Language language, Msg message) {
     return "\"" + std::string(name) + "\":\"" + jsonEscaped(i18n::textIn(language, message)) + "\"";
 }
 
-// The texts the script shows as the state changes.
+// The texts the script shows as the state changes, and how long it waits
+// before it asks for a refused stream again.
 std::string scriptWords(Language language) {
     std::string ports;
     for (PortState port : {PortState::Open, PortState::NotOpen, PortState::Lost, PortState::NotChosen}) {
@@ -59,7 +61,8 @@ std::string scriptWords(Language language) {
     return "{\"port\":{" + ports + "}," + jsonWord("isOn", language, Msg::WebPowerIsOn) + "," +
            jsonWord("isOff", language, Msg::WebPowerIsOff) + "," + jsonWord("switchOff", language, Msg::PowerOff) +
            "," + jsonWord("switchOn", language, Msg::PowerOn) + "," +
-           jsonWord("reconnecting", language, Msg::WebReconnecting) + "}";
+           jsonWord("reconnecting", language, Msg::WebReconnecting) +
+           ",\"retryAfterSeconds\":" + std::to_string(kBusyRetry.count()) + "}";
 }
 
 std::string head(Language language) {

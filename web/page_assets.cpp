@@ -88,7 +88,7 @@ const std::string_view kPageScript = R"JS(
     source.onmessage = function (event) { show(JSON.parse(event.data)); };
     source.onerror = function () {
       offline();
-      if (source.readyState === EventSource.CLOSED) setTimeout(connect, 2000);
+      if (source.readyState === EventSource.CLOSED) setTimeout(connect, words.retryAfterSeconds * 1000);
     };
   }
   form.addEventListener("submit", function (event) {

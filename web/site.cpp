@@ -2,6 +2,7 @@
 
 #include "web/language.h"
 #include "web/page.h"
+#include "web/places.h"
 #include "web/tap.h"
 
 namespace tovirel::web {
@@ -38,7 +39,24 @@ Response redirect(std::string location) {
 
 bool isRead(std::string_view method) { return method == "GET" || method == "HEAD"; }
 
+// No place for one more: told when to try again.
+Response busy(i18n::Language language) {
+    Response response = withBody(503, kHtml, messageDocument(language, i18n::textIn(language, Msg::WebBusy)));
+    response.headers.emplace_back("Retry-After", std::to_string(kBusyRetry.count()));
+    return response;
+}
+
 }  // namespace
+
+bool refusedOnItsHead(const Request& request) { return request.bodyTooLarge || !destinationOf(request.head); }
+
+std::string busyReplyText() {
+    const Response response = busy(pageLanguage(""));
+    std::string text = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: " + response.contentType +
+                       "\r\nContent-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n";
+    for (const auto& [name, value] : response.headers) text += name + ": " + value + "\r\n";
+    return text + "\r\n" + response.body;
+}
 
 std::optional<std::string_view> queryField(const Request& request, std::string_view name) {
     for (const auto& [field, value] : request.query) {
@@ -57,9 +75,12 @@ Response Site::refused(int status, Msg why, const Request& request) const {
 }
 
 Response Site::respond(const Request& request) {
+    const auto destination = destinationOf(request.head);
+    if (!destination) return refused(400, Msg::WebMalformed, request);
     if (request.bodyTooLarge) return refused(413, Msg::WebTooLarge, request);
+    if (!destination->http) return refused(421, Msg::WebForeignHost, request);
     const auto queryToken = queryField(request, kTokenField);
-    const Visitor visitor{!isRead(request.method), request.host, request.origin, request.cookie, queryToken,
+    const Visitor visitor{!isRead(request.method), destination->host, request.origin, request.cookie, queryToken,
                           request.peer};
     switch (rules_.judge(visitor)) {
         case Verdict::ForeignHost: return refused(421, Msg::WebForeignHost, request);
@@ -74,12 +95,13 @@ Response Site::respond(const Request& request) {
         case Verdict::Allowed: break;
     }
     const bool read = isRead(request.method);
-    if (request.path == "/" && read) return page(request);
-    if (request.path == "/events" && read) return events();
-    if (request.path == "/tap" && request.method == "POST") return tap(request);
-    if (request.path == "/" || request.path == "/events" || request.path == "/tap") {
+    const std::string& path = destination->path;
+    if (path == "/" && read) return page(request);
+    if (path == "/events" && read) return events(request);
+    if (path == "/tap" && request.method == "POST") return tap(request);
+    if (path == "/" || path == "/events" || path == "/tap") {
         Response response = refused(405, Msg::WebNotAllowed, request);
-        response.headers.emplace_back("Allow", request.path == "/tap" ? "POST" : "GET, HEAD");
+        response.headers.emplace_back("Allow", path == "/tap" ? "POST" : "GET, HEAD");
         return response;
     }
     return refused(404, Msg::WebNotFound, request);
@@ -91,7 +113,8 @@ Response Site::page(const Request& request) const {
 }
 
 // Back in a second after the service restarts.
-Response Site::events() const {
+Response Site::events(const Request& request) const {
+    if (!request.roomForStream) return busy(pageLanguage(request.acceptLanguage));
     Response response = withBody(200, "text/event-stream", "retry: 1000\n\n" + stateEvent(state()));
     response.eventStream = true;
     return response;

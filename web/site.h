@@ -12,6 +12,7 @@
 #include "tuning/session.h"
 #include "web/access.h"
 #include "web/page_state.h"
+#include "web/request_head.h"
 
 namespace tovirel::web {
 
@@ -21,10 +22,9 @@ inline constexpr std::size_t kMaxBody = 256;
 // A request as the server library hands it over.
 struct Request {
     std::string_view method;
-    std::string_view path;
+    RequestHead head;
     // The query's fields, decoded, in their order.
     std::vector<std::pair<std::string, std::string>> query;
-    std::string_view host;
     std::optional<std::string_view> origin;
     std::string_view cookie;
     std::string_view acceptLanguage;
@@ -32,6 +32,8 @@ struct Request {
     // The body went beyond kMaxBody; what came of it is not in `body`.
     bool bodyTooLarge = false;
     rigctl::PeerAddress peer;
+    // The event streams leave a place for one more from this peer.
+    bool roomForStream = true;
 };
 
 struct Response {
@@ -73,7 +75,7 @@ public:
 
 private:
     Response page(const Request& request) const;
-    Response events() const;
+    Response events(const Request& request) const;
     Response tap(const Request& request);
     Response refused(int status, i18n::Msg why, const Request& request) const;
 
@@ -84,5 +86,13 @@ private:
 
 // A field of the query; none without it.
 std::optional<std::string_view> queryField(const Request& request, std::string_view name);
+
+// Refused on its head alone: answered before a byte of its body is read,
+// and the connection closes after the answer.
+bool refusedOnItsHead(const Request& request);
+
+// The whole reply to a newcomer refused before a byte of its request is
+// read, for want of a place (503, Retry-After); the connection closes.
+std::string busyReplyText();
 
 }  // namespace tovirel::web

@@ -47,6 +47,8 @@ struct Case {
 
 TEST(RigctlConnection, AnswersLinesAndSaysWhenToLetTheClientGo) {
     const std::string longest(kMaxLineLength, 'f');
+    std::string everyF;
+    for (char command : longest) everyF += command == 'f' ? "7000000\n" : "";
     const Case cases[] = {
         {"a line in pieces",
          {{"\\get_pow", ""}, {"erstat \\chk", ""}, {"_vfo\r", ""}, {"\n", "1\n0\n"}},
@@ -60,18 +62,18 @@ TEST(RigctlConnection, AnswersLinesAndSaysWhenToLetTheClientGo) {
          -1, 7'074'000},
         {"an empty line answers nothing", {{"\n\r\n", ""}}, Next::Serve},
         {"quit after earlier answers",
-         {{"f\n", "7000000\n"}, {"F 7074000\nf q\nF 14074000\n", "7000000\nRPRT 0\n7074000\n"}},
+         {{"f\n", "7000000\n"}, {"F 7074000\nf q\nF 14074000\n", "7000000\nRPRT 0\n7074000\nRPRT 0\n"}},
          Next::LetGo,
          -1,
          7'074'000},
-        {"quit alone", {{"q\n", ""}}, Next::LetGo},
-        {"quit is not taken before its line ends", {{"\\q", ""}, {"uit\n", ""}}, Next::LetGo},
-        {"the longest line is answered", {{longest + "\n", "RPRT -11\n"}}, Next::Serve},
+        {"quit alone", {{"q\n", "RPRT 0\n"}}, Next::LetGo},
+        {"quit is not taken before its line ends", {{"\\q", ""}, {"uit\n", "RPRT 0\n"}}, Next::LetGo},
+        {"the longest line is answered", {{longest + "\n", everyF}}, Next::Serve},
         {"an over-long line", {{longest + "f\n", "RPRT -8\n"}}, Next::LetGoOverlong},
         {"an over-long line over two reads",
          {{"f\n" + longest.substr(0, 600), "7000000\n"}, {longest.substr(0, 600), "7000000\nRPRT -8\n"}},
          Next::LetGoOverlong},
-        {"an over-long line after a quit is not answered", {{"q\n" + longest + "f\n", ""}}, Next::LetGo},
+        {"an over-long line after a quit is not answered", {{"q\n" + longest + "f\n", "RPRT 0\n"}}, Next::LetGo},
         {"an over-long line lets go even when its answer is refused",
          {{"F 7074000\n" + longest + "f\n", "RPRT 0\n"}},
          Next::LetGoOverlong,

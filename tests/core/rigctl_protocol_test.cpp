@@ -117,12 +117,12 @@ TEST_F(RigctlProtocolTest, Refusals) {
         {"S 2 VFOA", "RPRT -1\n"},
         {"S 0", "RPRT -1\n"},
         {"P 0", "RPRT -11\n"},
-        {"fm", "RPRT -11\n"},
+        {"9", "RPRT -11\n"},
         {"\\", "RPRT -11\n"},
         {"\\nothing", "RPRT -11\n"},
         {"\\get_freqs", "RPRT -11\n"},
         {"(", "RPRT -11\n"},
-        {"#", "RPRT -11\n"},
+        {"\\chk_vfo\\get_powerstat", "RPRT -11\n"},
         {"\xD0\xA4", "RPRT -11\n"},
         {std::string("f\0", 2), "RPRT -8\n"},
         {"f\x01", "RPRT -8\n"},
@@ -166,7 +166,13 @@ TEST_F(RigctlProtocolTest, ExtendedAnswers) {
         {"+_", "get_info:\nInfo: Tovirel shortwave synthesizer\nRPRT 0\n"},
         {"+x", "RPRT -11\n"},
         {"+", ""},
-        {"++f", "RPRT -11\n"},
+        {"+ ", ""},
+        {"++f", "get_freq:+Frequency: 7000000+RPRT 0\n"},
+        {"+;f", "get_freq:;Frequency: 7000000;RPRT 0\n"},
+        {";+f", "get_freq:;Frequency: 7000000;RPRT 0\n"},
+        {"; f", "get_freq:;Frequency: 7000000;RPRT 0\n"},
+        {"+ +f", "get_freq:\nFrequency: 7000000\nRPRT 0\n"},
+        {"+(f", "RPRT -11\n"},
     });
 }
 
@@ -188,6 +194,56 @@ TEST_F(RigctlProtocolTest, SeveralCommandsOnOneLine) {
     });
 }
 
+// As rigctld reads a line: one command after another, a letter needing no
+// blank before the next, each command's prefix its own.
+TEST_F(RigctlProtocolTest, ALineIsReadAsAStreamOfCommands) {
+    expectReplies({
+        {"fmv", "7000000\nLSB\n2400\nVFOA\n"},
+        {"ff", "7000000\n7000000\n"},
+        {"fm", "7000000\nLSB\n2400\n"},
+        {"st_", "0\nVFOA\n0\nTovirel shortwave synthesizer\n"},
+        {"tT 0 t", "0\nRPRT 0\n0\n"},
+        {"F 7074000 M USB 2400 f m", "RPRT 0\nRPRT 0\n7074000\nUSB\n2400\n"},
+        {"F\t7074000\tf", "RPRT 0\n7074000\n"},
+        {"S 0 VFOA s", "RPRT 0\n0\nVFOA\n"},
+        {"+fm", "get_freq:\nFrequency: 7000000\nRPRT 0\nLSB\n2400\n"},
+        {";fm", "get_freq:;Frequency: 7000000;RPRT 0\nLSB\n2400\n"},
+        {"+f+m", "get_freq:\nFrequency: 7000000\nRPRT 0\nget_mode:\nMode: LSB\nPassband: 2400\nRPRT 0\n"},
+        {"f;v", "7000000\nget_vfo:;VFO: VFOA;RPRT 0\n"},
+        {"\\get_freq f", "7000000\n7000000\n"},
+        {"f\\get_freq", "7000000\n7000000\n"},
+        {"f+\\get_vfo v", "7000000\nget_vfo:\nVFO: VFOA\nRPRT 0\nVFOA\n"},
+        {"\\chk_vfo\t\\get_powerstat", "0\n1\n"},
+        {"#", ""},
+        {"#f", ""},
+        {"  # f", ""},
+        {"f#m", "7000000\n"},
+        {"+#f", ""},
+        {"F 7074000 # set", "RPRT 0\n"},
+        {"M USB # passband", "RPRT -1\n"},
+        {"fx", "7000000\nRPRT -11\n"},
+        {"f9f", "7000000\nRPRT -11\n"},
+    });
+}
+
+// Never guessed at: rigctld would read F7080000 as 80 kHz. The rest of the
+// line cannot be told apart from the glued argument.
+TEST_F(RigctlProtocolTest, AnArgumentGluedToItsLetterIsRefused) {
+    expectReplies({
+        {"F7080000", "RPRT -1\n"},
+        {"F7080000 f", "RPRT -1\n"},
+        {"fF7080000", "7000000\nRPRT -1\n"},
+        {"T0", "RPRT -1\n"},
+        {"MUSB 2400 m", "RPRT -1\n"},
+        {"F#", "RPRT -1\n"},
+        {"+F7080000", "set_freq:\nRPRT -1\n"},
+        {";V\\VFOA", "set_vfo:;RPRT -1\n"},
+        {"\\set_freq7080000", "RPRT -11\n"},
+    });
+    EXPECT_EQ(ask("F7080000"), "RPRT -1\n");
+    EXPECT_TRUE(sender.words.empty()) << "nothing tuned";
+}
+
 TEST_F(RigctlProtocolTest, QuitClosesAndEndsTheLine) {
     struct Case {
         const char* request;
@@ -195,8 +251,17 @@ TEST_F(RigctlProtocolTest, QuitClosesAndEndsTheLine) {
         bool close;
     };
     const Case cases[] = {
-        {"q", "", true}, {"Q", "", true}, {"+q", "", true}, {"f q f", "7000000\n", true},
-        {"\\quit", "", true}, {"f", "7000000\n", false}, {"x q", "RPRT -11\n", false},
+        {"q", "RPRT 0\n", true},
+        {"Q", "RPRT 0\n", true},
+        {"+q", "RPRT 0\n", true},
+        {";q", "RPRT 0\n", true},
+        {"f q f", "7000000\nRPRT 0\n", true},
+        {"fq", "7000000\nRPRT 0\n", true},
+        {"qf", "RPRT 0\n", true},
+        {"\\quit", "RPRT 0\n", true},
+        {"f", "7000000\n", false},
+        {"x q", "RPRT -11\n", false},
+        {"#q", "", false},
     };
     for (const Case& c : cases) {
         const Reply reply = answerLine(rig, c.request);
@@ -246,6 +311,10 @@ TEST_F(RigctlProtocolTest, EachRefusedCommandIsToldAsSentWithItsStatus) {
         {"f\x01", {{"f\x01", kProtocolError}}},
         {"F 1 q F 1", {{"F 1", kInvalidArgument}}},
         {"+", {}},
+        {"fF 1m", {{"F 1m", kInvalidArgument}}},
+        {"f M USB  # no passband", {{"M USB", kInvalidArgument}}},
+        {"f+x y ", {{"+x y", kNotAvailable}}},
+        {"f F7080000  f ", {{"F7080000  f", kInvalidArgument}}},
     };
     for (const Case& c : cases) {
         FirstStartRadio radio;

@@ -270,7 +270,7 @@ TEST_F(RigctlServiceTest, TheJournalTellsClientsTakenAndLeftAndRequestsRefused) 
     send(quitter, "q\n");
 
     EXPECT_EQ(client(quitter).answers,
-              "RPRT -1\n7000000\nset_freq: 14074000\nRPRT 0\nRPRT -11\nRPRT 0\n");
+              "RPRT -1\n7000000\nset_freq: 14074000\nRPRT 0\nRPRT -11\nRPRT 0\nRPRT 0\n");
     EXPECT_EQ(client(garbler).answers, "RPRT -8\nRPRT -11\n");
     EXPECT_EQ(client(leaver).answers, "RPRT 0\n") << "what it sent before it hung up is done";
     EXPECT_EQ(journal.entries, (std::vector<std::string>{

@@ -202,7 +202,7 @@ TYPED_TEST_P(RigctlListenerTest, QuitAndHangingUpEndTheClient) {
     const auto leaver = this->connectClient();
     const auto stayer = this->connectClient();
 
-    EXPECT_EQ(this->ask(quitter, "f q\n"), "7000000\n");
+    EXPECT_EQ(this->ask(quitter, "f q\n", "RPRT 0\n"), "7000000\nRPRT 0\n");
     EXPECT_TRUE(this->closedByServer(quitter));
     this->sendAll(leaver, "F 7074000\n");
     this->hangUp(leaver);

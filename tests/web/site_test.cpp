@@ -9,6 +9,7 @@
 #include "tests/support/pinned_language.h"
 #include "tests/web/fake_station.h"
 #include "web/live_state.h"
+#include "web/places.h"
 #include "web/sha256.h"
 
 namespace tovirel::web {
@@ -23,8 +24,8 @@ protected:
     Request get(std::string_view path) {
         Request request;
         request.method = "GET";
-        request.path = path;
-        request.host = "127.0.0.1:8532";
+        request.head.target = path;
+        request.head.hosts = {"127.0.0.1:8532"};
         request.peer = {rigctl::kIpv4Loopback, 50000};
         return request;
     }
@@ -109,6 +110,68 @@ TEST_F(SiteTest, ATapRedirectsAFormAndAnswersTheScriptInWords) {
     EXPECT_EQ(site.respond(tooLarge).status, 413);
 }
 
+TEST_F(SiteTest, WhatHttpOneOneRefusesIsRefusedBeforeAnyRuleAndTunesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<std::string_view> hosts;
+        std::size_t contentLengths;
+        bool transferEncoding;
+        std::string_view target;
+        int status;
+    };
+    const Case cases[] = {
+        {"two Host lines, ours first", {"127.0.0.1:8532", "evil.example:8532"}, 1, false, "/tap", 400},
+        {"an invalid Host", {"127.0.0.1:8532 x"}, 1, false, "/tap", 400},
+        {"two Content-Length lines", {"127.0.0.1:8532"}, 2, false, "/tap", 400},
+        {"Transfer-Encoding", {"127.0.0.1:8532"}, 0, true, "/tap", 400},
+        {"the absolute form of another host", {"127.0.0.1:8532"}, 1, false, "http://evil.example:8532/tap", 421},
+        {"the absolute form of another scheme", {"127.0.0.1:8532"}, 1, false, "https://127.0.0.1:8532/tap", 421},
+    };
+    const std::size_t sent = station.sender.words.size();
+    for (const Case& c : cases) {
+        Request request = tap("hz=7080000");
+        request.head = {c.target, c.hosts, c.contentLengths, c.transferEncoding};
+        const Response response = site.respond(request);
+        EXPECT_EQ(response.status, c.status) << c.what;
+        EXPECT_EQ(refusedOnItsHead(request), c.status == 400) << c.what;
+    }
+    EXPECT_EQ(station.sender.words.size(), sent);
+    EXPECT_EQ(station.session.displayText(), " 7.160000");
+}
+
+TEST_F(SiteTest, AnAbsoluteFormTargetOfThePagesOwnHostIsServedAsItsPath) {
+    Request request = tap("hz=7080000");
+    request.head = {"http://127.0.0.1:8532/tap", {"evil.example:8532"}, 1, false};
+    EXPECT_EQ(site.respond(request).status, 303) << "its host, not the Host line's, is the one the rules judge";
+    EXPECT_EQ(station.session.displayText(), " 7.080000");
+    request = get("http://LOCALHOST:8532?notice=no-port");
+    request.head.hosts = {"localhost:8532"};
+    EXPECT_EQ(site.respond(request).status, 200);
+}
+
+TEST_F(SiteTest, AStreamWithoutAPlaceIsToldWhenToTryAgain) {
+    Request request = get("/events");
+    request.roomForStream = false;
+    const Response response = site.respond(request);
+    EXPECT_EQ(response.status, 503);
+    EXPECT_FALSE(response.eventStream);
+    EXPECT_EQ(header(response, "Retry-After"), std::to_string(kBusyRetry.count()));
+    request.head.target = "/";
+    EXPECT_EQ(site.respond(request).status, 200) << "the page itself needs no stream's place";
+}
+
+TEST_F(SiteTest, ANewcomerWithoutAPlaceIsAnsweredWholeAndTheConnectionCloses) {
+    const std::string reply = busyReplyText();
+    const std::size_t end = reply.find("\r\n\r\n");
+    ASSERT_NE(end, std::string::npos);
+    const std::string head = reply.substr(0, end + 2);
+    EXPECT_TRUE(head.starts_with("HTTP/1.1 503 Service Unavailable\r\n"));
+    EXPECT_NE(head.find("\r\nRetry-After: " + std::to_string(kBusyRetry.count()) + "\r\n"), std::string::npos);
+    EXPECT_NE(head.find("\r\nConnection: close\r\n"), std::string::npos);
+    EXPECT_NE(head.find("\r\nContent-Length: " + std::to_string(reply.size() - end - 4) + "\r\n"), std::string::npos);
+    EXPECT_NE(reply.find("The page is busy: try again in a few seconds."), std::string::npos);
+}
+
 TEST_F(SiteTest, ANoticeInTheAddressShowsAndChangesNothing) {
     Request request = get("/");
     request.query = {{"notice", "not-sent"}};
@@ -125,14 +188,14 @@ TEST_F(SiteTest, TheTokenInTheAddressBecomesACookieAndLeavesTheAddress) {
     EXPECT_EQ(header(response, "Location"), "/");
     EXPECT_EQ(header(response, "Set-Cookie"), tokenCookie("SecretToken-0123456789abcdefghij"));
     EXPECT_EQ(token.reads, 1) << "the token file is read once a request";
-    request.path = "/x\r\nSet-Cookie: planted=1";
+    request.head.target = "/x\r\nSet-Cookie: planted=1";
     EXPECT_EQ(header(site.respond(request), "Location"), "/") << "the client's path is never echoed";
 }
 
 TEST_F(SiteTest, RefusalsAreToldInTheBrowsersLanguage) {
     i18n::setChosenLanguage(std::nullopt);
     Request request = get("/");
-    request.host = "evil.example:8532";
+    request.head.hosts = {"evil.example:8532"};
     request.acceptLanguage = "ru-RU,ru;q=0.9";
     const Response response = site.respond(request);
     EXPECT_EQ(response.status, 421);

@@ -12,6 +12,7 @@ phone and the desktop in both languages are photographed into DIR.
 usage: web_e2e.py RECORDER_LIBRARY PROGRAM [--screenshots DIR] [TEST…]"""
 import os
 import re
+import socket
 import sys
 import time
 import unittest
@@ -19,7 +20,7 @@ import unittest
 from selenium.webdriver.common.by import By
 
 from browser import DESKTOP, PHONE, Browser
-from page_service import WORDS, PageService, fetch, rigctl
+from page_service import LIMIT, WORDS, PageService, fetch, rigctl
 
 RECORDER = PROGRAM = SCREENSHOTS = None
 
@@ -104,6 +105,28 @@ class Page(unittest.TestCase):
         self.assertEqual(page.text("notice"), "")
         self.assertEqual(rigctl(service.rigctl_port, "F 14020000"), "RPRT 0\n")
         page.wait_for_text("digits", "14.020000", limit=30)
+
+    def test_a_page_refused_its_stream_asks_again_after_the_wait_it_was_told(self):
+        service = self.service()
+        streams = []
+        for _ in range(4):
+            stream = socket.create_connection(("127.0.0.1", service.web_port), timeout=LIMIT)
+            stream.sendall(f"GET /events HTTP/1.1\r\nHost: 127.0.0.1:{service.web_port}\r\n\r\n".encode())
+            seen = b""
+            while b"data: " not in seen:
+                seen += stream.recv(65536)
+            streams.append(stream)
+        page = self.browser().open(service.url())
+        page.wait_until(lambda: page.driver.execute_script("return document.body.className") == "offline",
+                        "the page's stream refused: four from one address at most")
+        refused = time.monotonic()
+        streams.pop().close()
+        page.live()
+        waited = time.monotonic() - refused
+        print(f"a refused page's stream back after {waited:.1f} s", file=sys.stderr)
+        self.assertGreaterEqual(waited, 4, "not before its Retry-After")
+        for stream in streams:
+            stream.close()
 
     def test_without_a_port_the_page_says_so_and_a_tap_changes_nothing(self):
         service = self.service(with_port=False)

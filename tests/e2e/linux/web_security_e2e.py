@@ -2,7 +2,9 @@
 """The page's door on a LAN, on the real `tovirel serve --web=0.0.0.0:PORT`:
 requests from this machine and from another one (a network namespace
 this test makes, joined by a veth pair), each refused or survived with
-nothing tuned; the token taken once and its cookie; a renewed token.
+nothing tuned; the token taken once and its cookie; a renewed token; the
+request deadline, the places at the caps and the streams' share. Then, on
+loopback, a phone answered through a flood of slow clients and streams.
 
 usage: web_security_e2e.py RECORDER_LIBRARY PROGRAM [TEST…]
        web_security_e2e.py --raw HOST PORT   (a request on stdin, the reply on stdout)"""
@@ -14,6 +16,7 @@ import time
 import unittest
 
 from other_machine import OtherMachine
+from page_flood import Flood
 from page_service import LIMIT, WORDS, PageService, rigctl
 
 RECORDER = PROGRAM = None
@@ -43,6 +46,23 @@ def exchange(host, port, request, wait=LIMIT):
         return reply or b"closed"
 
 
+def closed_after_answer(host, port, data):
+    """(the reply, "closed" for none; whether the server then closed the
+    connection by itself)."""
+    with socket.create_connection((host, port), timeout=LIMIT) as client:
+        client.sendall(data)
+        reply = b""
+        closed = True
+        try:
+            while chunk := client.recv(65536):
+                reply += chunk
+        except socket.timeout:
+            closed = False
+        except ConnectionResetError:
+            pass
+        return reply or b"closed", closed
+
+
 def status_of(reply):
     return "closed" if reply == b"closed" else int(reply.split(b" ", 2)[1])
 
@@ -55,11 +75,25 @@ def header(reply, name):
     return None
 
 
-def request(method, path, host, headers=(), body=b""):
-    lines = [f"{method} {path} HTTP/1.1", f"Host: {host}", "Connection: close", *headers]
+def request(method, path, host, headers=(), body=b"", close=True, length=True):
+    lines = [f"{method} {path} HTTP/1.1", f"Host: {host}", *(["Connection: close"] if close else []), *headers]
     if method == "POST":
-        lines += ["Content-Type: application/x-www-form-urlencoded", f"Content-Length: {len(body)}"]
+        lines += ["Content-Type: application/x-www-form-urlencoded", *([f"Content-Length: {len(body)}"] if length else [])]
     return ("\r\n".join(lines) + "\r\n\r\n").encode() + body
+
+
+def stream(port, source="127.0.0.1"):
+    """An event stream opened from the source address: its socket and the
+    head of its answer."""
+    client = socket.create_connection(("127.0.0.1", port), timeout=LIMIT, source_address=(source, 0))
+    client.sendall(f"GET /events HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
+    seen = b""
+    while b"\r\n\r\n" not in seen or (seen.startswith(b"HTTP/1.1 200") and b"data: " not in seen):
+        chunk = client.recv(65536)
+        if not chunk:
+            break
+        seen += chunk
+    return client, seen
 
 
 class Phones(OtherMachine):
@@ -133,13 +167,47 @@ class Door(unittest.TestCase):
             ("foreign Host from afar", "far", request("GET", f"/?token={self.token}", f"evil.example:{self.port}"),
              421),
             ("the events from afar without the cookie", "far", request("GET", "/events", far), 403),
+            ("two Host lines, ours and another", "here",
+             request("POST", "/tap", here, [f"Host: attacker.example:{self.port}", origin], tap), 400),
+            ("two Host lines, both ours", "here", request("GET", "/", here, [f"Host: {here}"]), 400),
+            ("an invalid Host", "here", request("POST", "/tap", f"{here} x", [origin], tap), 400),
+            ("an invalid Host from afar", "far", request("GET", f"/?token={self.token}", f"{far}@x"), 400),
+            ("an absolute-form target of another host", "here",
+             request("POST", f"http://attacker.example:{self.port}/tap", here, [origin], tap), 421),
+            ("an absolute-form target of another host with its Origin", "here",
+             request("POST", f"http://attacker.example:{self.port}/tap", here,
+                     [f"Origin: http://attacker.example:{self.port}"], tap), 421),
+        ]
+        # Refused, and the connection closed though the client keeps it.
+        framing = [
+            ("two Content-Length lines, unequal", ["Content-Length: 10", "Content-Length: 11"], tap),
+            ("two Content-Length lines, equal", ["Content-Length: 10", "Content-Length: 10"], tap),
+            ("Transfer-Encoding: chunked", ["Transfer-Encoding: chunked"], b"a\r\nhz=7080000\r\n0\r\n\r\n"),
+            ("Transfer-Encoding beside Content-Length", ["Transfer-Encoding: chunked", "Content-Length: 10"],
+             b"a\r\nhz=7080000\r\n0\r\n\r\n"),
+            ("Transfer-Encoding of another coding", ["Transfer-Encoding: gzip", "Content-Length: 10"], tap),
         ]
         before = self.service.words()
         for what, where, data, expected in cases:
             with self.subTest(what):
                 got = status_of(self.send(where, data))
                 self.assertIn(got, expected if isinstance(expected, set) else {expected})
+        for what, lines, body in framing:
+            with self.subTest(what):
+                data = request("POST", "/tap", here, [origin, *lines], body, close=False, length=False)
+                reply, closed = closed_after_answer("127.0.0.1", self.port, data)
+                self.assertEqual((status_of(reply), closed), (400, True))
         self.assert_nothing_tuned(before)
+
+    def test_an_absolute_form_target_of_the_page_is_served_as_its_path(self):
+        here = self.local_host
+        page = exchange("127.0.0.1", self.port, request("GET", f"http://{here}/", "elsewhere.example"))
+        self.assertEqual(status_of(page), 200, "its host, not the Host line's, is the one judged")
+        tapped = exchange("127.0.0.1", self.port,
+                          request("POST", f"http://{here}/tap?reply=text", here, [f"Origin: http://{here}"],
+                                  b"hz=7080000"))
+        self.assertEqual(status_of(tapped), 200)
+        self.service.wait_for(lambda: self.service.words()[-1:] == [WORDS["7.08"]], "the tap's word")
 
     def test_a_phone_presents_the_token_once_then_its_cookie_until_the_token_is_renewed(self):
         taken = self.other.exchange(self.port, request("GET", f"/?token={self.token}", self.far_host))
@@ -169,11 +237,37 @@ class Door(unittest.TestCase):
         token_file = os.path.join(self.service.config, "tovirel", "web-token")
         self.assertEqual(os.stat(token_file).st_mode & 0o777, 0o600)
 
-    def test_a_slow_client_is_cut_off_and_a_hundred_at_once_leave_the_page_working(self):
+    def test_a_connection_without_a_whole_request_is_cut_off_at_the_deadline(self):
         before = self.service.words()
-        slow = socket.create_connection(("127.0.0.1", self.port), timeout=30)
-        slow.sendall(f"GET / HTTP/1.1\r\nHost: {self.local_host}\r\n".encode())
         started = time.monotonic()
+        slow = socket.create_connection(("127.0.0.1", self.port), timeout=0.5)
+        slow.sendall(f"GET / HTTP/1.1\r\nHost: {self.local_host}\r\nX-Slow: ".encode())
+        kept = socket.create_connection(("127.0.0.1", self.port), timeout=LIMIT, source_address=("127.0.0.2", 0))
+        kept.sendall(request("GET", "/", self.local_host, close=False))
+        answer = b""
+        while b"</html>" not in answer:
+            answer += kept.recv(65536)
+        answered = time.monotonic()
+        while time.monotonic() < started + LIMIT:
+            try:
+                if slow.recv(1) == b"":
+                    break
+            except socket.timeout:
+                slow.sendall(b"a")
+            except ConnectionResetError:
+                break
+        cut = time.monotonic() - started
+        self.assertLess(cut, LIMIT, "a byte every half second keeps no place")
+        self.assertEqual(kept.recv(1), b"", "nor does a connection that asks nothing after its answer")
+        print(f"slow client cut off after {cut:.1f} s; a kept connection "
+              f"{time.monotonic() - answered:.1f} s after its answer", file=sys.stderr)
+        self.assertGreaterEqual(cut, 4.5, "not before the deadline")
+        slow.close()
+        kept.close()
+        self.assert_nothing_tuned(before)
+
+    def test_at_the_cap_a_newcomer_takes_the_place_of_the_one_waiting_longest(self):
+        before = self.service.words()
         crowd = []
         for _ in range(100):
             client = socket.create_connection(("127.0.0.1", self.port), timeout=LIMIT)
@@ -181,33 +275,54 @@ class Door(unittest.TestCase):
                                    b"hz=7080000")[:40])
             crowd.append(client)
         answered = exchange("127.0.0.1", self.port, request("GET", "/", self.local_host))
-        self.assertIn(status_of(answered), {200, "closed"}, "refused at the limit, or answered")
+        self.assertEqual(status_of(answered), 200, "sixteen from one address, the newest answered")
+        self.assertEqual(crowd[0].recv(1), b"", "the one waiting longest gave up its place")
         for client in crowd:
             client.close()
-        self.assertEqual(slow.recv(1), b"", "the slow client is cut off")
-        print(f"slow client cut off after {time.monotonic() - started:.1f} s", file=sys.stderr)
-        slow.close()
         self.assert_nothing_tuned(before)
 
+    def test_streams_leave_room_and_free_their_places_when_their_clients_go(self):
+        streams = [stream(self.port) for _ in range(4)]
+        self.assertEqual([status_of(seen) for _, seen in streams], [200] * 4)
+        _, refused = stream(self.port)
+        self.assertEqual(status_of(refused), 503, "four streams from one address at most")
+        retry = header(refused, "Retry-After")
+        page = exchange("127.0.0.1", self.port, request("GET", "/", self.local_host))
+        self.assertEqual(status_of(page), 200, "the page itself is answered beside them")
+        self.assertIn(f'"retryAfterSeconds":{retry}', page.decode(), "the page's script waits as long")
+        for source in range(2, 13):
+            streams += [stream(self.port, f"127.0.0.{source}") for _ in range(4)]
+        self.assertEqual([status_of(seen) for _, seen in streams], [200] * 48)
+        self.assertEqual(status_of(stream(self.port, "127.0.0.13")[1]), 503, "forty-eight streams at most")
+        self.assertEqual(status_of(exchange("127.0.0.1", self.port, request("GET", "/", self.local_host))), 200)
+        streams.pop(0)[0].close()
+        self.service.wait_for(lambda: status_of(stream(self.port)[1]) == 200,
+                              "the place of the stream whose client went", limit=5)
+        for client, _ in streams:
+            client.close()
 
-    def test_waiting_streams_count_against_the_limit_and_free_their_places_when_their_clients_go(self):
-        streams = []
-        for _ in range(16):
-            stream = socket.create_connection(("127.0.0.1", self.port), timeout=LIMIT)
-            stream.sendall(f"GET /events HTTP/1.1\r\nHost: {self.local_host}\r\n\r\n".encode())
-            seen = b""
-            while b"data: " not in seen:
-                seen += stream.recv(65536)
-            streams.append(stream)
-        self.assertEqual(status_of(exchange("127.0.0.1", self.port, request("GET", "/", self.local_host))), "closed",
-                         "sixteen from one address at most")
-        self.assertEqual(status_of(self.other.exchange(self.port, request("GET", "/", self.far_host))), 403,
-                         "another address has places of its own")
-        for stream in streams:
-            stream.close()
-        self.service.wait_for(
-            lambda: status_of(exchange("127.0.0.1", self.port, request("GET", "/", self.local_host))) == 200,
-            "the places of the streams whose clients went", limit=5)
+
+class Crowd(unittest.TestCase):
+    """The page on loopback, where the crowd's addresses are."""
+
+    def test_a_phone_is_answered_through_a_flood_of_slow_clients_and_streams(self):
+        service = PageService(PROGRAM, RECORDER).start()
+        self.addCleanup(service.close)
+        host = f"127.0.0.1:{service.web_port}"
+        with Flood(service.web_port) as flood:
+            service.wait_for(flood.in_force, "the flood holding every stream place")
+            started = time.monotonic()
+            page = exchange("127.0.0.1", service.web_port, request("GET", "/", host), wait=2)
+            took = time.monotonic() - started
+            _, own_stream = stream(service.web_port)
+            self.assertEqual(rigctl(service.rigctl_port, "f"), "7160000\n")
+        self.assertEqual(status_of(page), 200)
+        self.assertLess(took, 2, "answered within two seconds")
+        self.assertEqual((status_of(own_stream), header(own_stream, "Retry-After")), (503, "5"),
+                         "the page's own stream is told when to try again")
+        self.assertLessEqual(flood.most_streams, 48, "streams leave room")
+        print(f"GET / through the flood: {took * 1000:.0f} ms; {flood.cut_off} slow clients cut off, "
+              f"{flood.refused} streams refused", file=sys.stderr)
 
 
 def raw_exchange(host, port):
