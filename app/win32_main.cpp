@@ -44,7 +44,7 @@ public:
     FormRigctlListener(const FormRigctlListener&) = delete;
     FormRigctlListener& operator=(const FormRigctlListener&) = delete;
 
-    std::optional<std::string> listen(const rigctl::ServiceSetting& setting) override {
+    std::optional<std::string> listen(const net::ListenSetting& setting) override {
         return listener_.listen(setting);
     }
     std::uint16_t port() const override { return listener_.port(); }

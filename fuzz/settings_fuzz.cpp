@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rigctl/allow_list.h"
+#include "net/allow_list.h"
 #include "rigctl/service_setting.h"
 #include "settings/cp1251.h"
 #include "settings/ini_document.h"
@@ -108,10 +108,10 @@ void saveKeepsEverythingElse(std::string_view bytes, const SettingsFormat& forma
     check(SettingsFile(store, format).load() == first);
 }
 
-void rangesReadBack(const std::vector<rigctl::AddressRange>& ranges) {
-    const rigctl::AllowList allowed{ranges};
-    for (const rigctl::AddressRange& range : ranges) {
-        const rigctl::AllowListText again = rigctl::readAllowList(rigctl::rangeText(range));
+void rangesReadBack(const std::vector<net::AddressRange>& ranges) {
+    const net::AllowList allowed{ranges};
+    for (const net::AddressRange& range : ranges) {
+        const net::AllowListText again = net::readAllowList(net::rangeText(range));
         check(again.refused.empty() && again.ranges.size() == 1 && again.ranges.front() == range);
         check(allowed.admits(range.first));
     }
@@ -121,7 +121,7 @@ void serviceKeysRead(std::string_view bytes) {
     testing_support::MemorySettingsStore store;
     store.bytes = std::string(bytes);
     const Settings read = SettingsFile(store).load();
-    const rigctl::ServiceSetting setting = rigctl::chosenServiceSetting({}, {read.rigctl, read.rigctlAllow});
+    const net::ListenSetting setting = rigctl::chosenServiceSetting({}, {read.rigctl, read.rigctlAllow});
     check(setting.problem.empty() || !setting.enabled);
     if (setting.allowed.ranges) rangesReadBack(*setting.allowed.ranges);
 }
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     saveKeepsEverythingElse(bytes, SettingsFormat{});
     saveKeepsEverythingElse(bytes, SettingsFormat{SettingsFormat::Ports::DevicePaths, "\n"});
-    rangesReadBack(rigctl::readAllowList(bytes).ranges);
+    rangesReadBack(net::readAllowList(bytes).ranges);
     serviceKeysRead(bytes);
     return 0;
 }

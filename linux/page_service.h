@@ -28,7 +28,7 @@ public:
 
     // Beyond loopback the token is made first, if there is none yet; the
     // place and the reason when it cannot listen.
-    std::optional<std::string> listen(const rigctl::ServiceSetting& setting) override;
+    std::optional<std::string> listen(const net::ListenSetting& setting) override;
     // Where to open it (web::pageAddresses).
     std::vector<std::string> addresses() const override;
     void changed() override { live_.changed(); }
@@ -38,7 +38,7 @@ private:
     EventLoop& loop_;
     MachineNames names_;
     TokenFile token_;
-    rigctl::ListenHost host_;
+    net::ListenHost host_;
     web::AccessRules rules_;
     web::Site site_;
     WebServer server_;
@@ -52,6 +52,6 @@ struct PageAddresses {
     std::vector<std::string> addresses;
     std::optional<std::string> unwritableToken;
 };
-PageAddresses pageAddressesFor(const rigctl::ServiceSetting& setting, TokenFile& token, const MachineNames& names);
+PageAddresses pageAddressesFor(const net::ListenSetting& setting, TokenFile& token, const MachineNames& names);
 
 }  // namespace tovirel::posix

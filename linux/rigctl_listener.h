@@ -24,17 +24,17 @@ public:
 
     // Listens on the host's addresses (port 0: a free port the system
     // picks); the place and the system's reason when it cannot.
-    std::optional<std::string> listen(const rigctl::ListenHost& host, std::uint16_t port) {
+    std::optional<std::string> listen(const net::ListenHost& host, std::uint16_t port) {
         return service_.listen(host, port);
     }
     // Where the setting says, for those it lets in.
-    std::optional<std::string> listen(const rigctl::ServiceSetting& setting) override { return service_.listen(setting); }
+    std::optional<std::string> listen(const net::ListenSetting& setting) override { return service_.listen(setting); }
     void tellJournal(rigctl::ServiceJournal& journal) override { service_.tellJournal(journal); }
     std::uint16_t port() const override { return service_.port(); }
     std::size_t clientCount() const { return service_.clientCount(); }
 
 private:
-    Listening startListening(const rigctl::IpAddress& address, std::uint16_t port) override;
+    Listening startListening(const net::IpAddress& address, std::uint16_t port) override;
     void stopListening() override;
     std::optional<Accepted> accept() override;
     Received receive(rigctl::ClientSocket client, std::span<char> buffer) override;

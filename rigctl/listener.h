@@ -16,7 +16,7 @@ public:
     virtual ~Listener() = default;
     // Where the setting says, for those it lets in; the place and the
     // system's reason when it cannot.
-    virtual std::optional<std::string> listen(const ServiceSetting& setting) = 0;
+    virtual std::optional<std::string> listen(const net::ListenSetting& setting) = 0;
     virtual std::uint16_t port() const = 0;
     virtual void tellJournal(ServiceJournal& journal) = 0;
 };

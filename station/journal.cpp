@@ -25,24 +25,24 @@ void StreamJournal::portStateChanged(PortState before, PortState now, const std:
     if (before == PortState::NotOpen) out_ << i18n::text(i18n::Msg::ServePortFound, portName) << std::endl;
 }
 
-void StreamJournal::clientTaken(const rigctl::PeerAddress& peer) {
+void StreamJournal::clientTaken(const net::PeerAddress& peer) {
     out_ << i18n::text(i18n::Msg::ServeClientTaken, peer.text()) << std::endl;
 }
 
-void StreamJournal::clientLeft(const rigctl::PeerAddress& peer) {
+void StreamJournal::clientLeft(const net::PeerAddress& peer) {
     out_ << i18n::text(i18n::Msg::ServeClientLeft, peer.text()) << std::endl;
 }
 
-void StreamJournal::clientKeptOut(const rigctl::PeerAddress& peer) {
+void StreamJournal::clientKeptOut(const net::PeerAddress& peer) {
     err_ << i18n::text(i18n::Msg::ServeClientKeptOut, peer.text()) << std::endl;
 }
 
-void StreamJournal::requestRefused(const rigctl::PeerAddress& peer, std::string_view request, int status) {
+void StreamJournal::requestRefused(const net::PeerAddress& peer, std::string_view request, int status) {
     err_ << i18n::text(i18n::Msg::ServeRequestRefused, peer.text(), rigctl::printableRequest(request), status)
          << std::endl;
 }
 
-void StreamJournal::tapping(const rigctl::PeerAddress& peer) {
+void StreamJournal::tapping(const net::PeerAddress& peer) {
     client_ = i18n::text(i18n::Msg::ServePageClient, peer.text());
 }
 

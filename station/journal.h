@@ -28,14 +28,14 @@ public:
 
 private:
     // ServiceJournal
-    void clientTaken(const rigctl::PeerAddress& peer) override;
-    void clientLeft(const rigctl::PeerAddress& peer) override;
-    void clientKeptOut(const rigctl::PeerAddress& peer) override;
-    void requestRefused(const rigctl::PeerAddress& peer, std::string_view request, int status) override;
-    void answering(const rigctl::PeerAddress& peer) override { client_ = peer.text(); }
+    void clientTaken(const net::PeerAddress& peer) override;
+    void clientLeft(const net::PeerAddress& peer) override;
+    void clientKeptOut(const net::PeerAddress& peer) override;
+    void requestRefused(const net::PeerAddress& peer, std::string_view request, int status) override;
+    void answering(const net::PeerAddress& peer) override { client_ = peer.text(); }
     void answered() override { client_.clear(); }
     // TapJournal
-    void tapping(const rigctl::PeerAddress& peer) override;
+    void tapping(const net::PeerAddress& peer) override;
     void tapped() override { client_.clear(); }
     // SessionObserver
     void sessionChanged(const Session& session, const SessionChange& change) override;

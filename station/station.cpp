@@ -92,10 +92,10 @@ void Station::setTicking(bool on) {
 bool Station::chooseServices(const ServiceRequest& request, ServiceRole role, ServiceMakers makers) {
     role_ = role;
     makers_ = std::move(makers);
-    const rigctl::ServiceSetting chosen =
+    const net::ListenSetting chosen =
         rigctl::chosenServiceSetting(request.rigctl, {settings_.rigctl, settings_.rigctlAllow});
     if (!chosen.problem.empty() && !toldProblem(chosen.problem, i18n::Msg::RigctlSettingOff)) return false;
-    rigctlSetting_ = role == ServiceRole::Unattended ? rigctl::enabledAtDefault(chosen, rigctl::kDefaultPort) : chosen;
+    rigctlSetting_ = role == ServiceRole::Unattended ? net::enabledAtDefault(chosen, rigctl::kDefaultPort) : chosen;
     if (!makers_.page) return true;
     webSetting_ = web::chosenWebSetting(request.web, settings_.web);
     return webSetting_.problem.empty() || toldProblem(webSetting_.problem, i18n::Msg::WebSettingOff);
@@ -142,7 +142,7 @@ bool Station::toldNotListening(const std::string& reason, i18n::Msg besideWindow
 
 std::string Station::rigctlPlace() const {
     if (!rigctl_) return {};
-    return rigctl::listenPlace(rigctlSetting_.host, rigctl_->port());
+    return net::listenPlace(rigctlSetting_.host, rigctl_->port());
 }
 
 std::vector<std::string> Station::pageAddresses() const {

@@ -61,7 +61,7 @@ enum class ServiceRole {
 // What this run's command line asks of the services, over the settings' keys.
 struct ServiceRequest {
     rigctl::ServiceOptions rigctl;
-    std::optional<rigctl::ListenOption> web;
+    std::optional<net::ListenOption> web;
 };
 
 // What only the front-end's system has.
@@ -168,8 +168,8 @@ private:
     Journal* journal_ = nullptr;
     ServiceRole role_ = ServiceRole::BesideWindow;
     ServiceMakers makers_;
-    rigctl::ServiceSetting rigctlSetting_;
-    rigctl::ServiceSetting webSetting_;
+    net::ListenSetting rigctlSetting_;
+    net::ListenSetting webSetting_;
     rigctl::SessionRig rig_{session_};
     std::unique_ptr<rigctl::Listener> rigctl_;
     std::unique_ptr<web::PageServer> page_;

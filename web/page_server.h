@@ -15,7 +15,7 @@ public:
     virtual ~PageServer() = default;
     // Beyond loopback the token is made first, if there is none yet; the
     // place and the reason when it cannot listen.
-    virtual std::optional<std::string> listen(const rigctl::ServiceSetting& setting) = 0;
+    virtual std::optional<std::string> listen(const net::ListenSetting& setting) = 0;
     // Where to open it.
     virtual std::vector<std::string> addresses() const = 0;
     // The port or the label changed: the open pages hear of it.

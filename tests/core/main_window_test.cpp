@@ -321,7 +321,7 @@ TEST_F(MainWindowTest, BoxesAskedForWhileABoxIsUpWaitTheirTurn) {
 // and warnings among them, waits for a box of its own.
 TEST_F(MainWindowTest, AServiceProblemIsToldInABoxThatWaitsItsTurn) {
     struct RefusingListener final : rigctl::Listener {
-        std::optional<std::string> listen(const rigctl::ServiceSetting&) override {
+        std::optional<std::string> listen(const net::ListenSetting&) override {
             return "127.0.0.1:4532: address in use";
         }
         std::uint16_t port() const override { return 4532; }

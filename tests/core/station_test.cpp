@@ -100,7 +100,7 @@ TEST_F(StationTest, UnattendedTheServiceListensAtItsDefaultAndAProblemEndsTheSta
         {"[setting]\r\nRigctl=abc\r\n", {}, std::nullopt, false, false,
          {"Rigctl=abc: expected a port number (4532) or an address and port (192.168.1.10:4532, [::1]:4532, "
           "localhost:4532)"}},
-        {"[setting]\r\n", {{rigctl::RigctlOption{"x", "--rigctl=x"}, {}}, {}}, std::nullopt, false, false,
+        {"[setting]\r\n", {{net::ListenOption{"x", "--rigctl=x"}, {}}, {}}, std::nullopt, false, false,
          {"--rigctl=x: expected a port number (4532) or an address and port (192.168.1.10:4532, [::1]:4532, "
           "localhost:4532)"}},
         {"[setting]\r\n", {}, "127.0.0.1:4532: address in use", true, false,

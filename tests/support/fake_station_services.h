@@ -27,8 +27,8 @@ struct RecordingFace final : station::Face {
 
 // What the services were asked, and how each listen goes.
 struct ServicesSeen {
-    std::vector<rigctl::ServiceSetting> rigctlListens;
-    std::vector<rigctl::ServiceSetting> pageListens;
+    std::vector<net::ListenSetting> rigctlListens;
+    std::vector<net::ListenSetting> pageListens;
     std::optional<std::string> rigctlReason;
     std::optional<std::string> pageReason;
     int pagesMade = 0;
@@ -38,7 +38,7 @@ struct ServicesSeen {
 
 struct FakeListener final : rigctl::Listener {
     explicit FakeListener(ServicesSeen& seen) : seen(seen) {}
-    std::optional<std::string> listen(const rigctl::ServiceSetting& setting) override {
+    std::optional<std::string> listen(const net::ListenSetting& setting) override {
         seen.rigctlListens.push_back(setting);
         return seen.rigctlReason;
     }
@@ -49,7 +49,7 @@ struct FakeListener final : rigctl::Listener {
 
 struct FakePage final : web::PageServer {
     explicit FakePage(ServicesSeen& seen) : seen(seen) {}
-    std::optional<std::string> listen(const rigctl::ServiceSetting& setting) override {
+    std::optional<std::string> listen(const net::ListenSetting& setting) override {
         seen.pageListens.push_back(setting);
         return seen.pageReason;
     }

@@ -5,7 +5,7 @@
 // A platform instantiates them with types built from the rigctl::Rig they
 // serve, one for each host they listen on, that have:
 //   using Socket = …;
-//   static rigctl::ListenHost host();  // where the listener listens
+//   static net::ListenHost host();  // where the listener listens
 //   RigctlListener listener;  // listen(), port(), clientCount(), tellJournal()
 //   void runOnce();  // one round of its event loop, waiting a little at most
 //   Socket connectTo(std::uint16_t port);  // a connected client, on the host's
@@ -15,7 +15,7 @@
 //   bool sendAll(Socket, std::string_view);
 //   Received receive(Socket, std::string& text);  // appends what has come
 //   void close(Socket);
-//   std::optional<std::string> listenBeside(const rigctl::ListenHost& host, std::uint16_t port);
+//   std::optional<std::string> listenBeside(const net::ListenHost& host, std::uint16_t port);
 //       // what a second listener's listen() says
 
 #include <gtest/gtest.h>

@@ -34,9 +34,9 @@ struct FakeStation {
 // The machine's names and its token as a test has them.
 struct FakeNames final : web::OwnNames {
     bool isOwnName(std::string_view name) const override { return name == "shack" || name == "shack.local"; }
-    bool isOwnAddress(const rigctl::IpAddress& address) const override {
-        return address == rigctl::IpAddress{rigctl::IpAddress::Family::Ipv4, {192, 168, 1, 10}} ||
-               address == rigctl::kIpv4Loopback;
+    bool isOwnAddress(const net::IpAddress& address) const override {
+        return address == net::IpAddress{net::IpAddress::Family::Ipv4, {192, 168, 1, 10}} ||
+               address == net::kIpv4Loopback;
     }
 };
 

@@ -19,7 +19,7 @@ TEST_F(StationTest, ThePageIsMadeOnlyWhenAskedForAndHearsOfThePortAndTheLabel) {
     EXPECT_EQ(seen.pagesMade, 0) << "no page asked for";
 
     Station& withPage = freshStation(*store.bytes);
-    ASSERT_TRUE(withPage.startServices({{}, rigctl::ListenOption{"8600", "--web=8600"}}, ServiceRole::Unattended,
+    ASSERT_TRUE(withPage.startServices({{}, net::ListenOption{"8600", "--web=8600"}}, ServiceRole::Unattended,
                                        makers()));
     ASSERT_EQ(seen.pagesMade, 1);
     EXPECT_EQ(seen.pageListens.at(0).port, 8600);
