@@ -31,7 +31,6 @@ public:
     std::optional<std::string> listen(const net::ListenSetting& setting) override { return service_.listen(setting); }
     void tellJournal(rigctl::ServiceJournal& journal) override { service_.tellJournal(journal); }
     std::uint16_t port() const override { return service_.port(); }
-    std::size_t clientCount() const { return service_.clientCount(); }
 
 private:
     Listening startListening(const net::IpAddress& address, std::uint16_t port) override;

@@ -144,7 +144,6 @@ public:
     std::uint16_t port() const { return port_; }
     // Who may connect from now on; anyone until it is told.
     void allowOnly(net::AllowList allowed) { allowed_ = std::move(allowed); }
-    std::size_t clientCount() const { return clients_.size(); }
     void tellJournal(ServiceJournal& journal) { journal_ = &journal; }
 
     // The platform's events.

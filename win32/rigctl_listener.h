@@ -51,7 +51,6 @@ public:
     std::optional<std::string> listen(const net::ListenSetting& setting) override { return service_.listen(setting); }
     void tellJournal(rigctl::ServiceJournal& journal) override { service_.tellJournal(journal); }
     std::uint16_t port() const override { return service_.port(); }
-    std::size_t clientCount() const { return service_.clientCount(); }
 
     // The window message's parameters: the socket (INVALID_SOCKET for the
     // next turn), and the event with its error.

@@ -181,7 +181,7 @@ TEST_F(RigctlServiceTest, AtTheCapTheClientSilentLongestMakesRoomWhateverTheOrde
         const ClientSocket newcomer = caseSockets.connect();
         caseService.clientsWaiting();
 
-        EXPECT_EQ(caseService.clientCount(), kMaxClients);
+        EXPECT_EQ(caseJournal.clientsPresent(), kMaxClients);
         for (std::size_t k = 0; k < kMaxClients; ++k) {
             EXPECT_EQ(caseSockets.clients.at(admitted[k]).closed, k == c.silentLongest) << "client " << k;
         }
@@ -207,7 +207,7 @@ TEST_F(RigctlServiceTest, AtTheCapClientsThatHungUpGoFirstWithWhatTheySentDone) 
     clock.time += 1s;
     const ClientSocket newcomer = connectClient();
 
-    EXPECT_EQ(service.clientCount(), 2u);
+    EXPECT_EQ(journal.clientsPresent(), 2u);
     EXPECT_FALSE(client(stayer).closed) << "silent longest, but still there";
     for (ClientSocket socket : gone) EXPECT_TRUE(client(socket).closed);
     EXPECT_EQ(radio.rig.frequencyHz(), 7'074'000) << "what it sent before it hung up is done";
@@ -287,7 +287,7 @@ TEST_F(RigctlServiceTest, TheJournalTellsClientsTakenAndLeftAndRequestsRefused) 
     EXPECT_TRUE(client(quitter).closed);
     EXPECT_TRUE(client(leaver).closed);
     EXPECT_FALSE(client(garbler).closed);
-    EXPECT_EQ(service.clientCount(), 1u);
+    EXPECT_EQ(journal.clientsPresent(), 1u);
 }
 
 TEST(RigctlJournal, ARequestIsOneLineOfALogWithItsControlsAndBrokenUtf8Written) {
@@ -382,7 +382,7 @@ TEST_F(RigctlServiceTest, AClientThatStopsReadingIsLetGoAlone) {
     EXPECT_EQ(radio.rig.frequencyHz(), 7'074'000) << "nothing more of it is run";
     send(neighbour, "f\n");
     EXPECT_EQ(client(neighbour).answers, "7074000\n");
-    EXPECT_EQ(service.clientCount(), 1u);
+    EXPECT_EQ(journal.clientsPresent(), 1u);
 }
 
 TEST_F(RigctlServiceTest, EventsForClientsLetGoChangeNothing) {
@@ -393,7 +393,7 @@ TEST_F(RigctlServiceTest, EventsForClientsLetGoChangeNothing) {
     service.clientReadable(999);
     service.nextTurn();
     EXPECT_EQ(sockets.reads, reads);
-    EXPECT_EQ(service.clientCount(), 0u);
+    EXPECT_EQ(journal.clientsPresent(), 0u);
 }
 
 // Kept out at the door: nothing of it is read, nobody makes room for it,
@@ -441,7 +441,7 @@ TEST_F(RigctlServiceTest, AClientTheAllowListDoesNotAdmitIsClosedUnreadAndTakesN
         EXPECT_EQ(journal.entries.size(), journalled + 1);
         EXPECT_EQ(journal.entries.back(), "kept out " + peer);
     }
-    EXPECT_EQ(service.clientCount(), kMaxClients);
+    EXPECT_EQ(journal.clientsPresent(), kMaxClients);
     EXPECT_TRUE(client(admitted[0]).closed) << "the silent longest, for fd00::7";
     EXPECT_TRUE(client(admitted[1]).closed) << "the next, for ::1";
     for (std::size_t k = 2; k < admitted.size(); ++k) EXPECT_FALSE(client(admitted[k]).closed) << "client " << k;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,14 @@ struct RecordingJournal final : rigctl::ServiceJournal {
     }
     void answering(const net::PeerAddress& peer) override { answeringNow = peer.text(); }
     void answered() override { answeringNow.clear(); }
+
+    // The clients taken and not yet gone.
+    std::size_t clientsPresent() const {
+        const auto count = [this](std::string_view start) {
+            return std::count_if(entries.begin(), entries.end(), [start](const std::string& e) { return e.starts_with(start); });
+        };
+        return static_cast<std::size_t>(count("taken ") - count("left "));
+    }
 
     std::vector<std::string> entries;
     // The client whose lines are being answered, empty between.

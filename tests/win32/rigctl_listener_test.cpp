@@ -155,7 +155,7 @@ TEST_F(Win32RigctlListener, ManyShortClientsLeaveTheListenerServing) {
         hangUp(client);
     }
     EXPECT_EQ(ask(stayer, "f\n"), "7000000\n");
-    EXPECT_EQ(platform.listener.clientCount(), 1u);
+    EXPECT_EQ(journal.clientsPresent(), 1u);
 }
 
 // What the window's message says after "could not start on".
