@@ -56,7 +56,7 @@ void SerialLink::forgetPort() {
 // Also a port that did not open: lowering its lines may have been refused
 // before it was found busy or refused its setup.
 PortOpening SerialLink::openChosenPort() {
-    toldLineProblems_.clear();
+    toldLineProblems_ = 0;
     return port_.open(chosenName_);
 }
 
@@ -123,11 +123,18 @@ bool SerialLink::checkLines() {
         case LineProblem::Kind::None: return true;
         case LineProblem::Kind::BreakRefused:
         case LineProblem::Kind::CallFailed:
-            if (toldLineProblems_.insert(problem.kind).second) view_.showMessage(problem.message);
+            if (firstToldOf(problem.kind)) view_.showMessage(problem.message);
             return false;
         case LineProblem::Kind::DeviceGone: loseDevice(); return false;
     }
     return false;
+}
+
+bool SerialLink::firstToldOf(LineProblem::Kind kind) {
+    const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
+    const bool first = (toldLineProblems_ & bit) == 0;
+    toldLineProblems_ |= bit;
+    return first;
 }
 
 // Told once: the port then waits, closed, for the device to come back.
