@@ -99,8 +99,13 @@ bool SerialLink::tryAgain() {
     return true;
 }
 
+// A word that reaches no port costs no time: the holds are for a board.
+// What opening the port met may still wait to be told.
 bool SerialLink::sendWord(std::string_view word) {
-    const bool open = port_.isOpen();
+    if (!port_.isOpen()) {
+        checkLines();
+        return false;
+    }
     port_.setRts(true);
     pause_();
     for (char bit : word) {
@@ -113,7 +118,7 @@ bool SerialLink::sendWord(std::string_view word) {
     }
     port_.setDtr(false);
     port_.setRts(false);
-    return checkLines() && open;
+    return checkLines();
 }
 
 bool SerialLink::checkLines() {
