@@ -57,6 +57,11 @@ private:
 
 }  // namespace
 
+// The shipped build optimises the program as a whole before the C run time
+// joins it (win32/CMakeLists.txt): the run time's call must find this.
+#ifdef __GNUC__
+[[gnu::externally_visible]]
+#endif
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     i18n::setSystemLanguage(win32::systemLanguage());
     const std::string exePath = win32::executablePath();

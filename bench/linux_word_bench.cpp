@@ -1,6 +1,7 @@
 // Prints the time to clock one 24-bit word out through the Linux port over
 // system calls that do nothing: whatever exceeds the required line holds is
-// the port's and the link's own overhead.
+// the port's and the link's own overhead. Then a word through a port that
+// is not open, which waits out no hold.
 #include <sys/sysmacros.h>
 
 #include <algorithm>
@@ -84,6 +85,9 @@ int main() {
     SerialLink unheld(port, view, [] {});
     const std::vector<double> times = wordTimes(held, word, kWords);
     const std::vector<double> bare = wordTimes(unheld, word, kWords * 20);
+    posix::PosixSerialPort notOpen(calls);
+    SerialLink toNoPort(notOpen, view);
+    const std::vector<double> closed = wordTimes(toNoPort, word, kWords);
 
     const int holds = 1 + 3 * static_cast<int>(word.size());
     const int lineCalls = 3 + 3 * static_cast<int>(word.size());
@@ -100,5 +104,7 @@ int main() {
                 100.0 * (times.front() - required) / times.front());
     std::printf("the %d line calls alone, without holds: median %.3f us per word\n", lineCalls,
                 bare[bare.size() / 2]);
+    std::printf("a word through a port not open: median %.3f us, max %.3f us (goal: none of the %.1f us of holds)\n",
+                closed[closed.size() / 2], closed.back(), required);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Prints the time to clock one 24-bit word out over a line driver that does
 // nothing: whatever exceeds the required line holds is our own overhead.
+// Then the time of a word when no port is open, which waits out no hold.
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -13,12 +14,13 @@ namespace {
 using namespace tovirel;
 
 struct NullPort : SerialPort {
+    bool opened = true;
     void setRts(bool) override {}
     void setDtr(bool) override {}
     void setBreak(bool) override {}
     PortOpening open(std::string_view) override { return {}; }
     void close() override {}
-    bool isOpen() const override { return true; }
+    bool isOpen() const override { return opened; }
     LineProblem takeLineProblem() override { return {}; }
     bool stillThere() override { return true; }
     bool tellWhenGone(std::function<void()>) override { return true; }
@@ -31,25 +33,33 @@ struct NullView : PortView {
     void setTicking(bool) override {}
 };
 
+using Micros = std::chrono::duration<double, std::micro>;
+
+std::vector<double> wordTimes(SerialLink& link, const std::string& word, int words) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(words));
+    for (int i = 0; i < words; ++i) {
+        const auto start = Clock::now();
+        link.sendWord(word);
+        times.push_back(Micros(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
 }  // namespace
 
 int main() {
-    using Clock = std::chrono::steady_clock;
-    using Micros = std::chrono::duration<double, std::micro>;
     constexpr int kWords = 500;
     const std::string word = "000001111010100011001001";
 
     NullPort port;
     NullView view;
     SerialLink link(port, view);
-    std::vector<double> times;
-    times.reserve(kWords);
-    for (int i = 0; i < kWords; ++i) {
-        const auto start = Clock::now();
-        link.sendWord(word);
-        times.push_back(Micros(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
+    const std::vector<double> times = wordTimes(link, word, kWords);
+    port.opened = false;
+    const std::vector<double> closed = wordTimes(link, word, kWords);
 
     const int holds = 1 + 3 * static_cast<int>(word.size());
     const double required = holds * Micros(kLineHoldTime).count();
@@ -61,5 +71,7 @@ int main() {
     std::printf("  measured over %d words: min %.1f us, median %.1f us, max %.1f us\n", kWords, times.front(), median,
                 times.back());
     std::printf("  overhead beyond the holds: %.3f%% of the word's time (goal: under 5%%)\n", overheadPct);
+    std::printf("  a word with no port open: median %.3f us, max %.3f us (goal: none of the %.1f us of holds)\n",
+                closed[closed.size() / 2], closed.back(), required);
     return 0;
 }

@@ -46,18 +46,16 @@ endforeach()
 
 execute_process(COMMAND dpkg-deb -f ${deb} Package Version Architecture Depends OUTPUT_VARIABLE fields)
 foreach(expected "Package: tovirel" "Version: ${VERSION}" "Architecture: ${ARCH}" "libx11-6" "libxft2" "libfontconfig1"
-                 "libmicrohttpd12" "libqrencode4" "libc6")
+                 "libmicrohttpd12" "libqrencode4" "libc6" "libstdc++6" "libgcc-s1")
   string(FIND "${fields}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${deb}'s control fields lack ${expected}:\n${fields}")
   endif()
 endforeach()
-foreach(linked "libfltk" "libstdc++" "libgcc")
-  string(FIND "${fields}" "${linked}" at)
-  if(NOT at EQUAL -1)
-    message(FATAL_ERROR "${deb} depends on ${linked}, which the binary carries itself:\n${fields}")
-  endif()
-endforeach()
+string(FIND "${fields}" "libfltk" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "${deb} depends on FLTK, which the binary carries itself:\n${fields}")
+endif()
 
 # The manual pages as man shows them: their sources' words, none run together.
 # The pages are the same in every architecture's package; the release check

@@ -1,5 +1,6 @@
 # Checks that an ELF executable needs no shared library beyond ALLOWED (a
-# list of sonames), run as: cmake -DREADELF=... -DFILE=... -DALLOWED=a;b -P
+# list of sonames) and needs each of REQUIRED, run as:
+# cmake -DREADELF=... -DFILE=... -DALLOWED=a;b [-DREQUIRED=a] -P
 cmake_minimum_required(VERSION 3.20)
 execute_process(COMMAND ${READELF} -d ${FILE} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
 if(failed)
@@ -19,5 +20,15 @@ foreach(entry IN LISTS entries)
 endforeach()
 if(unexpected)
   message(FATAL_ERROR "${FILE} needs libraries outside the allowed list: ${unexpected}")
+endif()
+set(missing)
+foreach(library IN LISTS REQUIRED)
+  if(NOT library IN_LIST needed)
+    list(APPEND missing ${library})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "${FILE} does not need ${missing}: it carries a library of its own where the system's "
+                      "must be used")
 endif()
 message(STATUS "${FILE} needs: ${needed}")

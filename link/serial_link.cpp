@@ -56,7 +56,7 @@ void SerialLink::forgetPort() {
 // Also a port that did not open: lowering its lines may have been refused
 // before it was found busy or refused its setup.
 PortOpening SerialLink::openChosenPort() {
-    toldLineProblems_.clear();
+    toldLineProblems_ = 0;
     return port_.open(chosenName_);
 }
 
@@ -98,8 +98,13 @@ bool SerialLink::tryAgain() {
     return true;
 }
 
+// A word that reaches no port costs no time: the holds are for a board.
+// What opening the port met may still wait to be told.
 bool SerialLink::sendWord(std::string_view word) {
-    const bool open = port_.isOpen();
+    if (!port_.isOpen()) {
+        checkLines();
+        return false;
+    }
     port_.setRts(true);
     pause_();
     for (char bit : word) {
@@ -112,7 +117,7 @@ bool SerialLink::sendWord(std::string_view word) {
     }
     port_.setDtr(false);
     port_.setRts(false);
-    return checkLines() && open;
+    return checkLines();
 }
 
 bool SerialLink::checkLines() {
@@ -122,11 +127,18 @@ bool SerialLink::checkLines() {
         case LineProblem::Kind::None: return true;
         case LineProblem::Kind::BreakRefused:
         case LineProblem::Kind::CallFailed:
-            if (toldLineProblems_.insert(problem.kind).second) view_.showMessage(problem.message);
+            if (firstToldOf(problem.kind)) view_.showMessage(problem.message);
             return false;
         case LineProblem::Kind::DeviceGone: loseDevice(); return false;
     }
     return false;
+}
+
+bool SerialLink::firstToldOf(LineProblem::Kind kind) {
+    const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
+    const bool first = (toldLineProblems_ & bit) == 0;
+    toldLineProblems_ |= bit;
+    return first;
 }
 
 // Told once: the port then waits, closed, for the device to come back.

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -165,6 +164,8 @@ private:
     PortOpening openChosenPort();
     // False when the word did not reach the board.
     bool checkLines();
+    // True the first time since the port opened.
+    bool firstToldOf(LineProblem::Kind kind);
     void loseDevice();
     void portOpened();
     void portNotOpened();
@@ -178,8 +179,9 @@ private:
     std::string chosenName_;
     PortState state_ = PortState::NotChosen;
     LineProblem::Kind lastLineProblem_ = LineProblem::Kind::None;
-    // The kinds of line problem the user has heard of since the port opened.
-    std::set<LineProblem::Kind> toldLineProblems_;
+    // The kinds of line problem the user has heard of since the port opened,
+    // a bit each.
+    std::uint8_t toldLineProblems_ = 0;
     bool portTellsWhenGone_ = false;
 };
 

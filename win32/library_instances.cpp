@@ -4,14 +4,18 @@
 // functions, so an exception thrown inside one, or passing through it,
 // ends the program instead of reaching its handler. Compiled here, they
 // carry unwind data the linker ties to them, and the linker takes these
-// definitions before the library's; what goes unused is dropped. The
-// post-link check (cmake/check_unwind.py) names any function that still
-// lacks unwind data. The copy-on-write string, which the library's
-// exception classes use, is in library_instances_cow_string.cpp.
+// definitions before the library's. The post-link check
+// (cmake/check_unwind.py) names any function that still lacks unwind data;
+// only the string members it found are compiled, not the whole class: each
+// member compiled here is emitted whole, so the small ones would be called
+// where they are now inlined. The copy-on-write string, which the
+// library's exception classes use, is in library_instances_cow_string.cpp.
 #include <ext/concurrence.h>
 #include <string>
 
-template class std::basic_string<char>;
+template std::string::pointer std::string::_M_create(size_type&, size_type);
+template void std::string::_M_assign(const std::string&);
+template int std::string::compare(const char*) const;
 
 namespace {
 

@@ -213,7 +213,7 @@ TEST_F(MainWindowTest, PortBoxChangesReopenAtOnceWithoutSending) {
 
     port.opening = {};
     window.clicked(ChannelButton3);
-    EXPECT_EQ(sentWords().size(), 1u);
+    EXPECT_TRUE(sentWords().empty()) << "no port open, no line moves";
     controls.type(PortBox, "COM3:");
     window.textEdited(PortBox);
     window.textEntered(PortBox);

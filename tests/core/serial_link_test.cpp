@@ -62,6 +62,35 @@ TEST_F(SerialLinkTest, LineCallAndPauseCountsFollowTheWordLength) {
     }
 }
 
+// Never opened, not opened, or closed after a loss: no line moves and no
+// hold is waited out, and the word counts as not sent.
+TEST_F(SerialLinkTest, AWordThatReachesNoPortCostsNoPause) {
+    struct Case {
+        const char* name;
+        std::function<void()> leavePortClosed;
+    };
+    const Case cases[] = {
+        {"never opened", [&] { port.opened = false; }},
+        {"not opened", [&] {
+             port.opening = {PortOpening::Result::NotOpened, {}};
+             link.openPort();
+         }},
+        {"lost", [&] {
+             port.opening = {};
+             link.openPort();
+             port.gone();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.leavePortClosed();
+        ASSERT_FALSE(port.isOpen());
+        log.clear();
+        EXPECT_FALSE(link.sendWord("000001111010100011001001"));
+        EXPECT_EQ(log, std::vector<std::string>{});
+    }
+}
+
 TEST_F(SerialLinkTest, AnOpenedPortIsOpenAndToldNothing) {
     view.boxText = "COM2";
     link.openPort();
