@@ -45,10 +45,10 @@ int unknownOption(const std::string& option) {
 
 // How many words from the first are the window's options: the service's
 // and the page's.
-std::size_t takeWindowOptions(const std::vector<std::string>& args, fltk::WindowOptions& options) {
+std::size_t takeWindowOptions(const std::vector<std::string>& args, station::ServiceRequest& options) {
     std::size_t at = 0;
     while (at < args.size() &&
-           (rigctl::takeServiceOption(args, at, options.service) || web::takeWebOption(args, at, options.web))) {
+           (rigctl::takeServiceOption(args, at, options.rigctl) || web::takeWebOption(args, at, options.web))) {
         ++at;
     }
     return at;
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     // Language key's language.
     chooseStoredLanguage(posix::PosixSettingsStore(posix::settingsLocation()));
     const std::vector<std::string> args(argv + 1, argv + argc);
-    fltk::WindowOptions options;
+    station::ServiceRequest options;
     const std::size_t windowOptions = takeWindowOptions(args, options);
     if (windowOptions == args.size()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), options);
     if (windowOptions > 0) return unknownOption(args[windowOptions]);

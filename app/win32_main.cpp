@@ -6,11 +6,9 @@
 #include <memory>
 
 #include "i18n/i18n.h"
-#include "rigctl/protocol.h"
-#include "rigctl/service_setting.h"
 #include "settings/instance_lock.h"
+#include "station/station.h"
 #include "ui/main_window.h"
-#include "ui/service_start.h"
 #include "win32/clipboard.h"
 #include "win32/dialogs.h"
 #include "win32/executable_path.h"
@@ -34,20 +32,28 @@ void runMessageLoop(win32::Form& form) {
     }
 }
 
-// The frequency service, when the settings ask for it, started as soon as
-// they are loaded, for those RigctlAllow lets in: a box the start asked for
-// waits its turn. Whatever stops the service, the window works on and the
-// user is told once.
-std::unique_ptr<win32::RigctlListener> startFrequencyService(win32::Form& form, rigctl::Rig& rig,
-                                                              ui::MainWindow& window) {
-    auto listener = std::make_unique<win32::RigctlListener>(rig, form.handle(), win32::Form::kSocketMessage);
-    const bool listening = ui::startWindowService(
-        window, rigctl::chosenServiceSetting({}, {window.rigctlSetting(), window.rigctlAllowSetting()}),
-        [&listener](const rigctl::ServiceSetting& setting) { return listener->listen(setting); });
-    if (!listening) return nullptr;
-    form.onSocketEvents([&service = *listener](WPARAM socket, LPARAM event) { service.onSocketEvent(socket, event); });
-    return listener;
-}
+// The frequency service's listener, its socket events reaching it through
+// the form for as long as it lives.
+class FormRigctlListener final : public rigctl::Listener {
+public:
+    FormRigctlListener(win32::Form& form, rigctl::Rig& rig)
+        : form_(form), listener_(rig, form.handle(), win32::Form::kSocketMessage) {
+        form_.onSocketEvents([this](WPARAM socket, LPARAM event) { listener_.onSocketEvent(socket, event); });
+    }
+    ~FormRigctlListener() override { form_.onSocketEvents(nullptr); }
+    FormRigctlListener(const FormRigctlListener&) = delete;
+    FormRigctlListener& operator=(const FormRigctlListener&) = delete;
+
+    std::optional<std::string> listen(const net::ListenSetting& setting) override {
+        return listener_.listen(setting);
+    }
+    std::uint16_t port() const override { return listener_.port(); }
+    void tellJournal(rigctl::ServiceJournal& journal) override { listener_.tellJournal(journal); }
+
+private:
+    win32::Form& form_;
+    win32::RigctlListener listener_;
+};
 
 }  // namespace
 
@@ -74,12 +80,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         lock.markWindow(form.handle());
         win32::Win32Clipboard clipboard(form.handle());
         win32::Win32SerialPort port;
-        ui::MainWindow window({form, dialogs, clipboard, port, settingsStore});
+        station::Station station(port, settingsStore, {});
+        ui::MainWindow window({form, dialogs, clipboard, {}}, station);
         const win32::Form::Attachment attached(form, window);
         form.show(showCommand);
-        rigctl::SessionRig rig(window.session());
-        std::unique_ptr<win32::RigctlListener> service;
-        window.whenShown([&] { service = startFrequencyService(form, rig, window); });
+        // As soon as the settings are loaded; a box the start asked for waits its turn.
+        window.whenShown([&] {
+            const auto listener = [&form](rigctl::Rig& rig) { return std::make_unique<FormRigctlListener>(form, rig); };
+            station.startServices({}, station::ServiceRole::BesideWindow, {listener, {}});
+        });
         runMessageLoop(form);
         form.destroy();
     } catch (const std::exception& error) {

@@ -103,11 +103,8 @@ int main() {
         const Figures loadSave = measure([&] {
             testing_support::MemorySettingsStore store;
             store.bytes = c.bytes;
-            TunerState state;
-            testing_support::FakeSettingsView view;
-            SettingsFile settings(store, state, view);
-            settings.load();
-            settings.save();
+            SettingsFile settings(store);
+            settings.save(settings.load());
         });
         const auto perFile = [&](std::size_t bytes) { return static_cast<double>(bytes) / c.bytes.size(); };
         std::printf("%-26s %8.2f ms %6.1fx %9.2f ms %6.1fx\n", c.name, read.bestMs, perFile(read.peakBytes),

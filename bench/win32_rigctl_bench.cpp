@@ -116,7 +116,7 @@ int main() {
     FixedRig rig;
     win32::RigctlListener service(rig, window, kSocketMessage);
     gListener = &service;
-    if (const auto reason = service.listen(rigctl::ListenHost{}, 0)) {
+    if (const auto reason = service.listen(net::ListenHost{}, 0)) {
         std::printf("frequency service: %s\n", reason->c_str());
         return 1;
     }

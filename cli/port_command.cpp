@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "cli/headless_session.h"
+#include "cli/command_station.h"
 #include "i18n/i18n.h"
 #include "linux/serial_port.h"
 #include "linux/single_instance.h"
@@ -16,8 +16,8 @@ namespace {
 int listPorts(const std::string& settingsPath, std::ostream& out, std::ostream& err,
               const PortCommandSystem& system) {
     const std::vector<posix::SerialPortInfo> ports = system.listPorts();
-    const HeadlessSession tuner(settingsPath, system.port, err);
-    const std::string chosen = tuner.portName(std::nullopt).value_or(std::string());
+    const CommandStation station(settingsPath, system.port, err);
+    const std::string chosen = station->portNamed(std::nullopt).value_or(std::string());
     if (ports.empty()) out << i18n::text(i18n::Msg::PortListEmpty) << '\n';
     bool chosenShown = false;
     for (const auto& port : ports) {
@@ -37,12 +37,12 @@ int choosePort(const std::string& portName, const std::string& settingsPath, std
         err << i18n::text(message, settingsPath, owner->processId) << '\n';
         return kPortNotOpened;
     }
-    HeadlessSession tuner(settingsPath, system.port, err);
-    const int opened = openingStatus(tuner.openPort(portName));
-    system.port.close();
+    CommandStation station(settingsPath, system.port, err);
+    const int opened = openingStatus(station->openPort(portName));
+    station->closePort();
     if (opened != kPortDone) return opened;
-    tuner.choosePort(portName);
-    if (!tuner.save()) return kPortSettingsNotSaved;
+    station->settings().portName = portName;
+    if (!station.save()) return kPortSettingsNotSaved;
     out << i18n::text(i18n::Msg::PortSaved, portName, settingsPath) << '\n';
     return kPortDone;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cli/headless_session.h"
+#include "cli/command_station.h"
 #include "i18n/i18n.h"
 #include "linux/serial_port.h"
 #include "linux/single_instance.h"
@@ -100,12 +100,12 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
         err << i18n::text(i18n::Msg::TuneUsage) << '\n';
         return kTuneBadCommandLine;
     }
-    HeadlessSession tuner(settingsPath, system.port, err);
-    const char separator = decimalSeparator(tuner.displayChoices().separatorIndex);
+    CommandStation station(settingsPath, system.port, err);
+    const char separator = decimalSeparator(station->settings().separatorIndex);
     const auto hz = megahertzTextHz(line->frequency);
     const auto choice = hz ? channelForFrequency(*hz) : std::nullopt;
     if (!choice) return refuseFrequency(line->frequency, hz.has_value(), separator, err);
-    const auto portName = tuner.portName(line->port);
+    const auto portName = station->portNamed(line->port);
     if (!portName) {
         err << i18n::text(i18n::Msg::NoPortChosen) << '\n';
         return kTunePortNotOpened;
@@ -118,22 +118,23 @@ int runTuneCommand(const std::vector<std::string>& args, const std::string& sett
             << '\n';
         return kTunePortNotOpened;
     }
-    if (const int status = openingStatus(tuner.openPort(*portName)); status != kTuneSent) return status;
+    if (const int status = openingStatus(station->openPort(*portName)); status != kTuneSent) return status;
     // As the band's and then the channel's button would, with one word.
-    tuner.session().state().Band = choice->band;
-    if (!tuner.session().selectChannel(choice->channel, tuner.displayChoices())) {
-        return tuner.lastLineProblem() == LineProblem::Kind::BreakRefused ? kTuneBreakRefused : kTunePortNotOpened;
+    Session& session = station->session();
+    session.state().Band = choice->band;
+    if (!session.selectChannel(choice->channel)) {
+        return station->lastLineProblem() == LineProblem::Kind::BreakRefused ? kTuneBreakRefused : kTunePortNotOpened;
     }
-    const std::string_view channel = withoutLeadingSpaces(tuner.session().displayText());
-    const std::string& word = tuner.session().state().CurWord;
-    if (tuner.session().dialFrequencyHz() == hz) {
+    const std::string_view channel = withoutLeadingSpaces(session.displayText());
+    const std::string& word = session.state().CurWord;
+    if (session.dialFrequencyHz() == hz) {
         out << i18n::text(i18n::Msg::TuneSent, channel, *portName, word) << '\n';
     } else {
         out << i18n::text(i18n::Msg::TuneSentOffCentre, withSeparator(line->frequency, separator), channel, *portName,
                           word)
             << '\n';
     }
-    return tuner.save() ? kTuneSent : kTuneSettingsNotSaved;
+    return station.save() ? kTuneSent : kTuneSettingsNotSaved;
 }
 
 }  // namespace tovirel::cli

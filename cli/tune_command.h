@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "link/serial_link.h"
-#include "cli/headless_session.h"
 #include "settings/instance_lock.h"
 #include "tuning/channel_plan.h"
 

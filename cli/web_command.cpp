@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "cli/headless_session.h"
 #include "i18n/i18n.h"
 #include "linux/own_names.h"
 #include "linux/page_service.h"
@@ -31,7 +30,7 @@ namespace {
 
 struct CommandLine {
     bool renew = false;
-    std::optional<rigctl::ListenOption> web;
+    std::optional<net::ListenOption> web;
 };
 
 std::optional<CommandLine> parse(const std::vector<std::string>& args) {
@@ -48,11 +47,7 @@ std::optional<CommandLine> parse(const std::vector<std::string>& args) {
 
 std::optional<std::string> webKey(const std::string& settingsPath) {
     posix::PosixSettingsStore store(settingsPath);
-    TunerState state;
-    SavedChoices saved;
-    SettingsFile settings(store, state, saved, posix::kSettingsFormat);
-    settings.load();
-    return settings.webSetting();
+    return SettingsFile(store, posix::kSettingsFormat).load().web;
 }
 
 }  // namespace
@@ -64,12 +59,12 @@ int runWebCommand(const std::vector<std::string>& args, const std::string& setti
         err << i18n::text(i18n::Msg::WebUsage) << '\n';
         return kWebBadCommandLine;
     }
-    const rigctl::ServiceSetting chosen = web::chosenWebSetting(line->web, webKey(settingsPath));
+    const net::ListenSetting chosen = web::chosenWebSetting(line->web, webKey(settingsPath));
     if (!chosen.problem.empty()) {
         err << chosen.problem << '\n';
         return kWebBadCommandLine;
     }
-    const rigctl::ServiceSetting setting = rigctl::enabledAtDefault(chosen, web::kDefaultPort);
+    const net::ListenSetting setting = net::enabledAtDefault(chosen, web::kDefaultPort);
     posix::TokenFile token(posix::webTokenPath(settingsPath));
     if (line->renew) {
         if (!token.renew()) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <iostream>
 
 #include "fltk/clipboard.h"
@@ -15,72 +16,20 @@
 #include "fltk/toolkit_options.h"
 #include "fltk/x_display.h"
 #include "i18n/i18n.h"
-#include "linux/page_service.h"
 #include "linux/port_catalog.h"
-#include "linux/rigctl_listener.h"
+#include "linux/service_makers.h"
 #include "linux/serial_port.h"
 #include "linux/settings_location.h"
 #include "linux/settings_store.h"
 #include "linux/single_instance.h"
-#include "rigctl/service_setting.h"
 #include "settings/instance_lock.h"
+#include "station/station.h"
 #include "ui/main_window.h"
-#include "ui/service_start.h"
-#include "web/web_setting.h"
 
 namespace tovirel::fltk {
 namespace {
 
 ScreenScale desktopScale() { return ScreenScale(desktopDpi(xResources(), std::getenv("GDK_SCALE"))); }
-
-// The frequency service and the phone's page beside the window, more
-// front-ends on its session. They start as soon as the window has loaded
-// the settings; a box the start may have asked for waits its turn and holds
-// nothing. A problem is told once and the window works on; a service open
-// to anyone is said on the error stream, as serve says it.
-class WindowService {
-public:
-    WindowService(ui::MainWindow& window, posix::EventLoop& loop, const WindowOptions& options,
-                  const std::string& settingsPath)
-        : rig_(window.session()), listener_(rig_, loop) {
-        startService(window, options.service);
-        startPage(window, loop, web::chosenWebSetting(options.web, window.webSetting()), settingsPath);
-    }
-    WindowService(const WindowService&) = delete;
-    WindowService& operator=(const WindowService&) = delete;
-
-private:
-    void startService(ui::MainWindow& window, const rigctl::ServiceOptions& options) {
-        const rigctl::ServiceSetting setting =
-            rigctl::chosenServiceSetting(options, {window.rigctlSetting(), window.rigctlAllowSetting()});
-        const bool listening = ui::startWindowService(
-            window, setting, [this](const rigctl::ServiceSetting& chosen) { return listener_.listen(chosen); });
-        if (!listening) return;
-        if (const auto warning = rigctl::openToAnyoneWarning(setting, listener_.port())) std::cerr << *warning << '\n';
-    }
-
-    void startPage(ui::MainWindow& window, posix::EventLoop& loop, const rigctl::ServiceSetting& setting,
-                   const std::string& settingsPath) {
-        if (!setting.problem.empty()) {
-            window.queueMessage(i18n::text(i18n::Msg::WebSettingOff, setting.problem));
-            return;
-        }
-        if (!setting.enabled) return;
-        page_.emplace(web::Station{window.session(), [&window] { return window.portState(); },
-                                   [&window] { return window.labelShown(); }},
-                      loop, settingsPath);
-        if (const auto reason = page_->listen(setting)) {
-            page_.reset();
-            window.queueMessage(i18n::text(i18n::Msg::WebNotStarted, *reason));
-            return;
-        }
-        window.whenPortStateChanged([this] { page_->changed(); });
-    }
-
-    rigctl::SessionRig rig_;
-    posix::RigctlListener listener_;
-    std::optional<posix::PageService> page_;
-};
 
 // A later start with the same settings file brings the window forward,
 // and with it a message box it has open.
@@ -113,7 +62,7 @@ void runSavingOnEveryExit(ui::MainWindow& window) {
 
 }  // namespace
 
-int runWindowProgram(const std::string& title, const WindowOptions& options) {
+int runWindowProgram(const std::string& title, const station::ServiceRequest& services) {
     const std::string settingsPath = posix::settingsLocation();
     posix::SocketInstanceLock lock(settingsPath);
     const ClaimOutcome claim = claimSettings(lock, OwnerKind::Window, posix::claimRetries());
@@ -138,13 +87,18 @@ int runWindowProgram(const std::string& title, const WindowOptions& options) {
         Clipboard clipboard;
         posix::PosixSerialPort port(&loop);
         posix::PosixSettingsStore settingsStore(settingsPath);
-        ui::MainWindow window({form, dialogs, clipboard, port, settingsStore, posix::kSettingsFormat, true});
+        station::Station station(port, settingsStore, posix::kSettingsFormat);
+        const auto onErrorStream = [](std::string_view text) { std::cerr << text << '\n'; };
+        ui::MainWindow window({form, dialogs, clipboard, onErrorStream}, station);
         form.attach(&window);
         const QuitOnSignals quitOnSignals([&form] { form.close(); });
         const posix::InstanceAnswering answers(
             lock, loop, {OwnerKind::Window, [&port] { return port.openPath(); }, [&form] { bringForward(form); }});
-        std::optional<WindowService> service;
-        window.whenShown([&] { service.emplace(window, loop, options, settingsPath); });
+        // As soon as the settings are loaded; a box the start asked for waits its turn.
+        window.whenShown([&] {
+            station.startServices(services, station::ServiceRole::BesideWindow,
+                                  posix::serviceMakers(loop, settingsPath));
+        });
         // Whatever ends the program, the choices of the session are kept.
         whenDisplayLost([&window] {
             if (const auto problem = window.endWithoutBoxes()) std::cerr << *problem << '\n';

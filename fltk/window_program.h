@@ -2,19 +2,13 @@
 
 #include <string>
 
-#include "rigctl/service_setting.h"
+#include "station/station.h"
 
 namespace tovirel::fltk {
 
 // The status of a window start that found `tovirel serve` holding its
 // settings file.
 inline constexpr int kWindowSettingsHeld = 9;
-
-// The command line's --rigctl, --rigctl-allow and --web, for this run only.
-struct WindowOptions {
-    rigctl::ServiceOptions service;
-    std::optional<rigctl::ListenOption> web;
-};
 
 // Opens the X display, shows the main window and runs it until closed, then saves.
 // The frequency service runs beside it when the settings' Rigctl key or
@@ -23,6 +17,7 @@ struct WindowOptions {
 // 0 as the Windows program, also when a window already running with the
 // same settings was brought forward instead; 1 when there is no display to
 // show it on; kWindowSettingsHeld.
-int runWindowProgram(const std::string& title, const WindowOptions& options = {});
+// `services`: the command line's --rigctl, --rigctl-allow and --web, for this run only.
+int runWindowProgram(const std::string& title, const station::ServiceRequest& services = {});
 
 }  // namespace tovirel::fltk

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.ChanCode80 = 0x11;
     state.ChanCode40 = 0x21;
     state.ChanCode20 = 0x31;
-    session.refresh({});
+    session.refresh();
     rigctl::SessionRig rig(session);
 
     checkAnswer(bytes, rigctl::answerLine(rig, bytes));
@@ -72,14 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rigctl::LineAssembler assembler;
     const std::size_t cut = size / 2;
     for (std::string_view piece : {bytes.substr(0, cut), bytes.substr(cut)}) {
-        const rigctl::LineAssembler::Lines lines = assembler.feed(piece);
-        for (const std::string& line : lines.complete) {
+        for (const std::string& line : assembler.feed(piece)) {
             check(line.size() <= rigctl::kMaxLineLength && line.find('\n') == std::string::npos);
             const rigctl::Reply reply = rigctl::answerLine(rig, line);
             checkAnswer(line, reply);
             if (reply.close) break;
         }
-        if (lines.overlong) break;
+        if (assembler.refused()) break;
     }
     checkSession(session, sender);
     return 0;

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rigctl/allow_list.h"
+#include "net/allow_list.h"
 #include "rigctl/service_setting.h"
 #include "settings/cp1251.h"
 #include "settings/ini_document.h"
@@ -78,8 +78,8 @@ bool keptAsItWas(const std::string& before, const std::string& after) {
 // The keys a save in this format may write.
 std::vector<std::string_view> writtenKeys(const SettingsFormat& format) {
     std::vector<std::string_view> keys;
-    for (const SettingsKeyDocument& key : settingsKeyDocuments()) {
-        if (writtenIn(format, key)) keys.push_back(key.name);
+    for (const SettingsKeyName& key : settingsKeyNames()) {
+        if (writtenIn(format, key.writer)) keys.push_back(key.name);
     }
     return keys;
 }
@@ -89,11 +89,9 @@ void saveKeepsEverythingElse(std::string_view bytes, const SettingsFormat& forma
 
     testing_support::MemorySettingsStore store;
     store.bytes = std::string(bytes);
-    TunerState first;
-    testing_support::FakeSettingsView firstView;
-    SettingsFile settings(store, first, firstView, format);
-    settings.load();
-    settings.save();
+    SettingsFile settings(store, format);
+    const Settings first = settings.load();
+    settings.save(first);
     if (bytes.size() > kMaxSettingsFileSize) {
         check(store.writes == 0 && store.bytes == bytes);
         return;
@@ -105,23 +103,15 @@ void saveKeepsEverythingElse(std::string_view bytes, const SettingsFormat& forma
     const std::size_t body = bytes.starts_with(kMark) ? kMark.size() : 0;
     check(keptAsItWas(unowned(bytes.substr(body), keys), unowned(std::string_view(saved).substr(body), keys)));
 
-    settings.save();
+    settings.save(first);
     check(*store.bytes == saved);
-
-    TunerState second;
-    testing_support::FakeSettingsView secondView;
-    SettingsFile(store, second, secondView, format).load();
-    check(first.ChanCode20 == second.ChanCode20 && first.ChanCode40 == second.ChanCode40 &&
-          first.ChanCode80 == second.ChanCode80 && first.Band == second.Band);
-    check(firstView.port == secondView.port && firstView.crystal == secondView.crystal &&
-          firstView.separator == secondView.separator && firstView.labelText == secondView.labelText &&
-          firstView.portBoxText == secondView.portBoxText);
+    check(SettingsFile(store, format).load() == first);
 }
 
-void rangesReadBack(const std::vector<rigctl::AddressRange>& ranges) {
-    const rigctl::AllowList allowed{ranges};
-    for (const rigctl::AddressRange& range : ranges) {
-        const rigctl::AllowListText again = rigctl::readAllowList(rigctl::rangeText(range));
+void rangesReadBack(const std::vector<net::AddressRange>& ranges) {
+    const net::AllowList allowed{ranges};
+    for (const net::AddressRange& range : ranges) {
+        const net::AllowListText again = net::readAllowList(net::rangeText(range));
         check(again.refused.empty() && again.ranges.size() == 1 && again.ranges.front() == range);
         check(allowed.admits(range.first));
     }
@@ -130,12 +120,8 @@ void rangesReadBack(const std::vector<rigctl::AddressRange>& ranges) {
 void serviceKeysRead(std::string_view bytes) {
     testing_support::MemorySettingsStore store;
     store.bytes = std::string(bytes);
-    TunerState state;
-    testing_support::FakeSettingsView view;
-    SettingsFile settings(store, state, view);
-    settings.load();
-    const rigctl::ServiceSetting setting =
-        rigctl::chosenServiceSetting({}, {settings.rigctlSetting(), settings.rigctlAllowSetting()});
+    const Settings read = SettingsFile(store).load();
+    const net::ListenSetting setting = rigctl::chosenServiceSetting({}, {read.rigctl, read.rigctlAllow});
     check(setting.problem.empty() || !setting.enabled);
     if (setting.allowed.ranges) rangesReadBack(*setting.allowed.ranges);
 }
@@ -158,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     saveKeepsEverythingElse(bytes, SettingsFormat{});
     saveKeepsEverythingElse(bytes, SettingsFormat{SettingsFormat::Ports::DevicePaths, "\n"});
-    rangesReadBack(rigctl::readAllowList(bytes).ranges);
+    rangesReadBack(net::readAllowList(bytes).ranges);
     serviceKeysRead(bytes);
     return 0;
 }

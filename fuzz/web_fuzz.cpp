@@ -79,7 +79,7 @@ bool framingRefused(const web::RequestHead& head) {
            (head.hosts.size() == 1 && !head.hosts.front().empty() && !web::isHostValue(head.hosts.front()));
 }
 
-void serve(const rigctl::ListenHost& listening, std::string_view input) {
+void serve(const net::ListenHost& listening, std::string_view input) {
     testing_support::FakeStation station;
     testing_support::FakeNames names;
     testing_support::FakeToken token;
@@ -97,7 +97,7 @@ void serve(const rigctl::ListenHost& listening, std::string_view input) {
     request.cookie = nextLine(rest);
     request.acceptLanguage = nextLine(rest);
     const bool far = nextLine(rest) == "far";
-    request.peer = {far ? rigctl::IpAddress{rigctl::IpAddress::Family::Ipv4, {192, 168, 1, 77}} : rigctl::kIpv4Loopback,
+    request.peer = {far ? net::IpAddress{net::IpAddress::Family::Ipv4, {192, 168, 1, 77}} : net::kIpv4Loopback,
                     50000};
     const std::string_view framing = nextLine(rest);
     request.head.contentLengths = static_cast<std::size_t>(std::count(framing.begin(), framing.end(), 'L'));
@@ -137,8 +137,8 @@ void serve(const rigctl::ListenHost& listening, std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    serve(rigctl::ListenHost{}, bytes);
-    serve(rigctl::ListenHost{rigctl::IpAddress{}, std::nullopt}, bytes);
+    serve(net::ListenHost{}, bytes);
+    serve(net::ListenHost{net::IpAddress{}, std::nullopt}, bytes);
     web::hostHeaderFrom(bytes);
     web::isHostValue(bytes);
     check(web::percentDecoded(bytes).size() <= bytes.size());

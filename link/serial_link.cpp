@@ -68,11 +68,10 @@ void SerialLink::portOpened() {
 }
 
 void SerialLink::setState(PortState state) {
-    const PortState before = std::exchange(state_, state);
+    state_ = state;
     view_.showPortState(state);
     const bool looking = state == PortState::NotOpen || state == PortState::Lost;
     view_.setTicking(looking || (state == PortState::Open && !portTellsWhenGone_));
-    if (state != before && stateChanged_) stateChanged_();
 }
 
 void SerialLink::tick() {

@@ -141,8 +141,6 @@ public:
 
     // What sends the word on show when the port opens by itself.
     void onPortReady(std::function<void()> sendWordOnShow) { sendWordOnShow_ = std::move(sendWordOnShow); }
-    // Who else hears that the state changed (the page), after the view.
-    void onStateChanged(std::function<void()> changed) { stateChanged_ = std::move(changed); }
 
     // Opens the port the view names; what goes wrong is told once.
     PortOpening openPort();
@@ -178,7 +176,6 @@ private:
     PortView& view_;
     Pause pause_;
     std::function<void()> sendWordOnShow_;
-    std::function<void()> stateChanged_;
     std::string chosenName_;
     PortState state_ = PortState::NotChosen;
     LineProblem::Kind lastLineProblem_ = LineProblem::Kind::None;

@@ -23,15 +23,15 @@ std::string systemHostName() {
     return lowerCase(name);
 }
 
-std::vector<rigctl::IpAddress> interfaceAddresses() {
-    std::vector<rigctl::IpAddress> addresses;
+std::vector<net::IpAddress> interfaceAddresses() {
+    std::vector<net::IpAddress> addresses;
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return addresses;
     for (const ifaddrs* each = list; each != nullptr; each = each->ifa_next) {
         if (each->ifa_addr == nullptr) continue;
         const int family = each->ifa_addr->sa_family;
         if (family != AF_INET && family != AF_INET6) continue;
-        const rigctl::IpAddress address = peerAddressOf(each->ifa_addr).address;
+        const net::IpAddress address = peerAddressOf(each->ifa_addr).address;
         if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) addresses.push_back(address);
     }
     freeifaddrs(list);
@@ -52,7 +52,7 @@ bool MachineNames::isOwnName(std::string_view name) const {
     return known();
 }
 
-bool MachineNames::isOwnAddress(const rigctl::IpAddress& address) const {
+bool MachineNames::isOwnAddress(const net::IpAddress& address) const {
     const auto known = [this, &address] {
         return std::find(addresses_.begin(), addresses_.end(), address) != addresses_.end();
     };

@@ -16,17 +16,17 @@ public:
     MachineNames() { read(); }
 
     bool isOwnName(std::string_view name) const override;
-    bool isOwnAddress(const rigctl::IpAddress& address) const override;
+    bool isOwnAddress(const net::IpAddress& address) const override;
     // "name.local", as a phone on the same network may find it; empty
     // without a host name.
     std::string localName() const { return hostName_.empty() ? std::string() : hostName_ + ".local"; }
-    const std::vector<rigctl::IpAddress>& addresses() const { return addresses_; }
+    const std::vector<net::IpAddress>& addresses() const { return addresses_; }
 
 private:
     void read() const;
 
     mutable std::string hostName_;
-    mutable std::vector<rigctl::IpAddress> addresses_;
+    mutable std::vector<net::IpAddress> addresses_;
 };
 
 }  // namespace tovirel::posix

@@ -6,7 +6,7 @@
 namespace tovirel::posix {
 namespace {
 
-std::vector<std::string> addressesOn(const rigctl::ListenHost& host, std::uint16_t port, const MachineNames& names,
+std::vector<std::string> addressesOn(const net::ListenHost& host, std::uint16_t port, const MachineNames& names,
                                      std::string_view token) {
     return web::pageAddresses(host, port, names.addresses(), names.localName(), token);
 }
@@ -30,7 +30,7 @@ PageService::~PageService() {
     if (publishing_) loop_.cancel(*publishing_);
 }
 
-std::optional<std::string> PageService::listen(const rigctl::ServiceSetting& setting) {
+std::optional<std::string> PageService::listen(const net::ListenSetting& setting) {
     host_ = setting.host;
     if (host_.beyondLoopback() && !token_.tokenMadeIfMissing()) {
         return i18n::text(i18n::Msg::WebTokenNotWritten, token_.path());
@@ -44,7 +44,7 @@ std::vector<std::string> PageService::addresses() const {
     return addressesOn(host_, server_.port(), names_, token_.token().value_or(""));
 }
 
-PageAddresses pageAddressesFor(const rigctl::ServiceSetting& setting, TokenFile& token, const MachineNames& names) {
+PageAddresses pageAddressesFor(const net::ListenSetting& setting, TokenFile& token, const MachineNames& names) {
     std::string secret;
     if (setting.host.beyondLoopback()) {
         const auto made = token.tokenMadeIfMissing();

@@ -12,33 +12,33 @@
 #include "rigctl/service_setting.h"
 #include "web/access.h"
 #include "web/live_state.h"
+#include "web/page_server.h"
 #include "web/site.h"
 
 namespace tovirel::posix {
 
 // The phone's page beside the frequency service, on the program's event
 // loop: the site, its access rules, the HTTP server and the live events.
-class PageService {
+class PageService final : public web::PageServer {
 public:
     PageService(const web::Station& station, EventLoop& loop, const std::string& settingsPath);
-    ~PageService();
+    ~PageService() override;
     PageService(const PageService&) = delete;
     PageService& operator=(const PageService&) = delete;
 
     // Beyond loopback the token is made first, if there is none yet; the
     // place and the reason when it cannot listen.
-    std::optional<std::string> listen(const rigctl::ServiceSetting& setting);
+    std::optional<std::string> listen(const net::ListenSetting& setting) override;
     // Where to open it (web::pageAddresses).
-    std::vector<std::string> addresses() const;
-    // The port or the label changed: the open pages hear of it.
-    void changed() { live_.changed(); }
-    void tellJournal(web::TapJournal& journal) { site_.tellJournal(journal); }
+    std::vector<std::string> addresses() const override;
+    void changed() override { live_.changed(); }
+    void tellJournal(web::TapJournal& journal) override { site_.tellJournal(journal); }
 
 private:
     EventLoop& loop_;
     MachineNames names_;
     TokenFile token_;
-    rigctl::ListenHost host_;
+    net::ListenHost host_;
     web::AccessRules rules_;
     web::Site site_;
     WebServer server_;
@@ -52,6 +52,6 @@ struct PageAddresses {
     std::vector<std::string> addresses;
     std::optional<std::string> unwritableToken;
 };
-PageAddresses pageAddressesFor(const rigctl::ServiceSetting& setting, TokenFile& token, const MachineNames& names);
+PageAddresses pageAddressesFor(const net::ListenSetting& setting, TokenFile& token, const MachineNames& names);
 
 }  // namespace tovirel::posix

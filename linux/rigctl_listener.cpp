@@ -12,7 +12,7 @@
 namespace tovirel::posix {
 namespace {
 
-using rigctl::IpAddress;
+using net::IpAddress;
 
 // Room for bursts of connections between two rounds of the loop; the
 // service itself keeps to its limit.

@@ -13,7 +13,7 @@
 namespace tovirel::posix {
 namespace {
 
-using rigctl::IpAddress;
+using net::IpAddress;
 
 bool setOption(int fd, int level, int name, int value) {
     return setsockopt(fd, level, name, &value, sizeof value) == 0;
@@ -48,8 +48,8 @@ SocketAddress socketAddressOf(const IpAddress& address, std::uint16_t port) {
     return socketAddress;
 }
 
-rigctl::PeerAddress peerAddressOf(const sockaddr_storage& storage) {
-    rigctl::PeerAddress peer;
+net::PeerAddress peerAddressOf(const sockaddr_storage& storage) {
+    net::PeerAddress peer;
     if (storage.ss_family == AF_INET6) {
         const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(storage);
         peer.address.family = IpAddress::Family::Ipv6;
@@ -63,7 +63,7 @@ rigctl::PeerAddress peerAddressOf(const sockaddr_storage& storage) {
     return peer;
 }
 
-rigctl::PeerAddress peerAddressOf(const sockaddr* address) {
+net::PeerAddress peerAddressOf(const sockaddr* address) {
     sockaddr_storage storage{};
     std::memcpy(&storage, address, address->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in));
     return peerAddressOf(storage);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "rigctl/ip_address.h"
+#include "net/ip_address.h"
 
 namespace tovirel::posix {
 
@@ -17,9 +17,9 @@ struct SocketAddress {
     sockaddr* get() { return reinterpret_cast<sockaddr*>(&storage); }
 };
 
-SocketAddress socketAddressOf(const rigctl::IpAddress& address, std::uint16_t port);
-rigctl::PeerAddress peerAddressOf(const sockaddr_storage& storage);
-rigctl::PeerAddress peerAddressOf(const sockaddr* address);
+SocketAddress socketAddressOf(const net::IpAddress& address, std::uint16_t port);
+net::PeerAddress peerAddressOf(const sockaddr_storage& storage);
+net::PeerAddress peerAddressOf(const sockaddr* address);
 
 // A listening TCP socket, non-blocking; an IPv6 one for IPv6 alone.
 struct ListeningSocket {
@@ -30,7 +30,7 @@ struct ListeningSocket {
     // The system has no such address, or no such family at all.
     bool addressMissing = false;
 };
-ListeningSocket listenOn(const rigctl::IpAddress& address, std::uint16_t port, int backlog);
+ListeningSocket listenOn(const net::IpAddress& address, std::uint16_t port, int backlog);
 
 // Turns TCP keepalive on for a client, as rigctl::kClientKeepAlive says;
 // false when the system refused a part of it.

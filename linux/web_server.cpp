@@ -120,7 +120,7 @@ WebServer::~WebServer() {
     }
 }
 
-std::optional<std::string> WebServer::listen(const rigctl::ListenHost& host, std::uint16_t port) {
+std::optional<std::string> WebServer::listen(const net::ListenHost& host, std::uint16_t port) {
     bool missing = false;
     if (auto problem = startDaemon(host.address, port, &missing)) return problem;
     if (host.alsoWherePresent) {
@@ -130,11 +130,11 @@ std::optional<std::string> WebServer::listen(const rigctl::ListenHost& host, std
     return std::nullopt;
 }
 
-std::optional<std::string> WebServer::startDaemon(const rigctl::IpAddress& address, std::uint16_t port, bool* missing) {
+std::optional<std::string> WebServer::startDaemon(const net::IpAddress& address, std::uint16_t port, bool* missing) {
     const ListeningSocket listening = listenOn(address, port, kListenBacklog);
     if (listening.fd < 0) {
         *missing = listening.addressMissing;
-        return rigctl::endpointText(address, port) + ": " + std::strerror(listening.error);
+        return net::endpointText(address, port) + ": " + std::strerror(listening.error);
     }
     auto daemon = std::make_unique<Daemon>();
     daemon->server = this;
@@ -151,7 +151,7 @@ std::optional<std::string> WebServer::startDaemon(const rigctl::IpAddress& addre
         &WebServer::completed, this, MHD_OPTION_END);
     if (daemon->mhd == nullptr) {
         ::close(listening.fd);
-        return rigctl::endpointText(address, port) + ": " + i18n::text(i18n::Msg::WebLibraryNotStarted);
+        return net::endpointText(address, port) + ": " + i18n::text(i18n::Msg::WebLibraryNotStarted);
     }
     daemon->epollFd = MHD_get_daemon_info(daemon->mhd, MHD_DAEMON_INFO_EPOLL_FD)->epoll_fd;
     Daemon& started = *daemons_.emplace_back(std::move(daemon));

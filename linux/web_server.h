@@ -44,7 +44,7 @@ public:
 
     // Listens on the host's addresses (port 0: one the system picks); the
     // place and the system's reason when it cannot.
-    std::optional<std::string> listen(const rigctl::ListenHost& host, std::uint16_t port);
+    std::optional<std::string> listen(const net::ListenHost& host, std::uint16_t port);
     std::uint16_t port() const { return port_; }
     // Sends the event to every open stream.
     void publish(std::string_view event);
@@ -79,7 +79,7 @@ private:
     static ssize_t readStream(void* cls, std::uint64_t position, char* buffer, std::size_t max);
     static void streamDone(void* cls);
 
-    std::optional<std::string> startDaemon(const rigctl::IpAddress& address, std::uint16_t port, bool* missing);
+    std::optional<std::string> startDaemon(const net::IpAddress& address, std::uint16_t port, bool* missing);
     void acceptWaiting(Daemon& daemon);
     void take(Daemon& daemon, int fd, const SocketAddress& peer);
     void cutOff(const std::vector<web::ConnectionId>& connections);

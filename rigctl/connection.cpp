@@ -12,8 +12,7 @@ bool deliver(const Reply& reply, AnswerSink& client) {
 }  // namespace
 
 void Connection::take(std::string_view bytes) {
-    LineAssembler::Lines lines = assembler_.feed(bytes);
-    for (std::string& line : lines.complete) lines_.push_back(std::move(line));
+    for (std::string& line : assembler_.feed(bytes)) lines_.push_back(std::move(line));
 }
 
 Connection::Answered Connection::answer(Rig& rig, AnswerSink& client, std::size_t most) {

@@ -10,8 +10,8 @@ constexpr std::size_t kLongestPending = kMaxLineLength + 1;
 
 }  // namespace
 
-LineAssembler::Lines LineAssembler::feed(std::string_view bytes) {
-    Lines lines;
+std::vector<std::string> LineAssembler::feed(std::string_view bytes) {
+    std::vector<std::string> lines;
     while (!refused_ && !bytes.empty()) {
         const std::size_t end = bytes.find('\n');
         const std::string_view piece = bytes.substr(0, end);
@@ -28,10 +28,9 @@ LineAssembler::Lines LineAssembler::feed(std::string_view bytes) {
             refused_ = true;
             break;
         }
-        lines.complete.push_back(std::move(pending_));
+        lines.push_back(std::move(pending_));
         pending_.clear();
     }
-    lines.overlong = refused_;
     return lines;
 }
 

@@ -11,12 +11,8 @@ namespace tovirel::rigctl {
 // refuses the client: nothing it sends afterwards is taken.
 class LineAssembler {
 public:
-    struct Lines {
-        std::vector<std::string> complete;  // without their line ends
-        bool overlong = false;
-    };
-
-    Lines feed(std::string_view bytes);
+    // The lines the bytes complete, without their line ends.
+    std::vector<std::string> feed(std::string_view bytes);
     // An over-long line came: nothing more is taken.
     bool refused() const { return refused_; }
     // The start of the over-long line, once one was refused.

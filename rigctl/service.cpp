@@ -77,14 +77,14 @@ Service::~Service() {
     sockets_.stopListening();
 }
 
-std::optional<std::string> Service::listen(const ListenHost& host, std::uint16_t port) {
+std::optional<std::string> Service::listen(const net::ListenHost& host, std::uint16_t port) {
     const ServiceSockets::Listening first = sockets_.startListening(host.address, port);
-    if (first.problem) return endpointText(host.address, port) + ": " + *first.problem;
+    if (first.problem) return net::endpointText(host.address, port) + ": " + *first.problem;
     if (host.alsoWherePresent) {
         const ServiceSockets::Listening also = sockets_.startListening(*host.alsoWherePresent, first.port);
         if (also.problem && !also.addressMissing) {
             sockets_.stopListening();
-            return endpointText(*host.alsoWherePresent, first.port) + ": " + *also.problem;
+            return net::endpointText(*host.alsoWherePresent, first.port) + ": " + *also.problem;
         }
     }
     port_ = first.port;
@@ -213,7 +213,7 @@ void Service::letGo(Client& client, Connection::Next why) {
         }
     }
     sockets_.close(client.socket);
-    const PeerAddress peer = client.peer;
+    const net::PeerAddress peer = client.peer;
     clients_.erase(clients_.begin() + (&client - clients_.data()));
     if (journal_ != nullptr) journal_->clientLeft(peer);
 }

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "rigctl/allow_list.h"
+#include "net/allow_list.h"
 #include "rigctl/connection.h"
-#include "rigctl/ip_address.h"
+#include "net/ip_address.h"
 #include "rigctl/protocol.h"
 #include "rigctl/service_setting.h"
 
@@ -46,7 +46,7 @@ public:
     };
     struct Accepted {
         ClientSocket socket;
-        PeerAddress peer;
+        net::PeerAddress peer;
     };
     struct Received {
         enum class Kind { Bytes, Nothing, Ended };
@@ -56,7 +56,7 @@ public:
 
     // Listens on one more address (port 0: one the system picks); from then
     // on Service::clientsWaiting() runs whenever clients wait on it.
-    virtual Listening startListening(const IpAddress& address, std::uint16_t port) = 0;
+    virtual Listening startListening(const net::IpAddress& address, std::uint16_t port) = 0;
     virtual void stopListening() = 0;
     // The next client waiting on any listening socket, with TCP keepalive
     // (kClientKeepAlive) on; from then on Service::clientReadable() runs
@@ -82,17 +82,17 @@ protected:
 // What the service tells of its clients, for a log.
 class ServiceJournal {
 public:
-    virtual void clientTaken(const PeerAddress& peer) = 0;
+    virtual void clientTaken(const net::PeerAddress& peer) = 0;
     // Closed as it came, unread: the allow-list does not admit it.
-    virtual void clientKeptOut(const PeerAddress& peer) = 0;
+    virtual void clientKeptOut(const net::PeerAddress& peer) = 0;
     // However it went: it quit or hung up, or was let go.
-    virtual void clientLeft(const PeerAddress& peer) = 0;
+    virtual void clientLeft(const net::PeerAddress& peer) = 0;
     // A command answered with a status other than RPRT 0, as the client sent
     // it: printableRequest() makes it one line of a log.
-    virtual void requestRefused(const PeerAddress& peer, std::string_view request, int status) = 0;
+    virtual void requestRefused(const net::PeerAddress& peer, std::string_view request, int status) = 0;
     // Around the answers to a client's lines: whatever changes meanwhile is
     // that client's doing.
-    virtual void answering(const PeerAddress& peer) = 0;
+    virtual void answering(const net::PeerAddress& peer) = 0;
     virtual void answered() = 0;
 
 protected:
@@ -135,16 +135,15 @@ public:
 
     // Listens on the host's addresses (port 0: one the system picks); the
     // place and the system's reason when it cannot.
-    std::optional<std::string> listen(const ListenHost& host, std::uint16_t port);
+    std::optional<std::string> listen(const net::ListenHost& host, std::uint16_t port);
     // Listens where the setting says, for those it lets in.
-    std::optional<std::string> listen(const ServiceSetting& setting) {
+    std::optional<std::string> listen(const net::ListenSetting& setting) {
         allowOnly(setting.allowed);
         return listen(setting.host, setting.port);
     }
     std::uint16_t port() const { return port_; }
     // Who may connect from now on; anyone until it is told.
-    void allowOnly(AllowList allowed) { allowed_ = std::move(allowed); }
-    std::size_t clientCount() const { return clients_.size(); }
+    void allowOnly(net::AllowList allowed) { allowed_ = std::move(allowed); }
     void tellJournal(ServiceJournal& journal) { journal_ = &journal; }
 
     // The platform's events.
@@ -155,7 +154,7 @@ public:
 private:
     struct Client {
         ClientSocket socket;
-        PeerAddress peer;
+        net::PeerAddress peer;
         ServiceClock::TimePoint lastHeard;
         Connection connection;
         // Bytes or its end may wait unread.
@@ -178,7 +177,7 @@ private:
     ServiceSockets& sockets_;
     const ServiceClock& clock_;
     ServiceJournal* journal_ = nullptr;
-    AllowList allowed_;
+    net::AllowList allowed_;
     std::uint16_t port_ = 0;
     bool turnCalled_ = false;
     // In order of arrival. Sixteen at most: a plain list keeps the Windows

@@ -3,47 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "i18n/i18n.h"
-#include "tuning/tuner_state.h"
+#include "settings/settings.h"
 
 namespace tovirel {
-
-// The label over the power button when none has been given.
-inline constexpr std::string_view kDefaultLabel = "F";
-
-// A first start shows channel 1 of every band, on 40 m.
-inline constexpr ChannelCode kFirstStartCode20 = 0x31;
-inline constexpr ChannelCode kFirstStartCode40 = 0x21;
-inline constexpr ChannelCode kFirstStartCode80 = 0x11;
-inline constexpr BandNumber kFirstStartBand = kBand40;
-
-// The tuning state of a first start, before its first refresh.
-TunerState firstStartState();
-
-// The controls whose choices the settings keep. An index of -1 selects
-// nothing and leaves the box empty.
-class SettingsView {
-public:
-    virtual ~SettingsView() = default;
-    // How many ports the port box lists; a stored index beyond selects none.
-    virtual std::size_t portListLength() const = 0;
-    virtual int portIndex() const = 0;
-    virtual void setPortIndex(int index) = 0;
-    virtual int crystalIndex() const = 0;
-    virtual void setCrystalIndex(int index) = 0;
-    virtual int separatorIndex() const = 0;
-    virtual void setSeparatorIndex(int index) = 0;
-    virtual std::string label() const = 0;
-    virtual void setLabel(std::string_view text) = 0;
-    // The port box's text: a name from its list or one the user typed.
-    virtual std::string portText() const = 0;
-    virtual void setPortText(std::string_view text) = 0;
-};
 
 // The Windows program's port list, COM1 to COM13: Item is a place in it.
 inline constexpr std::size_t kComListLength = 13;
@@ -106,11 +75,18 @@ struct SettingsKeyDocument {
     KeyWriter writer;
 };
 
-// Every key the program knows, in the order a new file gets them.
+// A key's name and who writes it, in the order a new file gets them.
+struct SettingsKeyName {
+    std::string_view name;
+    KeyWriter writer;
+};
+std::span<const SettingsKeyName> settingsKeyNames();
+// Every key the program knows with its meaning, in the same order. Only
+// the documentation's checks use the texts: the programs never show them.
 std::vector<SettingsKeyDocument> settingsKeyDocuments();
 // Whether a program whose port keys are of this format writes the key (Port
 // only when it has a port of its own to write).
-bool writtenIn(const SettingsFormat& format, const SettingsKeyDocument& key);
+bool writtenIn(const SettingsFormat& format, KeyWriter writer);
 
 // The executable's path with its extension replaced by ".INI".
 std::string settingsPathFor(std::string_view executablePath);
@@ -133,45 +109,28 @@ void chooseStoredLanguage(const SettingsStore& store);
 // that would not read back the same in Windows-1251 goes in UTF-8.
 class SettingsFile {
 public:
-    SettingsFile(SettingsStore& store, TunerState& state, SettingsView& view, SettingsFormat format = {})
-        : store_(store), state_(state), view_(view), format_(format) {}
+    explicit SettingsFile(SettingsStore& store, SettingsFormat format = {}) : store_(store), format_(format) {}
 
+    const SettingsFormat& format() const { return format_; }
     // A file that exists but cannot be read gives the defaults, like a
     // missing one, and is then never written. The Language key speaks for
     // the whole program: a load makes its language the chosen one
     // (i18n::setChosenLanguage), or clears the choice without it.
-    void load();
+    Settings load();
     // After a load whose file could not be read: the error box's text.
     std::optional<std::string> readProblem() const;
-    // The frequency service's key as the file holds it. The program never
-    // writes it, so the file keeps it as the user wrote it.
-    const std::optional<std::string>& rigctlSetting() const { return rigctl_; }
-    // Who may use the service beyond loopback, as the file holds it; only read too.
-    const std::optional<std::string>& rigctlAllowSetting() const { return rigctlAllow_; }
-    // The Linux program's page, the same way.
-    const std::optional<std::string>& webSetting() const { return web_; }
-    // After a load: whether the file names a port this program can open;
-    // without one, nothing should be opened and the user asked to choose.
-    bool portChosen() const { return portChosen_; }
     // Only after a load that read the file or found none: a window that
     // never showed must not overwrite the stored channels with its empty
-    // state. Throws SettingsWriteError, also when the file has become
-    // unreadable since, which is then left as it is.
-    void save();
+    // state. The file's other lines stay as they are, and the keys only the
+    // user writes as the file has them. Throws SettingsWriteError, also
+    // when the file has become unreadable since, which is then left as it is.
+    void save(const Settings& settings);
 
 private:
-    void applyPortText(const std::string& text);
-
     SettingsStore& store_;
-    TunerState& state_;
-    SettingsView& view_;
     SettingsFormat format_;
     bool loaded_ = false;
     bool unreadable_ = false;
-    bool portChosen_ = false;
-    std::optional<std::string> rigctl_;
-    std::optional<std::string> rigctlAllow_;
-    std::optional<std::string> web_;
 };
 
 }  // namespace tovirel

@@ -59,21 +59,16 @@ void Session::addObserver(SessionObserver& observer) { observers_.push_back(&obs
 
 void Session::removeObserver(SessionObserver& observer) { std::erase(observers_, &observer); }
 
-bool Session::refresh(const DisplayChoices& choices) {
-    choices_ = choices;
-    return refreshWithLastChoices();
-}
-
-bool Session::selectBand(BandNumber band, const DisplayChoices& choices) {
+bool Session::selectBand(BandNumber band) {
     state_.Band = band;
     tunedHz_.reset();
-    return refresh(choices);
+    return refresh();
 }
 
-bool Session::selectChannel(int channel, const DisplayChoices& choices) {
+bool Session::selectChannel(int channel) {
     if (const auto code = channelCodeFor(state_.Band, channel)) fieldsOf(state_, state_.Band).code = *code;
     tunedHz_.reset();
-    return refresh(choices);
+    return refresh();
 }
 
 std::optional<std::int64_t> Session::bandReturnHz(BandNumber band) const {
@@ -84,7 +79,7 @@ std::optional<std::int64_t> Session::bandReturnHz(BandNumber band) const {
     return frequencyTextHz(entry->freqText);
 }
 
-bool Session::refreshWithLastChoices() {
+bool Session::refresh() {
     SessionChange change;
     lookUpBands(state_);
     if (showBand(state_)) {
@@ -118,7 +113,7 @@ Session::Tuning Session::tuneTo(std::int64_t hz) {
         state_.Band = choice->band;
         fieldsOf(state_, choice->band).code = *channelCodeFor(choice->band, choice->channel);
         tunedHz_ = hz;
-        return refreshWithLastChoices();
+        return refresh();
     });
     return sent ? Tuning::Sent : Tuning::NotSent;
 }

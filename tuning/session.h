@@ -61,13 +61,15 @@ public:
     void addObserver(SessionObserver& observer);
     void removeObserver(SessionObserver& observer);
 
+    // The crystal and the separator the next refresh takes: the settings'
+    // at start, the setup panel's at each of the window's own actions.
+    void setDisplayChoices(const DisplayChoices& choices) { choices_ = choices; }
+
     // Each action that sends a word says whether it reached the board.
 
-    // The window's refresh with the setup panel's choices of the moment;
-    // they stay the choices for refreshes the window does not start.
-    bool refresh(const DisplayChoices& choices);
-    bool selectBand(BandNumber band, const DisplayChoices& choices);
-    bool selectChannel(int channel, const DisplayChoices& choices);
+    bool refresh();
+    bool selectBand(BandNumber band);
+    bool selectChannel(int channel);
     // The power button: the caption decides, not the word's bit.
     bool pressPower();
 
@@ -102,7 +104,6 @@ public:
     OperatingMode mode() const;
 
 private:
-    bool refreshWithLastChoices();
     bool sendPower(bool on);
     void notify(const SessionChange& change);
     // Runs a client's change; when its word does not reach the board, puts

@@ -30,16 +30,16 @@ std::optional<BandNumber> bandOfButton(ControlId id) {
 
 }  // namespace
 
-MainWindow::MainWindow(const Platform& platform)
+MainWindow::MainWindow(const Platform& platform, station::Station& station)
     : controls_(platform.controls),
       dialogs_(platform.dialogs),
-      link_(platform.port, *this),
-      session_(link_),
-      tuner_(*this, platform.clipboard, session_),
-      settings_(platform.settingsStore, session_.state(), *this, platform.settingsFormat),
-      portChoiceRequired_(platform.portChoiceRequired) {
-    link_.onPortReady([this] { session_.sendAgain(); });
+      warn_(platform.warn),
+      station_(station),
+      tuner_(*this, platform.clipboard, station.session()) {
+    station_.showOn(this);
 }
+
+MainWindow::~MainWindow() { station_.showOn(nullptr); }
 
 void MainWindow::guarded(const std::function<void()>& handler) {
     try {
@@ -78,11 +78,12 @@ void MainWindow::showWaitingMessages() {
 void MainWindow::windowShown() {
     guarded([this] {
         controls_.placeWindow(kFormLeft, kFormTop);
-        settings_.load();
+        station_.load();
+        showSettings(station_.settings());
     });
     guarded([this] { tuner_.refresh(); });
     guarded([this] { openPortAtStart(); });
-    if (const auto problem = settings_.readProblem()) queueBox({errorBoxText(*problem), true});
+    if (const auto problem = station_.readProblem()) queueBox({errorBoxText(*problem), true});
     shown_ = true;
     if (afterShown_) std::exchange(afterShown_, nullptr)();
 }
@@ -99,24 +100,46 @@ void MainWindow::whenShown(std::function<void()> next) {
 // as soon as the port opens, so the display never states a frequency the
 // board is not on.
 void MainWindow::openPortAtStart() {
-    if (portChoiceRequired_ && !settings_.portChosen()) {
-        link_.forgetPort();
+    if (station_.opensOnlyAChosenPort() && !station_.settings().portChosen()) {
+        station_.forgetPort();
         enterSetup();
         return;
     }
-    link_.openPortAtStart();
+    station_.openPortAtStart(controls_.text(PortBox));
+}
+
+// A list choice first, then a port by name, as the settings keep them.
+void MainWindow::showSettings(const Settings& settings) {
+    controls_.setSelectedIndex(PortBox, settings.portIndex);
+    if (!settings.portName.empty()) controls_.setText(PortBox, settings.portName);
+    controls_.setSelectedIndex(CrystalBox, settings.crystalIndex);
+    controls_.setSelectedIndex(SeparatorGroup, settings.separatorIndex);
+    controls_.setText(PowerLabel, settings.label);
+}
+
+void MainWindow::keepChoices(Settings& settings) const {
+    settings.portIndex = controls_.selectedIndex(PortBox);
+    settings.portName = controls_.text(PortBox);
+    settings.crystalIndex = controls_.selectedIndex(CrystalBox);
+    settings.separatorIndex = controls_.selectedIndex(SeparatorGroup);
+    settings.label = controls_.text(PowerLabel);
+}
+
+void MainWindow::save() {
+    keepChoices(station_.settings());
+    station_.save();
 }
 
 // The event loop has ended: what could not be saved is told here and now.
 void MainWindow::windowClosed() {
-    guarded([this] { settings_.save(); });
+    guarded([this] { save(); });
     showWaitingMessages();
 }
 
 std::optional<std::string> MainWindow::endWithoutBoxes() {
     boxesEnded_ = true;
     try {
-        settings_.save();
+        save();
     } catch (const std::exception& error) {
         return errorBoxText(error.what());
     }
@@ -134,6 +157,7 @@ void MainWindow::leaveSetup() {
     guarded([this] {
         const std::string typed = controls_.text(PowerLabelEdit);
         controls_.setText(PowerLabel, typed.empty() ? std::string(kDefaultLabel) : firstCharacters(typed, kPowerLabelLength));
+        station_.settings().label = controls_.text(PowerLabel);
         controls_.setVisible(SetupPanel, false);
         for (ControlId id : {PowerLabel, PowerButton, CentreFrequencyLabel, MegahertzLabel, FrequencyDisplay, SetupButton}) controls_.setVisible(id, true);
         if (portTyped_) reopenPort();
@@ -143,11 +167,11 @@ void MainWindow::leaveSetup() {
 
 void MainWindow::reopenPort() {
     portTyped_ = false;
-    guarded([this] { link_.reopenPort(); });
+    guarded([this] { station_.reopenPort(controls_.text(PortBox)); });
 }
 
 void MainWindow::timerTicked() {
-    guarded([this] { link_.tick(); });
+    guarded([this] { station_.tick(); });
 }
 
 void MainWindow::clicked(ControlId id) {
@@ -200,7 +224,6 @@ void MainWindow::setDisplayText(std::string_view text) { controls_.setText(Frequ
 std::string MainWindow::displayText() const { return controls_.text(FrequencyDisplay); }
 void MainWindow::setPowerCaption(std::string_view caption) { controls_.setText(PowerButton, caption); }
 
-std::string MainWindow::portBoxText() const { return controls_.text(PortBox); }
 void MainWindow::showPortState(PortState state) {
     const bool open = state == PortState::Open;
     controls_.setText(PortLabel, open ? portCaption() : portFailedCaption());
@@ -208,17 +231,13 @@ void MainWindow::showPortState(PortState state) {
     controls_.setVisible(PortNotOpenLabel, !open);
 }
 void MainWindow::showMessage(std::string_view text) { queueMessage(text); }
+void MainWindow::warn(std::string_view text) {
+    if (warn_) {
+        warn_(text);
+        return;
+    }
+    queueMessage(text);
+}
 void MainWindow::setTicking(bool on) { controls_.setTicking(on); }
-
-std::size_t MainWindow::portListLength() const { return kComListLength; }
-int MainWindow::portIndex() const { return controls_.selectedIndex(PortBox); }
-void MainWindow::setPortIndex(int index) { controls_.setSelectedIndex(PortBox, index); }
-int MainWindow::crystalIndex() const { return controls_.selectedIndex(CrystalBox); }
-void MainWindow::setCrystalIndex(int index) { controls_.setSelectedIndex(CrystalBox, index); }
-void MainWindow::setSeparatorIndex(int index) { controls_.setSelectedIndex(SeparatorGroup, index); }
-std::string MainWindow::label() const { return controls_.text(PowerLabel); }
-void MainWindow::setLabel(std::string_view text) { controls_.setText(PowerLabel, text); }
-std::string MainWindow::portText() const { return portBoxText(); }
-void MainWindow::setPortText(std::string_view text) { controls_.setText(PortBox, text); }
 
 }  // namespace tovirel::ui

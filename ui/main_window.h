@@ -2,48 +2,34 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "link/serial_link.h"
-#include "settings/settings_file.h"
-#include "tuning/session.h"
-#include "ui/tuner.h"
+#include "station/station.h"
 #include "ui/controls.h"
+#include "ui/tuner.h"
 
 namespace tovirel::ui {
 
-// The platform's services the window stands on.
+// The platform's services the window stands on, besides the station.
 struct Platform {
     Controls& controls;
     Dialogs& dialogs;
     Clipboard& clipboard;
-    SerialPort& port;
-    SettingsStore& settingsStore;
-    SettingsFormat settingsFormat = {};
-    // A port is opened only once the user has chosen one: with none in the
-    // settings, the start opens the setup panel instead of trying a name.
-    bool portChoiceRequired = false;
+    // Says a warning that needs no answer; without it, a box does.
+    std::function<void(std::string_view)> warn;
 };
 
-// The main window's behaviour: its handlers, and the views the tuning, the
-// link and the settings work through. Every entry point shows what goes
-// wrong in the error box and leaves the window usable.
-class MainWindow : private TunerView, private PortView, private SettingsView {
+// The main window's behaviour: its handlers, the view the tuning works
+// through, and the face the station reports on. Every entry point shows
+// what goes wrong in the error box and leaves the window usable.
+class MainWindow : private TunerView, private station::Face {
 public:
-    explicit MainWindow(const Platform& platform);
-
-    // The tuning every front-end shares; the window is one of its observers.
-    Session& session() { return session_; }
-    // The Rigctl and RigctlAllow keys as the settings file had them at load.
-    const std::optional<std::string>& rigctlSetting() const { return settings_.rigctlSetting(); }
-    const std::optional<std::string>& rigctlAllowSetting() const { return settings_.rigctlAllowSetting(); }
-    // The Web key, the same way.
-    const std::optional<std::string>& webSetting() const { return settings_.webSetting(); }
-    PortState portState() const { return link_.state(); }
-    // Who else hears that the port's state changed (the page).
-    void whenPortStateChanged(std::function<void()> changed) { link_.onStateChanged(std::move(changed)); }
-    // The label over the power button.
-    std::string labelShown() const { return label(); }
+    MainWindow(const Platform& platform, station::Station& station);
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
 
     void windowShown();
     // Runs `next` once windowShown has run, or at once if it has.
@@ -84,6 +70,9 @@ private:
 
     void guarded(const std::function<void()>& handler);
     void queueBox(Box box);
+    void showSettings(const Settings& settings);
+    void keepChoices(Settings& settings) const;
+    void save();
     void openPortAtStart();
     void reopenPort();
 
@@ -96,30 +85,17 @@ private:
     void setDisplayText(std::string_view text) override;
     std::string displayText() const override;
     void setPowerCaption(std::string_view caption) override;
-    // PortView
-    std::string portBoxText() const override;
-    void showPortState(PortState state) override;
+    // station::Face
     void showMessage(std::string_view text) override;
+    void warn(std::string_view text) override;
+    void showPortState(PortState state) override;
     void setTicking(bool on) override;
-    // SettingsView
-    std::size_t portListLength() const override;
-    int portIndex() const override;
-    void setPortIndex(int index) override;
-    int crystalIndex() const override;
-    void setCrystalIndex(int index) override;
-    void setSeparatorIndex(int index) override;
-    std::string label() const override;
-    void setLabel(std::string_view text) override;
-    std::string portText() const override;
-    void setPortText(std::string_view text) override;
 
     Controls& controls_;
     Dialogs& dialogs_;
-    SerialLink link_;
-    Session session_;
+    std::function<void(std::string_view)> warn_;
+    station::Station& station_;
     Tuner tuner_;
-    SettingsFile settings_;
-    bool portChoiceRequired_;
     bool portTyped_ = false;
     bool showingBox_ = false;
     bool boxesEnded_ = false;

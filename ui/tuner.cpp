@@ -11,26 +11,26 @@ Tuner::Tuner(TunerView& view, Clipboard& clipboard, Session& session)
 
 Tuner::~Tuner() { session_.removeObserver(*this); }
 
-DisplayChoices Tuner::choices() const { return {view_.crystalText(), view_.separatorIndex()}; }
-
 void Tuner::refresh() {
-    copyingToClipboard([this] { session_.refresh(choices()); });
+    copyingToClipboard([this] { session_.refresh(); });
 }
 
 void Tuner::channelButtonClick(int channel) {
-    copyingToClipboard([&] { session_.selectChannel(channel, choices()); });
+    copyingToClipboard([&] { session_.selectChannel(channel); });
 }
 
 void Tuner::bandButtonClick(BandNumber band) {
-    copyingToClipboard([&] { session_.selectBand(band, choices()); });
+    copyingToClipboard([&] { session_.selectBand(band); });
 }
 
 void Tuner::powerButtonClick() { session_.pressPower(); }
 
-// A busy clipboard must not leave the radio untuned while the display
-// already shows the new frequency: the word still goes out, then the error
-// is reported.
+// With the setup panel's choices of the moment, which stay the session's
+// for the refreshes the window does not start. A busy clipboard must not
+// leave the radio untuned while the display already shows the new
+// frequency: the word still goes out, then the error is reported.
 void Tuner::copyingToClipboard(const std::function<void()>& action) {
+    session_.setDisplayChoices({view_.crystalText(), view_.separatorIndex()});
     copyToClipboard_ = true;
     clipboardError_ = nullptr;
     try {

@@ -21,9 +21,6 @@ public:
     Tuner(const Tuner&) = delete;
     Tuner& operator=(const Tuner&) = delete;
 
-    TunerState& state() { return session_.state(); }
-    const TunerState& state() const { return session_.state(); }
-
     void refresh();
     // Button1Click … Button10Click.
     void channelButtonClick(int channel);
@@ -36,7 +33,6 @@ private:
     void enableChannelButtons(const Session& session);
     void copyDisplayToClipboard();
     void copyingToClipboard(const std::function<void()>& action);
-    DisplayChoices choices() const;
 
     TunerView& view_;
     Clipboard& clipboard_;

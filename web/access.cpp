@@ -1,6 +1,6 @@
 #include "web/access.h"
 
-#include "rigctl/allow_list.h"
+#include "net/allow_list.h"
 #include "tuning/text.h"
 
 namespace tovirel::web {
@@ -21,11 +21,11 @@ bool sameSecret(std::string_view a, std::string_view b) {
     return difference == 0;
 }
 
-bool isWildcard(const rigctl::IpAddress& address) { return address == rigctl::IpAddress{address.family, {}}; }
+bool isWildcard(const net::IpAddress& address) { return address == net::IpAddress{address.family, {}}; }
 
-std::optional<rigctl::IpAddress> addressNamed(const HostHeader& host) {
-    if (host.name.starts_with('[')) return rigctl::ipv6From(std::string_view(host.name).substr(1, host.name.size() - 2));
-    return rigctl::ipv4From(host.name);
+std::optional<net::IpAddress> addressNamed(const HostHeader& host) {
+    if (host.name.starts_with('[')) return net::ipv6From(std::string_view(host.name).substr(1, host.name.size() - 2));
+    return net::ipv4From(host.name);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ std::optional<HostHeader> hostHeaderFrom(std::string_view text) {
         if (!text.empty() && text.front() != ':') return std::nullopt;
         hasPort = !text.empty();
         if (hasPort) portText = text.substr(1);
-        if (!rigctl::ipv6From(std::string_view(host.name).substr(1, host.name.size() - 2))) return std::nullopt;
+        if (!net::ipv6From(std::string_view(host.name).substr(1, host.name.size() - 2))) return std::nullopt;
     } else {
         const std::size_t colon = text.find(':');
         hasPort = colon != std::string_view::npos;
@@ -54,7 +54,7 @@ std::optional<HostHeader> hostHeaderFrom(std::string_view text) {
         }
     }
     if (hasPort) {
-        host.port = rigctl::portFrom(portText);
+        host.port = net::portFrom(portText);
         if (!host.port) return std::nullopt;
     }
     return host;
@@ -96,7 +96,7 @@ bool AccessRules::tokenMatches(std::string_view presented) const {
 
 Verdict AccessRules::judge(const Visitor& visitor) const {
     if (!ownHost(visitor.host)) return Verdict::ForeignHost;
-    const bool fromAfar = host_.beyondLoopback() && !rigctl::isLoopback(visitor.peer.address);
+    const bool fromAfar = host_.beyondLoopback() && !net::isLoopback(visitor.peer.address);
     if (visitor.queryToken && tokenMatches(*visitor.queryToken)) return Verdict::TokenTaken;
     if (fromAfar) {
         const auto cookie = cookieValue(visitor.cookie, kTokenCookie);
@@ -114,23 +114,23 @@ std::string tokenCookie(std::string_view token) {
 
 namespace {
 
-bool isLinkLocal(const rigctl::IpAddress& address) {
-    if (address.family == rigctl::IpAddress::Family::Ipv4) return address.bytes[0] == 169 && address.bytes[1] == 254;
+bool isLinkLocal(const net::IpAddress& address) {
+    if (address.family == net::IpAddress::Family::Ipv4) return address.bytes[0] == 169 && address.bytes[1] == 254;
     return address.bytes[0] == 0xFE && (address.bytes[1] & 0xC0) == 0x80;
 }
 
 }  // namespace
 
-std::vector<std::string> pageAddresses(const rigctl::ListenHost& host, std::uint16_t port,
-                                       const std::vector<rigctl::IpAddress>& machineAddresses,
+std::vector<std::string> pageAddresses(const net::ListenHost& host, std::uint16_t port,
+                                       const std::vector<net::IpAddress>& machineAddresses,
                                        std::string_view localName, std::string_view token) {
-    if (!host.beyondLoopback()) return {"http://" + rigctl::listenPlace(host, port) + "/"};
+    if (!host.beyondLoopback()) return {"http://" + net::listenPlace(host, port) + "/"};
     const std::string withToken = "/?" + std::string(kTokenField) + "=" + std::string(token);
-    if (!isWildcard(host.address)) return {"http://" + rigctl::listenPlace(host, port) + withToken};
+    if (!isWildcard(host.address)) return {"http://" + net::listenPlace(host, port) + withToken};
     std::vector<std::string> addresses;
-    for (const rigctl::IpAddress& address : machineAddresses) {
-        if (address.family != host.address.family || rigctl::isLoopback(address) || isLinkLocal(address)) continue;
-        addresses.push_back("http://" + rigctl::endpointText(address, port) + withToken);
+    for (const net::IpAddress& address : machineAddresses) {
+        if (address.family != host.address.family || net::isLoopback(address) || isLinkLocal(address)) continue;
+        addresses.push_back("http://" + net::endpointText(address, port) + withToken);
     }
     if (!localName.empty()) {
         addresses.push_back("http://" + std::string(localName) + ":" + std::to_string(port) + withToken);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rigctl/ip_address.h"
+#include "net/ip_address.h"
 #include "rigctl/service_setting.h"
 
 namespace tovirel::web {
@@ -17,7 +17,7 @@ class OwnNames {
 public:
     // A name in lower case, without a trailing dot.
     virtual bool isOwnName(std::string_view name) const = 0;
-    virtual bool isOwnAddress(const rigctl::IpAddress& address) const = 0;
+    virtual bool isOwnAddress(const net::IpAddress& address) const = 0;
 
 protected:
     ~OwnNames() = default;
@@ -42,7 +42,7 @@ struct Visitor {
     std::optional<std::string_view> origin;
     std::string_view cookie;
     std::optional<std::string_view> queryToken;
-    rigctl::PeerAddress peer;
+    net::PeerAddress peer;
 };
 
 enum class Verdict {
@@ -79,11 +79,11 @@ std::string tokenCookie(std::string_view token);
 // other machine. Changes need an Origin equal to the host they are sent to.
 class AccessRules {
 public:
-    AccessRules(const rigctl::ListenHost& host, std::uint16_t port, const OwnNames& names, const TokenSource& tokens)
+    AccessRules(const net::ListenHost& host, std::uint16_t port, const OwnNames& names, const TokenSource& tokens)
         : host_(host), port_(port), names_(names), tokens_(tokens) {}
 
     // Where the page listens, once the system has picked the port.
-    void setPlace(const rigctl::ListenHost& host, std::uint16_t port) {
+    void setPlace(const net::ListenHost& host, std::uint16_t port) {
         host_ = host;
         port_ = port;
     }
@@ -94,7 +94,7 @@ private:
     bool ownName(const HostHeader& host) const;
     bool tokenMatches(std::string_view presented) const;
 
-    rigctl::ListenHost host_;
+    net::ListenHost host_;
     std::uint16_t port_;
     const OwnNames& names_;
     const TokenSource& tokens_;
@@ -104,8 +104,8 @@ private:
 // address with the token, for each of the machine's own addresses when it
 // listens on all of them (their family's, loopback and link-local left
 // out), then its name under ".local". The first is the one to scan.
-std::vector<std::string> pageAddresses(const rigctl::ListenHost& host, std::uint16_t port,
-                                       const std::vector<rigctl::IpAddress>& machineAddresses,
+std::vector<std::string> pageAddresses(const net::ListenHost& host, std::uint16_t port,
+                                       const std::vector<net::IpAddress>& machineAddresses,
                                        std::string_view localName, std::string_view token);
 
 }  // namespace tovirel::web

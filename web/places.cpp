@@ -15,13 +15,13 @@ std::size_t Places::held() const {
         std::count_if(places_.begin(), places_.end(), [](const Place& place) { return place.state != State::Closing; }));
 }
 
-std::size_t Places::heldFrom(const rigctl::IpAddress& address) const {
+std::size_t Places::heldFrom(const net::IpAddress& address) const {
     return static_cast<std::size_t>(std::count_if(places_.begin(), places_.end(), [&address](const Place& place) {
         return place.state != State::Closing && place.address == address;
     }));
 }
 
-Places::Place* Places::waitingLongest(const std::optional<rigctl::IpAddress>& from) {
+Places::Place* Places::waitingLongest(const std::optional<net::IpAddress>& from) {
     Place* longest = nullptr;
     for (Place& place : places_) {
         if (place.state != State::Waiting || (from && place.address != *from)) continue;
@@ -30,7 +30,7 @@ Places::Place* Places::waitingLongest(const std::optional<rigctl::IpAddress>& fr
     return longest;
 }
 
-Places::Admission Places::admit(ConnectionId connection, const rigctl::IpAddress& address) {
+Places::Admission Places::admit(ConnectionId connection, const net::IpAddress& address) {
     const bool addressFull = heldFrom(address) >= kPlacesPerAddress;
     Admission admission{true, std::nullopt};
     if (addressFull || held() >= kPlaces) {
@@ -56,7 +56,7 @@ void Places::answered(ConnectionId connection) {
     place->waitingSince = clock_.now();
 }
 
-bool Places::roomForStream(const rigctl::IpAddress& address) const {
+bool Places::roomForStream(const net::IpAddress& address) const {
     std::size_t streams = 0;
     std::size_t fromAddress = 0;
     for (const Place& place : places_) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "rigctl/ip_address.h"
+#include "net/ip_address.h"
 #include "rigctl/service.h"
 
 namespace tovirel::web {
@@ -45,13 +45,13 @@ public:
         // before the newcomer is served.
         std::optional<ConnectionId> displaced;
     };
-    Admission admit(ConnectionId connection, const rigctl::IpAddress& address);
+    Admission admit(ConnectionId connection, const net::IpAddress& address);
     // Its request is read whole and answered; a stream's answer lasts as
     // long as the connection.
     void answering(ConnectionId connection, bool stream);
     // Its answer is sent and it stays: it waits for its next request.
     void answered(ConnectionId connection);
-    bool roomForStream(const rigctl::IpAddress& address) const;
+    bool roomForStream(const net::IpAddress& address) const;
     // Closed, however; unknown connections are let be.
     void left(ConnectionId connection);
     // The connections whose deadline has passed, to be closed now.
@@ -65,14 +65,14 @@ private:
     enum class State { Waiting, Answering, Streaming, Closing };
     struct Place {
         ConnectionId connection;
-        rigctl::IpAddress address;
+        net::IpAddress address;
         State state;
         rigctl::ServiceClock::TimePoint waitingSince;
     };
 
     Place* find(ConnectionId connection);
-    std::size_t heldFrom(const rigctl::IpAddress& address) const;
-    Place* waitingLongest(const std::optional<rigctl::IpAddress>& from);
+    std::size_t heldFrom(const net::IpAddress& address) const;
+    Place* waitingLongest(const std::optional<net::IpAddress>& from);
 
     const rigctl::ServiceClock& clock_;
     std::vector<Place> places_;

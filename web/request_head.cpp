@@ -1,6 +1,6 @@
 #include "web/request_head.h"
 
-#include "rigctl/ip_address.h"
+#include "net/ip_address.h"
 
 namespace tovirel::web {
 namespace {
@@ -67,7 +67,7 @@ bool isHostValue(std::string_view text) {
         if (close == std::string_view::npos) return false;
         host = text.substr(0, close + 1);
         const std::string_view inner = host.substr(1, host.size() - 2);
-        if (!rigctl::ipv6From(inner) && !isFutureAddress(inner)) return false;
+        if (!net::ipv6From(inner) && !isFutureAddress(inner)) return false;
     } else if (!isRegisteredName(host)) {
         return false;
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "link/serial_link.h"
-#include "rigctl/ip_address.h"
+#include "net/ip_address.h"
 #include "tuning/session.h"
 #include "web/access.h"
 #include "web/page_state.h"
@@ -31,7 +31,7 @@ struct Request {
     std::string_view body;
     // The body went beyond kMaxBody; what came of it is not in `body`.
     bool bodyTooLarge = false;
-    rigctl::PeerAddress peer;
+    net::PeerAddress peer;
     // The event streams leave a place for one more from this peer.
     bool roomForStream = true;
 };
@@ -56,7 +56,7 @@ struct Station {
 // Who made a change, for a log: told around every tap.
 class TapJournal {
 public:
-    virtual void tapping(const rigctl::PeerAddress& peer) = 0;
+    virtual void tapping(const net::PeerAddress& peer) = 0;
     virtual void tapped() = 0;
 
 protected:

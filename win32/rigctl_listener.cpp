@@ -13,7 +13,7 @@
 namespace tovirel::win32 {
 namespace {
 
-using rigctl::IpAddress;
+using net::IpAddress;
 
 // Connections wait in the system's queue until the window next runs; a
 // short queue makes a client that connects in quick succession wait out
@@ -66,8 +66,8 @@ SocketAddress socketAddressOf(const IpAddress& address, std::uint16_t port) {
     return socketAddress;
 }
 
-rigctl::PeerAddress peerAddressOf(const sockaddr_storage& storage) {
-    rigctl::PeerAddress peer;
+net::PeerAddress peerAddressOf(const sockaddr_storage& storage) {
+    net::PeerAddress peer;
     if (storage.ss_family == AF_INET6) {
         const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(storage);
         peer.address.family = IpAddress::Family::Ipv6;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "rigctl/listener.h"
 #include "rigctl/protocol.h"
 #include "rigctl/service.h"
 #include "rigctl/service_setting.h"
@@ -32,7 +33,7 @@ private:
 // The rigctld-compatible service (rigctl::Service) on Winsock, whose socket
 // events reach a window as messages, so that every command runs on the
 // window's thread between its other events.
-class RigctlListener : private rigctl::ServiceSockets {
+class RigctlListener final : public rigctl::Listener, private rigctl::ServiceSockets {
 public:
     // `window` receives `message` for every socket event and for the
     // service's next turn, and hands it to onSocketEvent().
@@ -43,21 +44,20 @@ public:
 
     // Listens on the host's addresses (port 0: a free one the system
     // picks); the place and the system's reason when it cannot.
-    std::optional<std::string> listen(const rigctl::ListenHost& host, std::uint16_t port) {
+    std::optional<std::string> listen(const net::ListenHost& host, std::uint16_t port) {
         return service_.listen(host, port);
     }
     // Where the setting says, for those it lets in.
-    std::optional<std::string> listen(const rigctl::ServiceSetting& setting) { return service_.listen(setting); }
-    void tellJournal(rigctl::ServiceJournal& journal) { service_.tellJournal(journal); }
-    std::uint16_t port() const { return service_.port(); }
-    std::size_t clientCount() const { return service_.clientCount(); }
+    std::optional<std::string> listen(const net::ListenSetting& setting) override { return service_.listen(setting); }
+    void tellJournal(rigctl::ServiceJournal& journal) override { service_.tellJournal(journal); }
+    std::uint16_t port() const override { return service_.port(); }
 
     // The window message's parameters: the socket (INVALID_SOCKET for the
     // next turn), and the event with its error.
     void onSocketEvent(WPARAM socket, LPARAM event);
 
 private:
-    Listening startListening(const rigctl::IpAddress& address, std::uint16_t port) override;
+    Listening startListening(const net::IpAddress& address, std::uint16_t port) override;
     void stopListening() override;
     std::optional<Accepted> accept() override;
     Received receive(rigctl::ClientSocket client, std::span<char> buffer) override;

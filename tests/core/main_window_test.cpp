@@ -1,10 +1,10 @@
 #include "ui/main_window.h"
-#include "ui/service_start.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "tests/support/fake_controls.h"
 #include "tests/support/fake_settings.h"
@@ -56,7 +56,8 @@ protected:
     FakeClipboard clipboard;
     RecordingPort port{log};
     MemorySettingsStore store;
-    MainWindow window{{controls, dialogs, clipboard, port, store}};
+    station::Station station{port, store, {}};
+    MainWindow window{{controls, dialogs, clipboard, {}}, station};
 };
 
 TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndOpensTheDefaultPort) {
@@ -93,7 +94,8 @@ TEST_F(MainWindowTest, WhatWaitsForTheShowRunsOnceTheShowHandlerIsDone) {
     for (const bool askedBeforeShown : {true, false}) {
         SCOPED_TRACE(askedBeforeShown ? "asked before" : "asked after");
         log.clear();
-        MainWindow shownWindow{{controls, dialogs, clipboard, port, store}};
+        station::Station itsStation{port, store, {}};
+        MainWindow shownWindow{{controls, dialogs, clipboard, {}}, itsStation};
         int runs = 0;
         std::vector<std::string> logWhenRun;
         const auto next = [&] {
@@ -285,7 +287,7 @@ TEST_F(MainWindowTest, ALostPortIsToldOnceThenReopenedWithTheWordOnShow) {
 TEST_F(MainWindowTest, APortLostUnderAClientsCommandIsToldOnceTheCommandIsDone) {
     show();
     port.lineProblem = {LineProblem::Kind::DeviceGone, {}};
-    EXPECT_EQ(window.session().tuneTo(7'074'000), Session::Tuning::NotSent);
+    EXPECT_EQ(station.session().tuneTo(7'074'000), Session::Tuning::NotSent);
     EXPECT_TRUE(dialogs.messages.empty()) << "no box holds the client's answer";
     EXPECT_EQ(controls.callsSoon, 1);
     window.showWaitingMessages();
@@ -305,7 +307,7 @@ TEST_F(MainWindowTest, BoxesAskedForWhileABoxIsUpWaitTheirTurn) {
         port.opening = {};
         window.timerTicked();  // the port comes back under the box
         port.lineProblem = {LineProblem::Kind::DeviceGone, {}};
-        EXPECT_EQ(window.session().tuneTo(7'160'000), Session::Tuning::NotSent);
+        EXPECT_EQ(station.session().tuneTo(7'160'000), Session::Tuning::NotSent);
         window.showWaitingMessages();  // the box's loop turns
         shownDuringTheFirst = dialogs.messages.size();
     };
@@ -315,39 +317,25 @@ TEST_F(MainWindowTest, BoxesAskedForWhileABoxIsUpWaitTheirTurn) {
                                                           "Порт COM1 отключён или не отвечает."}));
 }
 
-// One rule for both systems: a problem with the service is told once, in a
-// box that waits its turn, and the window works on.
-TEST_F(MainWindowTest, TheServiceBesideTheWindowStartsOrSaysWhyNot) {
-    show();
-    struct Case {
-        const char* setting;
-        std::optional<std::string> listenReason;
-        bool listens;
-        std::vector<std::string> boxes;
+// What the station reports while the window starts, its services' problems
+// and warnings among them, waits for a box of its own.
+TEST_F(MainWindowTest, AServiceProblemIsToldInABoxThatWaitsItsTurn) {
+    struct RefusingListener final : rigctl::Listener {
+        std::optional<std::string> listen(const net::ListenSetting&) override {
+            return "127.0.0.1:4532: address in use";
+        }
+        std::uint16_t port() const override { return 4532; }
+        void tellJournal(rigctl::ServiceJournal&) override {}
     };
-    const Case cases[] = {
-        {"4532", std::nullopt, true, {}},
-        {"0", std::nullopt, false, {}},
-        {"4532", "127.0.0.1:4532: address in use", false,
-         {"Служба частоты не запустилась на 127.0.0.1:4532: address in use. Tovirel работает без неё."}},
-        {"abc", std::nullopt, false,
-         {"Служба частоты (rigctld) выключена: Rigctl=abc: нужен номер порта (4532) или адрес и порт "
-          "(192.168.1.10:4532, [::1]:4532, localhost:4532)"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.setting);
-        dialogs.messages.clear();
-        int asked = 0;
-        const rigctl::ServiceSetting setting = rigctl::serviceSettingFrom(std::string_view(c.setting));
-        const bool listens = startWindowService(window, setting, [&](const rigctl::ServiceSetting&) {
-            ++asked;
-            return c.listenReason;
-        });
-        EXPECT_EQ(listens, c.listens);
-        EXPECT_EQ(asked, setting.enabled && setting.problem.empty() ? 1 : 0);
-        EXPECT_TRUE(dialogs.messages.empty()) << "no box inside the start";
-        EXPECT_EQ(boxes().messages, c.boxes);
-    }
+    store.bytes = "[setting]\r\nRigctl=4532\r\n";
+    window.whenShown([this] {
+        station.startServices({}, station::ServiceRole::BesideWindow,
+                              {[](rigctl::Rig&) { return std::make_unique<RefusingListener>(); }, {}});
+    });
+    window.windowShown();
+    EXPECT_TRUE(dialogs.messages.empty()) << "no box inside the start";
+    EXPECT_EQ(boxes().messages, std::vector<std::string>{"Служба частоты не запустилась на 127.0.0.1:4532: address "
+                                                         "in use. Tovirel работает без неё."});
 }
 
 TEST_F(MainWindowTest, EscapePressesThePowerButtonOnlyWhenItCanBePressed) {
@@ -463,7 +451,8 @@ TEST_F(MainWindowTest, EndingWithoutBoxesSavesAndShowsNoBoxFromThenOn) {
         SCOPED_TRACE(c.name);
         FakeDialogs shown;
         MemorySettingsStore kept;
-        MainWindow ending{{controls, shown, clipboard, port, kept}};
+        station::Station itsStation{port, kept, {}};
+        MainWindow ending{{controls, shown, clipboard, {}}, itsStation};
         ending.windowShown();
         ending.clicked(Band20Button);
         ending.queueMessage("behind the box on show");
@@ -516,7 +505,8 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAfterThePortOpensAn
 
 TEST_F(MainWindowTest, APortPathKeptInTheSettingsIsTheOneOpened) {
     store.bytes = "[setting]\nItem=2\nPort=/dev/ttyUSB0\n";
-    MainWindow keepsPortText{{controls, dialogs, clipboard, port, store, {SettingsFormat::Ports::DevicePaths, "\n"}}};
+    station::Station linuxStation{port, store, {SettingsFormat::Ports::DevicePaths, "\n"}};
+    MainWindow keepsPortText{{controls, dialogs, clipboard, {}}, linuxStation};
     keepsPortText.windowShown();
     EXPECT_EQ(controls[PortBox].text, "/dev/ttyUSB0");
     EXPECT_EQ(count("open /dev/ttyUSB0"), 1u);

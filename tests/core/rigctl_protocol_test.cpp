@@ -414,7 +414,7 @@ TEST_F(RigctlProtocolTest, NoChannelOnShowHasNoFrequencyToReport) {
     session.state().Band = kBand20;
     session.state().ChanCode20 = 0;
     session.state().FreqText20.clear();
-    session.refresh({});
+    session.refresh();
     EXPECT_EQ(ask("f"), "RPRT -11\n");
     EXPECT_EQ(ask("+f"), "get_freq:\nRPRT -11\n");
 }
@@ -450,9 +450,9 @@ TEST(RigctlLineAssembler, CutsChunksIntoLines) {
         std::vector<std::string> lines;
         bool overlong = false;
         for (const std::string& chunk : c.chunks) {
-            LineAssembler::Lines fed = assembler.feed(chunk);
-            lines.insert(lines.end(), fed.complete.begin(), fed.complete.end());
-            overlong = fed.overlong;
+            const std::vector<std::string> fed = assembler.feed(chunk);
+            lines.insert(lines.end(), fed.begin(), fed.end());
+            overlong = assembler.refused();
         }
         EXPECT_EQ(lines, c.lines) << c.chunks.front().substr(0, 20);
         EXPECT_EQ(overlong, c.overlong) << c.chunks.front().substr(0, 20);
@@ -463,11 +463,10 @@ TEST(RigctlLineAssembler, CutsChunksIntoLines) {
 TEST(RigctlLineAssembler, KeepsTheStartOfAnOverlongLineAndNoMore) {
     LineAssembler assembler;
     const std::string overlong = "F 1 " + std::string(3 * kMaxLineLength, 'x');
-    const LineAssembler::Lines fed = assembler.feed("f\n" + overlong + "\nm\n");
-    EXPECT_EQ(fed.complete, std::vector<std::string>{"f"});
-    EXPECT_TRUE(fed.overlong);
+    EXPECT_EQ(assembler.feed("f\n" + overlong + "\nm\n"), std::vector<std::string>{"f"});
+    EXPECT_TRUE(assembler.refused());
     EXPECT_EQ(assembler.overlongStart(), overlong.substr(0, kMaxLineLength + 1));
-    EXPECT_TRUE(assembler.feed("f\n").complete.empty());
+    EXPECT_TRUE(assembler.feed("f\n").empty());
     EXPECT_EQ(assembler.overlongStart(), overlong.substr(0, kMaxLineLength + 1));
 }
 

@@ -5,8 +5,8 @@
 namespace tovirel::rigctl {
 namespace {
 
-IpAddress ipv6(std::initializer_list<std::uint16_t> groups) {
-    IpAddress address{IpAddress::Family::Ipv6, {}};
+net::IpAddress ipv6(std::initializer_list<std::uint16_t> groups) {
+    net::IpAddress address{net::IpAddress::Family::Ipv6, {}};
     std::size_t at = 0;
     for (std::uint16_t group : groups) {
         address.bytes[at++] = static_cast<std::uint8_t>(group >> 8);
@@ -16,52 +16,52 @@ IpAddress ipv6(std::initializer_list<std::uint16_t> groups) {
 }
 
 TEST(ServiceSetting, PortOnLoopbackAnAddressOnlyWhenNamedAndAnythingElseIsOffWithAProblem) {
-    const ListenHost loopback;
-    const ListenHost localhost{kIpv4Loopback, kIpv6Loopback};
+    const net::ListenHost loopback;
+    const net::ListenHost localhost{net::kIpv4Loopback, net::kIpv6Loopback};
     struct Case {
         std::optional<std::string_view> text;
         bool enabled;
-        ListenHost host;
+        net::ListenHost host;
         std::uint16_t port;
         bool problem;
     };
     const Case cases[] = {
-        {std::nullopt, false, loopback, 4532, false},
-        {"", false, loopback, 4532, false},
+        {std::nullopt, false, loopback, 0, false},
+        {"", false, loopback, 0, false},
         {"0", false, loopback, 0, false},
         {"4532", true, loopback, 4532, false},
         {"65535", true, loopback, 65535, false},
-        {"0.0.0.0:4533", true, {IpAddress{}, std::nullopt}, 4533, false},
-        {"192.168.1.10:4532", true, {{IpAddress::Family::Ipv4, {192, 168, 1, 10}}, std::nullopt}, 4532, false},
+        {"0.0.0.0:4533", true, {net::IpAddress{}, std::nullopt}, 4533, false},
+        {"192.168.1.10:4532", true, {{net::IpAddress::Family::Ipv4, {192, 168, 1, 10}}, std::nullopt}, 4532, false},
         {"127.000.000.001:4532", true, loopback, 4532, false},
         {"localhost:4532", true, localhost, 4532, false},
         {"LocalHost:4533", true, localhost, 4533, false},
-        {"[::1]:4532", true, {kIpv6Loopback, std::nullopt}, 4532, false},
+        {"[::1]:4532", true, {net::kIpv6Loopback, std::nullopt}, 4532, false},
         {"[::]:4532", true, {ipv6({}), std::nullopt}, 4532, false},
         {"[2001:DB8:0:0:0:0:0:7]:4532", true, {ipv6({0x2001, 0xdb8, 0, 0, 0, 0, 0, 7}), std::nullopt}, 4532, false},
-        {"[::1]:0", false, {kIpv6Loopback, std::nullopt}, 0, false},
-        {"65536", false, loopback, 4532, true},
-        {"-1", false, loopback, 4532, true},
-        {"45 32", false, loopback, 4532, true},
-        {"on", false, loopback, 4532, true},
-        {"localhost", false, loopback, 4532, true},
-        {"localhost.:4532", false, loopback, 4532, true},
-        {"example.org:4532", false, loopback, 4532, true},
-        {"256.1.1.1:4532", false, loopback, 4532, true},
-        {"1.2.3:4532", false, loopback, 4532, true},
-        {"1.2.3.4:", false, loopback, 4532, true},
-        {":4532", false, loopback, 4532, true},
-        {"::1:4532", false, loopback, 4532, true},
-        {"[::1]", false, loopback, 4532, true},
-        {"[::1]:", false, loopback, 4532, true},
-        {"[]:4532", false, loopback, 4532, true},
-        {"[127.0.0.1]:4532", false, loopback, 4532, true},
-        {"[fe80::1%eth0]:4532", false, loopback, 4532, true},
-        {"[::1:4532", false, loopback, 4532, true},
+        {"[::1]:0", false, {net::kIpv6Loopback, std::nullopt}, 0, false},
+        {"65536", false, loopback, 0, true},
+        {"-1", false, loopback, 0, true},
+        {"45 32", false, loopback, 0, true},
+        {"on", false, loopback, 0, true},
+        {"localhost", false, loopback, 0, true},
+        {"localhost.:4532", false, loopback, 0, true},
+        {"example.org:4532", false, loopback, 0, true},
+        {"256.1.1.1:4532", false, loopback, 0, true},
+        {"1.2.3:4532", false, loopback, 0, true},
+        {"1.2.3.4:", false, loopback, 0, true},
+        {":4532", false, loopback, 0, true},
+        {"::1:4532", false, loopback, 0, true},
+        {"[::1]", false, loopback, 0, true},
+        {"[::1]:", false, loopback, 0, true},
+        {"[]:4532", false, loopback, 0, true},
+        {"[127.0.0.1]:4532", false, loopback, 0, true},
+        {"[fe80::1%eth0]:4532", false, loopback, 0, true},
+        {"[::1:4532", false, loopback, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text.value_or("(absent)")));
-        const ServiceSetting setting = serviceSettingFrom(c.text);
+        const net::ListenSetting setting = serviceSettingFrom(c.text);
         EXPECT_EQ(setting.enabled, c.enabled);
         EXPECT_EQ(setting.host, c.host) << setting.host.text();
         EXPECT_EQ(setting.port, c.port);
@@ -70,9 +70,9 @@ TEST(ServiceSetting, PortOnLoopbackAnAddressOnlyWhenNamedAndAnythingElseIsOffWit
 }
 
 TEST(ServiceSetting, ThePlaceIsTheHostAsMessagesNameItAndThePort) {
-    EXPECT_EQ(listenPlace(ListenHost{}, 4532), "127.0.0.1:4532");
-    EXPECT_EQ(listenPlace(serviceSettingFrom("[0:0::1]:4533").host, 4533), "[::1]:4533");
-    EXPECT_EQ(listenPlace(serviceSettingFrom("LOCALHOST:4534").host, 4534), "localhost:4534");
+    EXPECT_EQ(net::listenPlace(net::ListenHost{}, 4532), "127.0.0.1:4532");
+    EXPECT_EQ(net::listenPlace(serviceSettingFrom("[0:0::1]:4533").host, 4533), "[::1]:4533");
+    EXPECT_EQ(net::listenPlace(serviceSettingFrom("LOCALHOST:4534").host, 4534), "localhost:4534");
     const std::pair<std::string_view, std::string_view> hosts[] = {
         {"0.0.0.0:1", "0.0.0.0"},
         {"192.168.001.10:1", "192.168.1.10"},
@@ -83,13 +83,13 @@ TEST(ServiceSetting, ThePlaceIsTheHostAsMessagesNameItAndThePort) {
 }
 
 TEST(ServiceSetting, ACommandThatServesTakesTheDefaultPlaceForAServiceTurnedOff) {
-    const ServiceSetting off = serviceSettingFrom("[::1]:0");
-    const ServiceSetting served = enabledAtDefault(off, 8532);
+    const net::ListenSetting off = serviceSettingFrom("[::1]:0");
+    const net::ListenSetting served = net::enabledAtDefault(off, 8532);
     EXPECT_TRUE(served.enabled);
-    EXPECT_EQ(served.host, ListenHost{});
+    EXPECT_EQ(served.host, net::ListenHost{});
     EXPECT_EQ(served.port, 8532);
-    const ServiceSetting elsewhere = serviceSettingFrom("[::1]:4533");
-    const ServiceSetting kept = enabledAtDefault(elsewhere, 8532);
+    const net::ListenSetting elsewhere = serviceSettingFrom("[::1]:4533");
+    const net::ListenSetting kept = net::enabledAtDefault(elsewhere, 8532);
     EXPECT_EQ(kept.host, elsewhere.host);
     EXPECT_EQ(kept.port, 4533);
 }
@@ -99,21 +99,21 @@ TEST(ServiceSetting, TheOptionIsTakenWithItsValueAfterAnEqualsSignOrASpaceButNev
     struct Case {
         Args args;
         std::size_t at;
-        std::optional<RigctlOption> option;  // none: not the option
+        std::optional<net::ListenOption> option;  // none: not the option
         std::size_t last;
     };
     const Case cases[] = {
-        {{"--rigctl"}, 0, RigctlOption{"4532", "--rigctl"}, 0},
-        {{"--rigctl=45557"}, 0, RigctlOption{"45557", "--rigctl=45557"}, 0},
-        {{"--rigctl", "45557"}, 0, RigctlOption{"45557", "--rigctl 45557"}, 1},
-        {{"--rigctl", "0.0.0.0:4533", "--port", "ttyS0"}, 0, RigctlOption{"0.0.0.0:4533", "--rigctl 0.0.0.0:4533"}, 1},
-        {{"--rigctl", "[::]:4533"}, 0, RigctlOption{"[::]:4533", "--rigctl [::]:4533"}, 1},
-        {{"--rigctl=localhost:4533"}, 0, RigctlOption{"localhost:4533", "--rigctl=localhost:4533"}, 0},
-        {{"--rigctl", "--port", "ttyS0"}, 0, RigctlOption{"4532", "--rigctl"}, 0},
-        {{"--rigctl", "--port=ttyS0"}, 0, RigctlOption{"4532", "--rigctl"}, 0},
-        {{"--rigctl", "-1"}, 0, RigctlOption{"4532", "--rigctl"}, 0},
-        {{"--rigctl=", "45557"}, 0, RigctlOption{"", "--rigctl="}, 0},
-        {{"--port", "ttyS0", "--rigctl", "abc"}, 2, RigctlOption{"abc", "--rigctl abc"}, 3},
+        {{"--rigctl"}, 0, net::ListenOption{"4532", "--rigctl"}, 0},
+        {{"--rigctl=45557"}, 0, net::ListenOption{"45557", "--rigctl=45557"}, 0},
+        {{"--rigctl", "45557"}, 0, net::ListenOption{"45557", "--rigctl 45557"}, 1},
+        {{"--rigctl", "0.0.0.0:4533", "--port", "ttyS0"}, 0, net::ListenOption{"0.0.0.0:4533", "--rigctl 0.0.0.0:4533"}, 1},
+        {{"--rigctl", "[::]:4533"}, 0, net::ListenOption{"[::]:4533", "--rigctl [::]:4533"}, 1},
+        {{"--rigctl=localhost:4533"}, 0, net::ListenOption{"localhost:4533", "--rigctl=localhost:4533"}, 0},
+        {{"--rigctl", "--port", "ttyS0"}, 0, net::ListenOption{"4532", "--rigctl"}, 0},
+        {{"--rigctl", "--port=ttyS0"}, 0, net::ListenOption{"4532", "--rigctl"}, 0},
+        {{"--rigctl", "-1"}, 0, net::ListenOption{"4532", "--rigctl"}, 0},
+        {{"--rigctl=", "45557"}, 0, net::ListenOption{"", "--rigctl="}, 0},
+        {{"--port", "ttyS0", "--rigctl", "abc"}, 2, net::ListenOption{"abc", "--rigctl abc"}, 3},
         {{"--rigctl45557"}, 0, std::nullopt, 0},
         {{"--port", "--rigctl"}, 0, std::nullopt, 0},
         {{"-rigctl", "45557"}, 0, std::nullopt, 0},
@@ -122,7 +122,7 @@ TEST(ServiceSetting, TheOptionIsTakenWithItsValueAfterAnEqualsSignOrASpaceButNev
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         std::size_t at = c.at;
-        std::optional<RigctlOption> option;
+        std::optional<net::ListenOption> option;
         EXPECT_EQ(takeRigctlOption(c.args, at, option), c.option.has_value());
         EXPECT_EQ(option, c.option);
         EXPECT_EQ(at, c.option ? c.last : c.at);
@@ -133,17 +133,17 @@ TEST(ServiceSetting, AProblemNamesWhatTheUserWroteTheOptionAsTypedOrTheKey) {
     const std::string expected =
         ": expected a port number (4532) or an address and port (192.168.1.10:4532, [::1]:4532, localhost:4532)";
     struct Case {
-        std::optional<RigctlOption> option;
+        std::optional<net::ListenOption> option;
         std::optional<std::string> key;
         std::string problem;
     };
     const Case cases[] = {
-        {RigctlOption{"abc", "--rigctl=abc"}, "4532", "--rigctl=abc" + expected},
-        {RigctlOption{"abc", "--rigctl abc"}, std::nullopt, "--rigctl abc" + expected},
-        {RigctlOption{"::1:4532", "--rigctl=::1:4532"}, "abc", "--rigctl=::1:4532" + expected},
-        {RigctlOption{"[::1]:4532", "--rigctl [::1]:4532"}, "abc", ""},
+        {net::ListenOption{"abc", "--rigctl=abc"}, "4532", "--rigctl=abc" + expected},
+        {net::ListenOption{"abc", "--rigctl abc"}, std::nullopt, "--rigctl abc" + expected},
+        {net::ListenOption{"::1:4532", "--rigctl=::1:4532"}, "abc", "--rigctl=::1:4532" + expected},
+        {net::ListenOption{"[::1]:4532", "--rigctl [::1]:4532"}, "abc", ""},
         {std::nullopt, "abc", "Rigctl=abc" + expected},
-        {RigctlOption{"4533", "--rigctl 4533"}, "abc", ""},
+        {net::ListenOption{"4533", "--rigctl 4533"}, "abc", ""},
         {std::nullopt, "4533", ""},
     };
     for (const Case& c : cases) {
@@ -154,12 +154,12 @@ TEST(ServiceSetting, AProblemNamesWhatTheUserWroteTheOptionAsTypedOrTheKey) {
 }
 
 TEST(ServiceSetting, TheOptionWinsOverTheKeyForThisRun) {
-    const ServiceSetting setting =
-        chosenServiceSetting({RigctlOption{"4533", "--rigctl 4533"}, std::nullopt}, {"0.0.0.0:4540", std::nullopt});
+    const net::ListenSetting setting =
+        chosenServiceSetting({net::ListenOption{"4533", "--rigctl 4533"}, std::nullopt}, {"0.0.0.0:4540", std::nullopt});
     EXPECT_TRUE(setting.enabled);
-    EXPECT_EQ(setting.host, ListenHost{});
+    EXPECT_EQ(setting.host, net::ListenHost{});
     EXPECT_EQ(setting.port, 4533);
-    EXPECT_FALSE(chosenServiceSetting({RigctlOption{"0", "--rigctl=0"}, std::nullopt}, {"4540", std::nullopt}).enabled);
+    EXPECT_FALSE(chosenServiceSetting({net::ListenOption{"0", "--rigctl=0"}, std::nullopt}, {"4540", std::nullopt}).enabled);
     EXPECT_EQ(chosenServiceSetting({}, {"4540", std::nullopt}).port, 4540);
 }
 
@@ -171,12 +171,12 @@ TEST(ServiceSetting, TheAllowOptionIsTakenWithItsValueAfterAnEqualsSignOrASpaceB
         std::size_t last;
     };
     const Case cases[] = {
-        {{"--rigctl-allow=10.0.0.0/8"}, ServiceOptions{std::nullopt, RigctlOption{"10.0.0.0/8", "--rigctl-allow=10.0.0.0/8"}}, 0},
+        {{"--rigctl-allow=10.0.0.0/8"}, ServiceOptions{std::nullopt, net::ListenOption{"10.0.0.0/8", "--rigctl-allow=10.0.0.0/8"}}, 0},
         {{"--rigctl-allow", "10.0.0.0/8, ::1"},
-         ServiceOptions{std::nullopt, RigctlOption{"10.0.0.0/8, ::1", "--rigctl-allow 10.0.0.0/8, ::1"}}, 1},
-        {{"--rigctl-allow="}, ServiceOptions{std::nullopt, RigctlOption{"", "--rigctl-allow="}}, 0},
-        {{"--rigctl=0.0.0.0:4533"}, ServiceOptions{RigctlOption{"0.0.0.0:4533", "--rigctl=0.0.0.0:4533"}, std::nullopt}, 0},
-        {{"--rigctl", "--rigctl-allow=::1"}, ServiceOptions{RigctlOption{"4532", "--rigctl"}, std::nullopt}, 0},
+         ServiceOptions{std::nullopt, net::ListenOption{"10.0.0.0/8, ::1", "--rigctl-allow 10.0.0.0/8, ::1"}}, 1},
+        {{"--rigctl-allow="}, ServiceOptions{std::nullopt, net::ListenOption{"", "--rigctl-allow="}}, 0},
+        {{"--rigctl=0.0.0.0:4533"}, ServiceOptions{net::ListenOption{"0.0.0.0:4533", "--rigctl=0.0.0.0:4533"}, std::nullopt}, 0},
+        {{"--rigctl", "--rigctl-allow=::1"}, ServiceOptions{net::ListenOption{"4532", "--rigctl"}, std::nullopt}, 0},
         {{"--rigctl-allow"}, std::nullopt, 0},
         {{"--rigctl-allow", "--port", "ttyS0"}, std::nullopt, 0},
         {{"--rigctl-allowed=10.0.0.7"}, std::nullopt, 0},
@@ -196,7 +196,7 @@ TEST(ServiceSetting, TheAllowOptionIsTakenWithItsValueAfterAnEqualsSignOrASpaceB
 TEST(ServiceSetting, TheAllowListComesFromTheOptionOverTheKeyAndABadOneKeepsTheServiceOff) {
     const std::string notUnderstood = "is not an address or a range of addresses (10.0.0.7, 192.168.1.0/24, fd00::/8)";
     struct Case {
-        std::optional<RigctlOption> option;
+        std::optional<net::ListenOption> option;
         std::optional<std::string> key;
         std::optional<std::vector<std::string>> ranges;  // none: no list
         std::string problem;
@@ -204,28 +204,28 @@ TEST(ServiceSetting, TheAllowListComesFromTheOptionOverTheKeyAndABadOneKeepsTheS
     const Case cases[] = {
         {std::nullopt, std::nullopt, std::nullopt, ""},
         {std::nullopt, "192.168.1.0/24 fd00::/8", std::vector<std::string>{"192.168.1.0/24", "fd00::/8"}, ""},
-        {RigctlOption{"10.0.0.7", "--rigctl-allow=10.0.0.7"}, "bad", std::vector<std::string>{"10.0.0.7/32"}, ""},
+        {net::ListenOption{"10.0.0.7", "--rigctl-allow=10.0.0.7"}, "bad", std::vector<std::string>{"10.0.0.7/32"}, ""},
         {std::nullopt, "", std::nullopt, ""},
         {std::nullopt, " , ", std::nullopt, ""},
-        {RigctlOption{"", "--rigctl-allow="}, "10.0.0.0/8", std::nullopt, ""},
+        {net::ListenOption{"", "--rigctl-allow="}, "10.0.0.0/8", std::nullopt, ""},
         {std::nullopt, "10.0.0.0/8, 10.0.0.0/33", std::nullopt,
          "RigctlAllow=10.0.0.0/8, 10.0.0.0/33: \"10.0.0.0/33\" " + notUnderstood},
-        {RigctlOption{"example.org", "--rigctl-allow example.org"}, "10.0.0.0/8", std::nullopt,
+        {net::ListenOption{"example.org", "--rigctl-allow example.org"}, "10.0.0.0/8", std::nullopt,
          "--rigctl-allow example.org: \"example.org\" " + notUnderstood},
-        {RigctlOption{"10.0.0.7/8", "--rigctl-allow=10.0.0.7/8"}, std::nullopt, std::nullopt,
+        {net::ListenOption{"10.0.0.7/8", "--rigctl-allow=10.0.0.7/8"}, std::nullopt, std::nullopt,
          "--rigctl-allow=10.0.0.7/8: \"10.0.0.7/8\" names a range by an address inside it; a range is written from "
          "its first address: 10.0.0.0/8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key.value_or("(no key)"));
-        const ServiceSetting setting = chosenServiceSetting({std::nullopt, c.option}, {"0.0.0.0:4532", c.key});
+        const net::ListenSetting setting = chosenServiceSetting({std::nullopt, c.option}, {"0.0.0.0:4532", c.key});
         EXPECT_EQ(setting.problem, c.problem);
         EXPECT_EQ(setting.enabled, c.problem.empty());
         if (!c.problem.empty()) continue;
         ASSERT_EQ(setting.allowed.ranges.has_value(), c.ranges.has_value());
         if (!c.ranges) continue;
         std::vector<std::string> texts;
-        for (const AddressRange& range : *setting.allowed.ranges) texts.push_back(rangeText(range));
+        for (const net::AddressRange& range : *setting.allowed.ranges) texts.push_back(net::rangeText(range));
         EXPECT_EQ(texts, *c.ranges);
     }
     EXPECT_EQ(chosenServiceSetting({}, {"abc", "bad"}).problem, serviceSettingFrom("abc").problem)
@@ -256,7 +256,7 @@ TEST(ServiceSetting, AServiceBeyondLoopbackWithoutAnAllowListWarnsThatAnyoneMayT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.listen);
-        const ServiceSetting setting = chosenServiceSetting({}, {c.listen, c.allow});
+        const net::ListenSetting setting = chosenServiceSetting({}, {c.listen, c.allow});
         ASSERT_EQ(setting.problem, "");
         EXPECT_EQ(setting.host.beyondLoopback(), c.warned || c.allow.value_or("") != "");
         EXPECT_EQ(openToAnyoneWarning(setting, 4532).has_value(), c.warned);

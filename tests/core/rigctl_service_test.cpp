@@ -23,7 +23,7 @@ using testing_support::RecordingJournal;
 class FakeSockets final : public ServiceSockets {
 public:
     struct Client {
-        PeerAddress peer;
+        net::PeerAddress peer;
         std::string unread;  // sent by the client, not yet read by the service
         bool hungUp = false;
         bool reading = true;  // false: its answers no longer fit
@@ -34,16 +34,16 @@ public:
 
     // A client that waits to be accepted, from 127.0.0.1 or `from`, at a
     // port of its own.
-    ClientSocket connect(const IpAddress& from = kIpv4Loopback) {
+    ClientSocket connect(const net::IpAddress& from = net::kIpv4Loopback) {
         const ClientSocket socket = nextSocket_++;
         clients[socket].peer = {from, static_cast<std::uint16_t>(50000 + socket)};
         waiting_.push_back(socket);
         return socket;
     }
 
-    Listening startListening(const IpAddress& address, std::uint16_t port) override {
+    Listening startListening(const net::IpAddress& address, std::uint16_t port) override {
         if (address == refusedAddress) return refusal;
-        listenedOn.push_back(endpointText(address, port));
+        listenedOn.push_back(net::endpointText(address, port));
         return {port == 0 ? kPickedPort : port, std::nullopt, false};
     }
     void stopListening() override { listenedOn.clear(); }
@@ -80,7 +80,7 @@ public:
 
     static constexpr std::uint16_t kPickedPort = 40123;
     std::map<ClientSocket, Client> clients;
-    std::optional<IpAddress> refusedAddress;
+    std::optional<net::IpAddress> refusedAddress;
     Listening refusal;
     std::vector<std::string> listenedOn;
     int turnsCalled = 0;
@@ -181,7 +181,7 @@ TEST_F(RigctlServiceTest, AtTheCapTheClientSilentLongestMakesRoomWhateverTheOrde
         const ClientSocket newcomer = caseSockets.connect();
         caseService.clientsWaiting();
 
-        EXPECT_EQ(caseService.clientCount(), kMaxClients);
+        EXPECT_EQ(caseJournal.clientsPresent(), kMaxClients);
         for (std::size_t k = 0; k < kMaxClients; ++k) {
             EXPECT_EQ(caseSockets.clients.at(admitted[k]).closed, k == c.silentLongest) << "client " << k;
         }
@@ -207,7 +207,7 @@ TEST_F(RigctlServiceTest, AtTheCapClientsThatHungUpGoFirstWithWhatTheySentDone) 
     clock.time += 1s;
     const ClientSocket newcomer = connectClient();
 
-    EXPECT_EQ(service.clientCount(), 2u);
+    EXPECT_EQ(journal.clientsPresent(), 2u);
     EXPECT_FALSE(client(stayer).closed) << "silent longest, but still there";
     for (ClientSocket socket : gone) EXPECT_TRUE(client(socket).closed);
     EXPECT_EQ(radio.rig.frequencyHz(), 7'074'000) << "what it sent before it hung up is done";
@@ -287,7 +287,7 @@ TEST_F(RigctlServiceTest, TheJournalTellsClientsTakenAndLeftAndRequestsRefused) 
     EXPECT_TRUE(client(quitter).closed);
     EXPECT_TRUE(client(leaver).closed);
     EXPECT_FALSE(client(garbler).closed);
-    EXPECT_EQ(service.clientCount(), 1u);
+    EXPECT_EQ(journal.clientsPresent(), 1u);
 }
 
 TEST(RigctlJournal, ARequestIsOneLineOfALogWithItsControlsAndBrokenUtf8Written) {
@@ -335,7 +335,7 @@ TEST(RigctlJournal, AChangeIsMadeWhileTheJournalNamesTheClientWhoseLineItIs) {
     Service service(rig, sockets);
     service.tellJournal(journal);
     const ClientSocket neighbour = sockets.connect();
-    const ClientSocket stranger = sockets.connect(*ipv4From("192.168.1.7"));
+    const ClientSocket stranger = sockets.connect(*net::ipv4From("192.168.1.7"));
     service.clientsWaiting();
     for (const auto& [socket, request] : {std::pair{stranger, "F 14074000\n"}, std::pair{neighbour, "F 7074000\n"}}) {
         sockets.clients.at(socket).unread = request;
@@ -382,7 +382,7 @@ TEST_F(RigctlServiceTest, AClientThatStopsReadingIsLetGoAlone) {
     EXPECT_EQ(radio.rig.frequencyHz(), 7'074'000) << "nothing more of it is run";
     send(neighbour, "f\n");
     EXPECT_EQ(client(neighbour).answers, "7074000\n");
-    EXPECT_EQ(service.clientCount(), 1u);
+    EXPECT_EQ(journal.clientsPresent(), 1u);
 }
 
 TEST_F(RigctlServiceTest, EventsForClientsLetGoChangeNothing) {
@@ -393,14 +393,14 @@ TEST_F(RigctlServiceTest, EventsForClientsLetGoChangeNothing) {
     service.clientReadable(999);
     service.nextTurn();
     EXPECT_EQ(sockets.reads, reads);
-    EXPECT_EQ(service.clientCount(), 0u);
+    EXPECT_EQ(journal.clientsPresent(), 0u);
 }
 
 // Kept out at the door: nothing of it is read, nobody makes room for it,
 // and the journal names it.
 TEST_F(RigctlServiceTest, AClientTheAllowListDoesNotAdmitIsClosedUnreadAndTakesNobodysPlace) {
-    service.allowOnly(AllowList{readAllowList("192.168.1.0/24, fd00::/8").ranges});
-    const auto from = [](const char* text) { return ipv4From(text).value_or(ipv6From(text).value_or(IpAddress{})); };
+    service.allowOnly(net::AllowList{net::readAllowList("192.168.1.0/24, fd00::/8").ranges});
+    const auto from = [](const char* text) { return net::ipv4From(text).value_or(net::ipv6From(text).value_or(net::IpAddress{})); };
     std::vector<ClientSocket> admitted;
     for (std::size_t k = 0; k + 1 < kMaxClients; ++k) {
         clock.time += 1s;
@@ -441,7 +441,7 @@ TEST_F(RigctlServiceTest, AClientTheAllowListDoesNotAdmitIsClosedUnreadAndTakesN
         EXPECT_EQ(journal.entries.size(), journalled + 1);
         EXPECT_EQ(journal.entries.back(), "kept out " + peer);
     }
-    EXPECT_EQ(service.clientCount(), kMaxClients);
+    EXPECT_EQ(journal.clientsPresent(), kMaxClients);
     EXPECT_TRUE(client(admitted[0]).closed) << "the silent longest, for fd00::7";
     EXPECT_TRUE(client(admitted[1]).closed) << "the next, for ::1";
     for (std::size_t k = 2; k < admitted.size(); ++k) EXPECT_FALSE(client(admitted[k]).closed) << "client " << k;
@@ -451,26 +451,26 @@ TEST_F(RigctlServiceTest, AClientTheAllowListDoesNotAdmitIsClosedUnreadAndTakesN
 }
 
 TEST_F(RigctlServiceTest, ListensOnEveryAddressOfTheHostOnOnePort) {
-    const ListenHost localhost = serviceSettingFrom("localhost:4532").host;
+    const net::ListenHost localhost = serviceSettingFrom("localhost:4532").host;
     EXPECT_EQ(service.listen(localhost, 0), std::nullopt);
     EXPECT_EQ(sockets.listenedOn, (std::vector<std::string>{"127.0.0.1:0", "[::1]:40123"}));
     EXPECT_EQ(service.port(), FakeSockets::kPickedPort);
 }
 
 TEST_F(RigctlServiceTest, ASecondAddressMissingFromTheSystemIsDoneWithoutButNoOtherProblem) {
-    const ListenHost localhost = serviceSettingFrom("localhost:4532").host;
+    const net::ListenHost localhost = serviceSettingFrom("localhost:4532").host;
     struct Case {
         const char* name;
-        IpAddress refused;
+        net::IpAddress refused;
         bool missing;
         std::optional<std::string> problem;
         std::vector<std::string> listening;
     };
     const Case cases[] = {
-        {"no IPv6 here", kIpv6Loopback, true, std::nullopt, {"127.0.0.1:4532"}},
-        {"IPv6 port in use", kIpv6Loopback, false, "[::1]:4532: in use", {}},
-        {"no IPv4 here", kIpv4Loopback, true, "127.0.0.1:4532: in use", {}},
-        {"IPv4 port in use", kIpv4Loopback, false, "127.0.0.1:4532: in use", {}},
+        {"no IPv6 here", net::kIpv6Loopback, true, std::nullopt, {"127.0.0.1:4532"}},
+        {"IPv6 port in use", net::kIpv6Loopback, false, "[::1]:4532: in use", {}},
+        {"no IPv4 here", net::kIpv4Loopback, true, "127.0.0.1:4532: in use", {}},
+        {"IPv4 port in use", net::kIpv4Loopback, false, "127.0.0.1:4532: in use", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -490,7 +490,7 @@ TEST_F(RigctlServiceTest, EndingLetsEveryClientGoUntoldAndStopsListening) {
     {
         Service ended(radio.rig, ending);
         ended.tellJournal(untold);
-        ASSERT_EQ(ended.listen(ListenHost{}, 4532), std::nullopt);
+        ASSERT_EQ(ended.listen(net::ListenHost{}, 4532), std::nullopt);
         for (int k = 0; k < 3; ++k) admitted.push_back(ending.connect());
         ended.clientsWaiting();
         untold.entries.clear();

@@ -11,6 +11,7 @@
 #include "tests/support/fake_controls.h"
 #include "tests/support/fake_settings.h"
 #include "tests/support/fake_tuner_view.h"
+#include "tests/support/first_start_radio.h"
 #include "tests/support/recording_port.h"
 #include "ui/tuner.h"
 #include "ui/main_window.h"
@@ -20,6 +21,7 @@ namespace {
 
 using testing_support::FakeClipboard;
 using testing_support::FakeTunerView;
+using testing_support::firstStartState;
 using testing_support::RecordingSender;
 
 class SessionTest : public ::testing::Test {
@@ -64,8 +66,8 @@ TEST_F(SessionTest, AFrequencySelectsTheChannelWhoseSegmentHoldsIt) {
     startOn40mChannel1();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hz);
-        session.selectBand(kBand40, {});
-        session.selectChannel(5, {});
+        session.selectBand(kBand40);
+        session.selectChannel(5);
         const std::size_t sentBefore = sender.words.size();
 
         const bool accepted = session.tuneTo(c.hz) != Session::Tuning::NotAChannel;
@@ -289,14 +291,15 @@ protected:
     FakeClipboard clipboard;
     testing_support::RecordingPort port{log};
     testing_support::MemorySettingsStore store;
-    ui::MainWindow window{{controls, dialogs, clipboard, port, store}};
+    station::Station station{port, store, {}};
+    ui::MainWindow window{{controls, dialogs, clipboard, {}}, station};
 };
 
 TEST_F(WindowAndNetworkTest, ATuneElsewhereRedrawsTheWindowButNotTheClipboard) {
     using enum ui::ControlId;
     clipboard.text = "the user's own text";
 
-    ASSERT_EQ(window.session().tuneTo(14'100'000), Session::Tuning::Sent);
+    ASSERT_EQ(station.session().tuneTo(14'100'000), Session::Tuning::Sent);
 
     EXPECT_EQ(controls[FrequencyDisplay].text, "14.100000");
     EXPECT_EQ(controls[ChannelButton1].text, "14.02");
@@ -314,11 +317,11 @@ TEST_F(WindowAndNetworkTest, ATuneElsewhereRedrawsTheWindowButNotTheClipboard) {
 
 TEST_F(WindowAndNetworkTest, PowerSetElsewhereTurnsTheCaption) {
     using enum ui::ControlId;
-    window.session().setPower(false);
+    station.session().setPower(false);
     EXPECT_EQ(controls[PowerButton].text, powerOnCaption());
     window.clicked(PowerButton);
     EXPECT_EQ(controls[PowerButton].text, powerOffCaption());
-    EXPECT_TRUE(window.session().poweredOn());
+    EXPECT_TRUE(station.session().poweredOn());
 }
 
 TEST_F(WindowAndNetworkTest, ATuneElsewhereUsesTheChoicesTheWindowLastTook) {
@@ -331,10 +334,10 @@ TEST_F(WindowAndNetworkTest, ATuneElsewhereUsesTheChoicesTheWindowLastTook) {
     controls.setSelectedIndex(CrystalBox, 0);  // chosen, not yet taken
     controls.setSelectedIndex(SeparatorGroup, 0);
 
-    window.session().tuneTo(14'220'000);
+    station.session().tuneTo(14'220'000);
 
     EXPECT_EQ(controls[FrequencyDisplay].text, "14,220000");
-    EXPECT_EQ(window.session().state().CurWord, "000111000110100010101011");
+    EXPECT_EQ(station.session().state().CurWord, "000111000110100010101011");
 }
 
 }  // namespace

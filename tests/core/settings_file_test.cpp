@@ -9,86 +9,91 @@
 namespace tovirel {
 namespace {
 
-using testing_support::FakeSettingsView;
 using testing_support::MemorySettingsStore;
+
+// The Windows program's port box as the window shows a value: the name,
+// else the list's entry.
+std::string comBoxText(const Settings& settings) {
+    if (!settings.portName.empty()) return settings.portName;
+    return settings.portIndex < 0 ? "" : "COM" + std::to_string(settings.portIndex + 1);
+}
+
+// A choice from that list as the window keeps it: the entry's place and its name.
+void chooseListed(Settings& settings, int index) {
+    settings.portIndex = index;
+    settings.portName = index < 0 ? "" : "COM" + std::to_string(index + 1);
+}
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void loadFrom(std::string bytes) {
+    Settings loadFrom(std::string bytes) {
         store.bytes = std::move(bytes);
-        settings.load();
+        return settings.load();
     }
 
     MemorySettingsStore store;
-    TunerState state;
-    FakeSettingsView view;
-    SettingsFile settings{store, state, view};
+    SettingsFile settings{store};
 };
 
 TEST_F(SettingsFileTest, NoFileGivesTheDefaultsAndWritesThemInOrder) {
-    view.port = view.crystal = view.separator = 9;
-    view.labelText = "x";
-    settings.load();
-    EXPECT_EQ(state.ChanCode20, 49);
-    EXPECT_EQ(state.ChanCode40, 33);
-    EXPECT_EQ(state.ChanCode80, 17);
-    EXPECT_EQ(state.Band, 7);
-    EXPECT_EQ(view.port, 0);
-    EXPECT_EQ(view.crystal, 0);
-    EXPECT_EQ(view.separator, 0);
-    EXPECT_EQ(view.labelText, "F");
-    EXPECT_TRUE(settings.portChosen()) << "COM1";
+    const Settings read = settings.load();
+    EXPECT_EQ(read.channel20, 49);
+    EXPECT_EQ(read.channel40, 33);
+    EXPECT_EQ(read.channel80, 17);
+    EXPECT_EQ(read.band, 7);
+    EXPECT_EQ(read.portIndex, 0);
+    EXPECT_EQ(read.crystalIndex, 0);
+    EXPECT_EQ(read.separatorIndex, 0);
+    EXPECT_EQ(read.label, "F");
+    EXPECT_TRUE(read.portChosen()) << "COM1";
 
-    settings.save();
+    settings.save(read);
     EXPECT_EQ(store.bytes,
               "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=0\r\niP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n");
 }
 
 TEST_F(SettingsFileTest, ValuesAreAppliedByTheirRules) {
-    using S = const TunerState&;
-    using V = const FakeSettingsView&;
-    const std::pair<const char*, std::function<void(S, V)>> cases[] = {
-        {"sB20=0x35", [](S s, V) { EXPECT_EQ(s.ChanCode20, 0x35); }},
-        {"sB20=$35", [](S s, V) { EXPECT_EQ(s.ChanCode20, 0x35); }},
-        {"sB20=x35", [](S s, V) { EXPECT_EQ(s.ChanCode20, 0x35); }},
-        {"sB20=abc", [](S s, V) { EXPECT_EQ(s.ChanCode20, 49); }},
-        {"sB20=-$35", [](S s, V) { EXPECT_EQ(s.ChanCode20, 49); }},
-        {"sB80=277", [](S s, V) { EXPECT_EQ(s.ChanCode80, 21); }},
-        {"sB40=-1", [](S s, V) { EXPECT_EQ(s.ChanCode40, 255); }},
-        {"iP=20", [](S s, V) { EXPECT_EQ(s.Band, 20); }},
-        {"iP=-5", [](S s, V) { EXPECT_EQ(s.Band, -5); }},
-        {"Item=12", [](S, V v) { EXPECT_EQ(v.port, 12); }},
-        {"Item=13", [](S, V v) { EXPECT_EQ(v.port, -1); }},
-        {"Item=-1", [](S, V v) { EXPECT_EQ(v.port, -1); }},
-        {"Item1=1", [](S, V v) { EXPECT_EQ(v.crystal, 1); }},
-        {"Item1=2", [](S, V v) { EXPECT_EQ(v.crystal, -1); }},
-        {"Item2=7", [](S, V v) { EXPECT_EQ(v.separator, 1); }},
-        {"Item2=-7", [](S, V v) { EXPECT_EQ(v.separator, -1); }},
-        {"Item2=-1", [](S, V v) { EXPECT_EQ(v.separator, -1); }},
-        {"Label=ABCDEFGH", [](S, V v) { EXPECT_EQ(v.labelText, "ABCDEFGH"); }},
-        {"Label=", [](S, V v) { EXPECT_EQ(v.labelText, ""); }},
-        {"Label=\xD0\xE0\xE4\xE8\xEE", [](S, V v) { EXPECT_EQ(v.labelText, "Радио"); }},
+    using S = const Settings&;
+    const std::pair<const char*, std::function<void(S)>> cases[] = {
+        {"sB20=0x35", [](S s) { EXPECT_EQ(s.channel20, 0x35); }},
+        {"sB20=$35", [](S s) { EXPECT_EQ(s.channel20, 0x35); }},
+        {"sB20=x35", [](S s) { EXPECT_EQ(s.channel20, 0x35); }},
+        {"sB20=abc", [](S s) { EXPECT_EQ(s.channel20, 49); }},
+        {"sB20=-$35", [](S s) { EXPECT_EQ(s.channel20, 49); }},
+        {"sB80=277", [](S s) { EXPECT_EQ(s.channel80, 21); }},
+        {"sB40=-1", [](S s) { EXPECT_EQ(s.channel40, 255); }},
+        {"iP=20", [](S s) { EXPECT_EQ(s.band, 20); }},
+        {"iP=-5", [](S s) { EXPECT_EQ(s.band, -5); }},
+        {"Item=12", [](S s) { EXPECT_EQ(s.portIndex, 12); }},
+        {"Item=13", [](S s) { EXPECT_EQ(s.portIndex, -1); }},
+        {"Item=-1", [](S s) { EXPECT_EQ(s.portIndex, -1); }},
+        {"Item1=1", [](S s) { EXPECT_EQ(s.crystalIndex, 1); }},
+        {"Item1=2", [](S s) { EXPECT_EQ(s.crystalIndex, -1); }},
+        {"Item2=7", [](S s) { EXPECT_EQ(s.separatorIndex, 1); }},
+        {"Item2=-7", [](S s) { EXPECT_EQ(s.separatorIndex, -1); }},
+        {"Item2=-1", [](S s) { EXPECT_EQ(s.separatorIndex, -1); }},
+        {"Label=ABCDEFGH", [](S s) { EXPECT_EQ(s.label, "ABCDEFGH"); }},
+        {"Label=", [](S s) { EXPECT_EQ(s.label, ""); }},
+        {"Label=\xD0\xE0\xE4\xE8\xEE", [](S s) { EXPECT_EQ(s.label, "Радио"); }},
     };
     for (const auto& [line, check] : cases) {
         SCOPED_TRACE(line);
-        state = TunerState{};
-        loadFrom(std::string("[setting]\r\n") + line + "\r\n");
-        check(state, view);
+        check(loadFrom(std::string("[setting]\r\n") + line + "\r\n"));
     }
 }
 
 TEST_F(SettingsFileTest, TheServiceKeysAreReadAndKeptAsTheUserWroteThem) {
     const std::string bytes = "[setting]\r\nRigctl= 4533 \r\nRigctlAllow=192.168.1.0/24,  fd00::/8\r\niP=14\r\n";
-    loadFrom(bytes);
-    EXPECT_EQ(settings.rigctlSetting(), "4533");
-    EXPECT_EQ(settings.rigctlAllowSetting(), "192.168.1.0/24,  fd00::/8");
-    settings.save();
+    const Settings read = loadFrom(bytes);
+    EXPECT_EQ(read.rigctl, "4533");
+    EXPECT_EQ(read.rigctlAllow, "192.168.1.0/24,  fd00::/8");
+    settings.save(read);
     EXPECT_NE(store.bytes->find("Rigctl= 4533 \r\nRigctlAllow=192.168.1.0/24,  fd00::/8\r\n"), std::string::npos)
         << *store.bytes;
-    loadFrom("[setting]\r\niP=14\r\n");
-    EXPECT_EQ(settings.rigctlSetting(), std::nullopt);
-    EXPECT_EQ(settings.rigctlAllowSetting(), std::nullopt);
-    settings.save();
+    const Settings without = loadFrom("[setting]\r\niP=14\r\n");
+    EXPECT_EQ(without.rigctl, std::nullopt);
+    EXPECT_EQ(without.rigctlAllow, std::nullopt);
+    settings.save(read);
     EXPECT_EQ(store.bytes->find("Rigctl"), std::string::npos) << "never written by the program";
 }
 
@@ -105,9 +110,9 @@ TEST_F(SettingsFileTest, TheLanguageKeyChoosesTheProgramsLanguageAndIsKeptAsWrit
     };
     for (const auto& c : cases) {
         loadFrom("[setting]\r\nLanguage=en\r\n");
-        loadFrom(c.file);
+        const Settings read = loadFrom(c.file);
         EXPECT_EQ(i18n::currentLanguage(), c.expected) << c.file;
-        settings.save();
+        settings.save(read);
         const bool hadKey = c.file.find("Language") != std::string::npos;
         EXPECT_EQ(store.bytes->find("Language"), hadKey ? c.file.find("Language") : std::string::npos) << *store.bytes;
     }
@@ -120,10 +125,10 @@ TEST_F(SettingsFileTest, TheLanguageKeyChoosesTheProgramsLanguageAndIsKeptAsWrit
 }
 
 TEST_F(SettingsFileTest, TheMessagesAreTheChosenLanguages) {
-    loadFrom("[setting]\r\nLanguage=ru\r\n");
+    const Settings read = loadFrom("[setting]\r\nLanguage=ru\r\n");
     store.writable = false;
     try {
-        settings.save();
+        settings.save(read);
         ADD_FAILURE() << "saved";
     } catch (const SettingsWriteError& error) {
         EXPECT_STREQ(error.what(), "Не удалось записать C:\\Radio\\Tovirel.INI");
@@ -132,8 +137,7 @@ TEST_F(SettingsFileTest, TheMessagesAreTheChosenLanguages) {
 }
 
 TEST_F(SettingsFileTest, LongLabelsAreCutAt2047Characters) {
-    loadFrom("[setting]\nLabel=" + std::string(3000, 'a') + "\n");
-    EXPECT_EQ(view.labelText, std::string(2047, 'a'));
+    EXPECT_EQ(loadFrom("[setting]\nLabel=" + std::string(3000, 'a') + "\n").label, std::string(2047, 'a'));
 }
 
 TEST_F(SettingsFileTest, SaveKeepsTheUsersOtherLinesAndACyrillicLabelByteForByte) {
@@ -145,9 +149,9 @@ TEST_F(SettingsFileTest, SaveKeepsTheUsersOtherLinesAndACyrillicLabelByteForByte
         "Note=keep me\r\n"
         "[Other]\r\n"
         "x=1\r\n";
-    loadFrom(original);
-    EXPECT_EQ(view.labelText, "Радио");
-    settings.save();
+    const Settings read = loadFrom(original);
+    EXPECT_EQ(read.label, "Радио");
+    settings.save(read);
     EXPECT_EQ(store.bytes,
               "; my radio\r\n"
               "[setting]\r\n"
@@ -165,32 +169,32 @@ TEST_F(SettingsFileTest, SaveKeepsTheUsersOtherLinesAndACyrillicLabelByteForByte
 }
 
 TEST_F(SettingsFileTest, SaveWritesTheCurrentChoices) {
-    settings.load();
-    state.ChanCode40 = 0x25;
-    state.ChanCode80 = 0x1A;
-    state.ChanCode20 = 0x33;
-    state.Band = 3;
-    view.setPortIndex(-1);
-    view.crystal = 1;
-    view.separator = -1;
-    view.labelText = "Ёлка";
-    settings.save();
+    Settings chosen = settings.load();
+    chosen.channel40 = 0x25;
+    chosen.channel80 = 0x1A;
+    chosen.channel20 = 0x33;
+    chosen.band = 3;
+    chooseListed(chosen, -1);
+    chosen.crystalIndex = 1;
+    chosen.separatorIndex = -1;
+    chosen.label = "Ёлка";
+    settings.save(chosen);
     EXPECT_EQ(store.bytes, "[setting]\r\nsB40=37\r\nsB80=26\r\nsB20=51\r\nItem=-1\r\niP=3\r\nLabel=\xA8\xEB\xEA\xE0\r\n"
                            "Item1=1\r\nItem2=-1\r\n");
 }
 
 TEST_F(SettingsFileTest, AWindowThatNeverLoadedDoesNotSave) {
     store.bytes = "[setting]\r\nsB40=37\r\n";
-    settings.save();
+    settings.save(Settings{});
     EXPECT_EQ(store.writes, 0);
     EXPECT_EQ(store.bytes, "[setting]\r\nsB40=37\r\n");
 }
 
 TEST_F(SettingsFileTest, AFailedWriteNamesTheFile) {
-    settings.load();
+    const Settings read = settings.load();
     store.writable = false;
     try {
-        settings.save();
+        settings.save(read);
         FAIL() << "no error raised";
     } catch (const SettingsWriteError& error) {
         EXPECT_STREQ(error.what(), "Unable to write to C:\\Radio\\Tovirel.INI");
@@ -213,16 +217,14 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadGivesTheDefaultsOneProblemAndIsNev
         store.bytes = c.bytes;
         store.readable = c.readable;
         store.writes = 0;
-        TunerState fresh;
-        FakeSettingsView freshView;
-        SettingsFile file(store, fresh, freshView);
-        file.load();
-        EXPECT_EQ(fresh.Band, 7);
-        EXPECT_EQ(freshView.labelText, "F");
+        SettingsFile file(store);
+        Settings read = file.load();
+        EXPECT_EQ(read.band, 7);
+        EXPECT_EQ(read.label, "F");
         EXPECT_EQ(file.readProblem(),
                   "Unable to read C:\\Radio\\Tovirel.INI; the defaults are used and the file is left as it was");
-        freshView.labelText = "New";
-        file.save();
+        read.label = "New";
+        file.save(read);
         EXPECT_EQ(store.writes, 0);
         EXPECT_EQ(store.bytes, c.bytes);
     }
@@ -231,26 +233,26 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadGivesTheDefaultsOneProblemAndIsNev
 TEST_F(SettingsFileTest, AMissingOrReadableFileRaisesNoProblem) {
     settings.load();
     EXPECT_EQ(settings.readProblem(), std::nullopt);
-    loadFrom("[setting]\r\niP=14\r\n" + std::string(kMaxSettingsFileSize - 18, ';'));
-    EXPECT_EQ(state.Band, 14) << "exactly 1 MiB is still read";
+    EXPECT_EQ(loadFrom("[setting]\r\niP=14\r\n" + std::string(kMaxSettingsFileSize - 18, ';')).band, 14)
+        << "exactly 1 MiB is still read";
     EXPECT_EQ(settings.readProblem(), std::nullopt);
 }
 
 TEST_F(SettingsFileTest, AFileThatTurnsUnreadableBeforeTheSaveIsNotOverwritten) {
-    loadFrom("[setting]\r\niP=14\r\n");
+    const Settings read = loadFrom("[setting]\r\niP=14\r\n");
     store.readable = false;
-    EXPECT_THROW(settings.save(), SettingsWriteError);
+    EXPECT_THROW(settings.save(read), SettingsWriteError);
     EXPECT_EQ(store.writes, 0);
     EXPECT_EQ(store.bytes, "[setting]\r\niP=14\r\n");
 }
 
 TEST_F(SettingsFileTest, AFileWithAByteOrderMarkHoldsUtf8AndKeepsItsSection) {
     const std::string bom = "\xEF\xBB\xBF";
-    loadFrom(bom + "[setting]\nLabel=Радио\niP=14\n");
-    EXPECT_EQ(view.labelText, "Радио");
-    EXPECT_EQ(state.Band, 14);
-    view.labelText = "Ёлка";
-    settings.save();
+    Settings read = loadFrom(bom + "[setting]\nLabel=Радио\niP=14\n");
+    EXPECT_EQ(read.label, "Радио");
+    EXPECT_EQ(read.band, 14);
+    read.label = "Ёлка";
+    settings.save(read);
     EXPECT_EQ(store.bytes, bom + "[setting]\nLabel=Ёлка\niP=14\nsB40=33\nsB80=17\nsB20=49\nItem=0\nItem1=0\nItem2=0\n");
 }
 
@@ -263,15 +265,15 @@ TEST_F(SettingsFileTest, AFileSharedByBothProgramsKeepsItsEncodingAndBothPorts) 
         const char* name;
         Ports program;
         std::optional<std::string> before;
-        const char* label;     // as read
-        const char* portText;  // as read
+        const char* label;    // as read
+        const char* portBox;  // as read into the program's port box
         bool portChosen;
-        std::function<void(FakeSettingsView&)> choose;
+        std::function<void(Settings&)> choose;
         std::string after;
     };
-    const auto label = [](const char* text) { return [text](FakeSettingsView& v) { v.labelText = text; }; };
-    const auto port = [](const char* text) { return [text](FakeSettingsView& v) { v.portBoxText = text; }; };
-    const auto nothing = [](FakeSettingsView&) {};
+    const auto label = [](const char* text) { return [text](Settings& s) { s.label = text; }; };
+    const auto port = [](const char* text) { return [text](Settings& s) { s.portName = text; }; };
+    const auto nothing = [](Settings&) {};
     const std::string cp1251Radio = "\xD0\xE0\xE4\xE8\xEE";  // Радио
     const std::string cp1251Yolka = "\xA8\xEB\xEA\xE0";      // Ёлка
     const std::string bom = "\xEF\xBB\xBF";
@@ -290,9 +292,9 @@ TEST_F(SettingsFileTest, AFileSharedByBothProgramsKeepsItsEncodingAndBothPorts) 
         {"Linux: an ASCII file takes Windows-1251", Ports::DevicePaths, "[setting]\nLabel=F\n", "F", "", false,
          label("Ёлка"), "[setting]\nLabel=" + cp1251Yolka + "\n" + linuxKeys + "Item1=0\nItem2=0\n"},
         {"Linux: a new file", Ports::DevicePaths, std::nullopt, "F", "", false,
-         [](FakeSettingsView& v) {
-             v.labelText = "Ёлка";
-             v.portBoxText = "/dev/ttyUSB0";
+         [](Settings& s) {
+             s.label = "Ёлка";
+             s.portName = "/dev/ttyUSB0";
          },
          "[setting]\n" + linuxKeys + "Label=" + cp1251Yolka + "\nItem1=0\nItem2=0\nPort=/dev/ttyUSB0\n"},
         {"Linux: a label Windows-1251 cannot hold goes in UTF-8", Ports::DevicePaths,
@@ -322,13 +324,13 @@ TEST_F(SettingsFileTest, AFileSharedByBothProgramsKeepsItsEncodingAndBothPorts) 
         {"Linux: an empty Port chooses none", Ports::DevicePaths, "[setting]\nItem=0\nPort=\n", "F", "", false, nothing,
          "[setting]\nItem=0\nPort=\n" + linuxKeys + "Label=F\nItem1=0\nItem2=0\n"},
         {"Windows: a path is the Linux program's", Ports::ComList, "[setting]\r\nItem=2\r\nPort=/dev/ttyUSB0\r\n",
-         "F", "COM3", true, [](FakeSettingsView& v) { v.setPortIndex(4); },
+         "F", "COM3", true, [](Settings& s) { chooseListed(s, 4); },
          "[setting]\r\nItem=4\r\nPort=/dev/ttyUSB0\r\n" + windowsKeys + "iP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n"},
         {"Windows: a port typed in replaces it", Ports::ComList, "[setting]\r\nItem=2\r\nPort=/dev/ttyUSB0\r\n", "F",
          "COM3", true,
-         [](FakeSettingsView& v) {
-             v.port = -1;
-             v.portBoxText = "COM15";
+         [](Settings& s) {
+             s.portIndex = -1;
+             s.portName = "COM15";
          },
          "[setting]\r\nItem=-1\r\nPort=COM15\r\n" + windowsKeys + "iP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n"},
         {"Windows: an empty Port leaves Item's choice", Ports::ComList, "[setting]\nItem=2\nPort=\n", "F", "COM3", true,
@@ -339,16 +341,16 @@ TEST_F(SettingsFileTest, AFileSharedByBothProgramsKeepsItsEncodingAndBothPorts) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store.bytes = c.before;
-        TunerState fresh;
-        FakeSettingsView freshView;
-        const SettingsFormat format{c.program, c.program == Ports::DevicePaths ? "\n" : "\r\n"};
-        SettingsFile file(store, fresh, freshView, format);
-        file.load();
-        EXPECT_EQ(freshView.labelText, c.label);
-        EXPECT_EQ(freshView.portBoxText, c.portText);
-        EXPECT_EQ(file.portChosen(), c.portChosen);
-        c.choose(freshView);
-        file.save();
+        const bool windows = c.program == Ports::ComList;
+        SettingsFile file(store, {c.program, windows ? "\r\n" : "\n"});
+        Settings read = file.load();
+        EXPECT_EQ(read.label, c.label);
+        EXPECT_EQ(windows ? comBoxText(read) : read.portName, c.portBox);
+        EXPECT_EQ(read.portChosen(), c.portChosen);
+        // The Windows window keeps its box's text, a list entry's too.
+        if (windows) read.portName = comBoxText(read);
+        c.choose(read);
+        file.save(read);
         EXPECT_EQ(store.bytes, c.after);
     }
 }
@@ -360,36 +362,36 @@ TEST_F(SettingsFileTest, OnWindowsATypedPortIsKeptUnderPort) {
         const char* name;
         std::optional<std::string> before;
         const char* portRead;
-        std::function<void(FakeSettingsView&)> choose;
+        std::function<void(Settings&)> choose;
         std::string after;
     };
     const std::string rest = "sB40=33\r\nsB80=17\r\nsB20=49\r\niP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n";
     const Case cases[] = {
-        {"a list choice, as before", "[setting]\r\nItem=2\r\n", "COM3", [](FakeSettingsView& v) { v.setPortIndex(4); },
+        {"a list choice, as before", "[setting]\r\nItem=2\r\n", "COM3", [](Settings& s) { chooseListed(s, 4); },
          "[setting]\r\nItem=4\r\n" + rest},
         {"a port typed in", std::nullopt, "COM1",
-         [](FakeSettingsView& v) {
-             v.port = -1;
-             v.portBoxText = "COM15";
+         [](Settings& s) {
+             s.portIndex = -1;
+             s.portName = "COM15";
          },
          "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=-1\r\niP=7\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n"
          "Port=COM15\r\n"},
-        {"a typed port read back", "[setting]\r\nItem=-1\r\nPort=COM15\r\n", "COM15", [](FakeSettingsView&) {},
+        {"a typed port read back", "[setting]\r\nItem=-1\r\nPort=COM15\r\n", "COM15", [](Settings&) {},
          "[setting]\r\nItem=-1\r\nPort=COM15\r\n" + rest},
         {"back to a list choice", "[setting]\r\nItem=-1\r\nPort=COM15\r\n", "COM15",
-         [](FakeSettingsView& v) { v.setPortIndex(2); }, "[setting]\r\nItem=2\r\nPort=COM3\r\n" + rest},
-        {"an emptied box", "[setting]\r\nItem=0\r\n", "COM1", [](FakeSettingsView& v) { v.setPortIndex(-1); },
+         [](Settings& s) { chooseListed(s, 2); }, "[setting]\r\nItem=2\r\nPort=COM3\r\n" + rest},
+        {"an emptied box", "[setting]\r\nItem=0\r\n", "COM1", [](Settings& s) { chooseListed(s, -1); },
          "[setting]\r\nItem=-1\r\n" + rest},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store.bytes = c.before;
-        FakeSettingsView windowsView;
-        SettingsFile file(store, state, windowsView);
-        file.load();
-        EXPECT_EQ(windowsView.portBoxText, c.portRead);
-        c.choose(windowsView);
-        file.save();
+        SettingsFile file(store);
+        Settings read = file.load();
+        EXPECT_EQ(comBoxText(read), c.portRead);
+        read.portName = comBoxText(read);
+        c.choose(read);
+        file.save(read);
         EXPECT_EQ(store.bytes, c.after);
     }
 }

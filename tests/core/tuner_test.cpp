@@ -7,19 +7,21 @@
 #include <stdexcept>
 
 #include "tests/support/fake_tuner_view.h"
+#include "tests/support/first_start_radio.h"
 
 namespace tovirel {
 namespace {
 
 using testing_support::FakeClipboard;
 using testing_support::FakeTunerView;
+using testing_support::firstStartState;
 using testing_support::RecordingSender;
 
 class TunerTest : public ::testing::Test {
 protected:
     // The state the settings file gives on a first start.
     void loadDefaults() {
-        tuner.state() = firstStartState();
+        session.state() = firstStartState();
     }
 
     FakeTunerView view;
@@ -56,8 +58,8 @@ TEST_F(TunerTest, EachBandKeepsItsOwnChannel) {
     EXPECT_EQ(view.display, " 7.160000");
     EXPECT_EQ(clipboard.text, " 7.160000");
     EXPECT_EQ(view.disabledChannels(), std::vector<int>{5});
-    EXPECT_EQ(tuner.state().ChanCode40, 0x25);
-    EXPECT_EQ(tuner.state().ChanCode20, 0x31);
+    EXPECT_EQ(session.state().ChanCode40, 0x25);
+    EXPECT_EQ(session.state().ChanCode20, 0x31);
     EXPECT_EQ(sender.words.back(), "000001100110100011001001");
 }
 
@@ -78,7 +80,7 @@ TEST_F(TunerTest, ChannelButtonsWriteTheBandTaggedCode) {
     for (const Case& c : cases) {
         tuner.bandButtonClick(c.band);
         tuner.channelButtonClick(c.channel);
-        EXPECT_EQ(tuner.state().*c.field, c.code);
+        EXPECT_EQ(session.state().*c.field, c.code);
         EXPECT_EQ(view.display, c.display);
         EXPECT_EQ(view.disabledChannels(), std::vector<int>{c.channel});
     }
@@ -87,14 +89,14 @@ TEST_F(TunerTest, ChannelButtonsWriteTheBandTaggedCode) {
 TEST_F(TunerTest, ChannelButtonWithNoBandOnShowChangesNoCode) {
     loadDefaults();
     tuner.refresh();
-    tuner.state().Band = 20;
+    session.state().Band = 20;
     const FakeTunerView before = view;
-    const TunerState stateBefore = tuner.state();
+    const TunerState stateBefore = session.state();
     view.crystal = "8000";
 
     tuner.channelButtonClick(3);
 
-    EXPECT_EQ(tuner.state().ChanCode40, stateBefore.ChanCode40);
+    EXPECT_EQ(session.state().ChanCode40, stateBefore.ChanCode40);
     EXPECT_EQ(view.channelCaptions, before.channelCaptions);
     EXPECT_EQ(view.channelEnabled, before.channelEnabled);
     EXPECT_EQ(view.bandEnabled, before.bandEnabled);
@@ -103,7 +105,7 @@ TEST_F(TunerTest, ChannelButtonWithNoBandOnShowChangesNoCode) {
 }
 
 TEST_F(TunerTest, BandWithoutAnyChannelShowsOnlyTheSeparator) {
-    tuner.state().Band = kBand20;
+    session.state().Band = kBand20;
     tuner.refresh();
 
     EXPECT_EQ(view.display, ".");
@@ -114,7 +116,7 @@ TEST_F(TunerTest, BandWithoutAnyChannelShowsOnlyTheSeparator) {
 }
 
 TEST_F(TunerTest, WordGrowsByOneCharacterPerRefreshWithNoBandUpTo23) {
-    tuner.state().Band = 20;
+    session.state().Band = 20;
     for (int refresh = 1; refresh <= 30; ++refresh) {
         tuner.refresh();
         EXPECT_EQ(sender.words.back().size(), static_cast<std::size_t>(std::min(refresh, 23)));
@@ -125,7 +127,7 @@ TEST_F(TunerTest, WordGrowsByOneCharacterPerRefreshWithNoBandUpTo23) {
 
 TEST_F(TunerTest, SeparatorAndCrystalAreReadAtEachRefresh) {
     loadDefaults();
-    tuner.state().ChanCode20 = 0x36;
+    session.state().ChanCode20 = 0x36;
     view.separator = 1;
     view.crystal = "8000";
     tuner.bandButtonClick(kBand20);

@@ -47,7 +47,8 @@ TEST(PortBox, ListsWhatEachPortIsAndAChoiceTakesItsPath) {
     testing_support::FakeDialogs dialogs;
     testing_support::FakeClipboard clipboard;
     testing_support::MemorySettingsStore store;
-    ui::MainWindow window({form, dialogs, clipboard, port, store});
+    station::Station station(port, store, {});
+    ui::MainWindow window({form, dialogs, clipboard, {}}, station);
     form.attach(&window);
     Fl_Input_Choice* box = portBoxIn(form.window());
     ASSERT_NE(box, nullptr);

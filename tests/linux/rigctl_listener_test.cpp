@@ -45,8 +45,8 @@ struct Posix {
 
     explicit Posix(rigctl::Rig& served) : rig(served), listener(rig, loop) {}
 
-    static rigctl::ListenHost host() {
-        return kLocalhost ? rigctl::serviceSettingFrom("localhost:4532").host : rigctl::ListenHost{};
+    static net::ListenHost host() {
+        return kLocalhost ? rigctl::serviceSettingFrom("localhost:4532").host : net::ListenHost{};
     }
 
     void runOnce() { loop.runOnce(kRoundMs); }
@@ -94,7 +94,7 @@ struct Posix {
 
     static void close(Socket fd) { ::close(fd); }
 
-    std::optional<std::string> listenBeside(const rigctl::ListenHost& host, std::uint16_t port) {
+    std::optional<std::string> listenBeside(const net::ListenHost& host, std::uint16_t port) {
         posix::PollLoop otherLoop;
         posix::RigctlListener other(rig, otherLoop);
         return other.listen(host, port);
@@ -119,7 +119,7 @@ TEST_F(PosixRigctlListener, ListensOnTheAddressTheUserNames) {
                           {"localhost:1", true},       {"[::1]:1", true},     {"[::]:1", true},
                           {"0.0.0.0:1", true},         {"192.0.2.1:1", false}, {"[2001:db8::1]:1", false}};
     for (const Case& c : cases) {
-        const rigctl::ListenHost host = rigctl::serviceSettingFrom(c.setting).host;
+        const net::ListenHost host = rigctl::serviceSettingFrom(c.setting).host;
         const auto reason = platform.listenBeside(host, 0);
         EXPECT_EQ(!reason.has_value(), c.listens) << c.setting << ": " << reason.value_or("listens");
         if (reason) {

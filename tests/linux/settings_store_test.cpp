@@ -59,13 +59,11 @@ TEST_F(PosixSettingsFile, WhatCannotBeReadIsToldFromWhatIsMissing) {
 
 TEST_F(PosixSettingsFile, AFileThatCannotBeReadIsNeverWritten) {
     posix::PosixSettingsStore store("/proc/self/mem");
-    TunerState state;
-    FakeSettingsView view;
-    SettingsFile settings(store, state, view);
-    settings.load();
+    SettingsFile settings(store);
+    const Settings read = settings.load();
     EXPECT_EQ(settings.readProblem(),
               "Unable to read /proc/self/mem; the defaults are used and the file is left as it was");
-    settings.save();  // would raise: /proc takes no new files
+    settings.save(read);  // would raise: /proc takes no new files
 }
 
 TEST_F(PosixSettingsFile, SaveKeepsTheFilesMode) {

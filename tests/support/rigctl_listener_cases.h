@@ -5,8 +5,8 @@
 // A platform instantiates them with types built from the rigctl::Rig they
 // serve, one for each host they listen on, that have:
 //   using Socket = …;
-//   static rigctl::ListenHost host();  // where the listener listens
-//   RigctlListener listener;  // listen(), port(), clientCount(), tellJournal()
+//   static net::ListenHost host();  // where the listener listens
+//   RigctlListener listener;  // listen(), port(), tellJournal()
 //   void runOnce();  // one round of its event loop, waiting a little at most
 //   Socket connectTo(std::uint16_t port);  // a connected client, on the host's
 //       // last address, that never blocks
@@ -15,7 +15,7 @@
 //   bool sendAll(Socket, std::string_view);
 //   Received receive(Socket, std::string& text);  // appends what has come
 //   void close(Socket);
-//   std::optional<std::string> listenBeside(const rigctl::ListenHost& host, std::uint16_t port);
+//   std::optional<std::string> listenBeside(const net::ListenHost& host, std::uint16_t port);
 //       // what a second listener's listen() says
 
 #include <gtest/gtest.h>
@@ -44,7 +44,9 @@ protected:
     // Rounds of the loop a test waits for an answer before it gives up.
     static constexpr int kRounds = 500;
 
+    // The journal counts the clients present.
     void SetUp() override {
+        platform.listener.tellJournal(journal);
         ASSERT_EQ(platform.listener.listen(Platform::host(), 0), std::nullopt);
         ASSERT_NE(platform.listener.port(), 0);
     }
@@ -96,7 +98,7 @@ protected:
 
     // A hang-up may reach the listener a round after the lines sent before it.
     void runUntilClientsAre(std::size_t count) {
-        for (int round = 0; round < kRounds && platform.listener.clientCount() != count; ++round) platform.runOnce();
+        for (int round = 0; round < kRounds && journal.clientsPresent() != count; ++round) platform.runOnce();
     }
 
     RecordingJournal journal;
@@ -113,7 +115,7 @@ TYPED_TEST_SUITE_P(RigctlListenerTest);
 TYPED_TEST_P(RigctlListenerTest, ClientsShareOneRadio) {
     const auto first = this->connectClient();
     const auto second = this->connectClient();
-    EXPECT_EQ(this->platform.listener.clientCount(), 2u);
+    EXPECT_EQ(this->journal.clientsPresent(), 2u);
 
     EXPECT_EQ(this->ask(first, "f\n"), "7000000\n");
     EXPECT_EQ(this->ask(second, "F 14074000.000000\r\n"), "RPRT 0\n");
@@ -148,7 +150,7 @@ TYPED_TEST_P(RigctlListenerTest, AtTheCapANewcomerTakesThePlaceOfTheClientSilent
 
     EXPECT_TRUE(this->closedByServer(admitted[kSilent]));
     EXPECT_EQ(this->ask(newcomer, "f\n"), "7000000\n");
-    EXPECT_EQ(this->platform.listener.clientCount(), rigctl::kMaxClients);
+    EXPECT_EQ(this->journal.clientsPresent(), rigctl::kMaxClients);
     for (std::size_t k = 0; k < admitted.size(); ++k) {
         if (k == kSilent) continue;
         EXPECT_EQ(this->ask(admitted[k], "t\n"), "0\n") << "client " << k << " stays";
@@ -156,10 +158,10 @@ TYPED_TEST_P(RigctlListenerTest, AtTheCapANewcomerTakesThePlaceOfTheClientSilent
 
     this->ask(admitted.front(), "q\n");
     EXPECT_TRUE(this->closedByServer(admitted.front()));
-    EXPECT_EQ(this->platform.listener.clientCount(), rigctl::kMaxClients - 1);
+    EXPECT_EQ(this->journal.clientsPresent(), rigctl::kMaxClients - 1);
     const auto another = this->connectClient();
     EXPECT_EQ(this->ask(another, "f\n"), "7000000\n") << "a place freed is taken again";
-    EXPECT_EQ(this->platform.listener.clientCount(), rigctl::kMaxClients);
+    EXPECT_EQ(this->journal.clientsPresent(), rigctl::kMaxClients);
 }
 
 TYPED_TEST_P(RigctlListenerTest, ABurstOfClientsThatHangUpPushesOutNoneThatStays) {
@@ -171,11 +173,10 @@ TYPED_TEST_P(RigctlListenerTest, ABurstOfClientsThatHangUpPushesOutNoneThatStays
     }
     EXPECT_EQ(this->ask(stayer, "f\n"), "7000000\n");
     this->runUntilClientsAre(1);
-    EXPECT_EQ(this->platform.listener.clientCount(), 1u);
+    EXPECT_EQ(this->journal.clientsPresent(), 1u);
 }
 
 TYPED_TEST_P(RigctlListenerTest, TheJournalNamesEachClientByItsOwnAddress) {
-    this->platform.listener.tellJournal(this->journal);
     const auto client = this->connectClient();
     const std::string peer = this->platform.endpointOf(client);
     EXPECT_EQ(this->ask(client, "F 1 T 0\n", "RPRT 0\n"), "RPRT -1\nRPRT 0\n");
@@ -193,7 +194,7 @@ TYPED_TEST_P(RigctlListenerTest, AnOverlongLineLetsGoOfThatClientOnly) {
     this->sendAll(talker, overlong);
     EXPECT_EQ(this->readUntil(talker, "\n"), "RPRT -8\n");
     EXPECT_TRUE(this->closedByServer(talker));
-    EXPECT_EQ(this->platform.listener.clientCount(), 1u);
+    EXPECT_EQ(this->journal.clientsPresent(), 1u);
     EXPECT_EQ(this->ask(neighbour, "f\n"), "7000000\n");
 }
 
@@ -208,7 +209,7 @@ TYPED_TEST_P(RigctlListenerTest, QuitAndHangingUpEndTheClient) {
     this->hangUp(leaver);
     EXPECT_EQ(this->ask(stayer, "x\n"), "RPRT -11\n");
     this->runUntilClientsAre(1);
-    EXPECT_EQ(this->platform.listener.clientCount(), 1u);
+    EXPECT_EQ(this->journal.clientsPresent(), 1u);
     EXPECT_EQ(this->ask(stayer, "f\n"), "7074000\n") << "what a client sent before it hung up is still done";
 }
 

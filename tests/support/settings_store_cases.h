@@ -104,13 +104,11 @@ TYPED_TEST_P(SettingsStoreTest, AFailedSaveRaisesTheErrorWithThePath) {
     fs::permissions(this->path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     const auto store = TypeParam::store(this->path);
-    TunerState state;
-    FakeSettingsView view;
-    SettingsFile settings(*store, state, view);
-    settings.load();
-    view.labelText = "new";
+    SettingsFile settings(*store);
+    Settings chosen = settings.load();
+    chosen.label = "new";
     try {
-        settings.save();
+        settings.save(chosen);
         FAIL() << "no error raised";
     } catch (const SettingsWriteError& error) {
         EXPECT_EQ(error.what(), "Unable to write to " + store->path());
@@ -127,12 +125,10 @@ TYPED_TEST_P(SettingsStoreTest, AFileOver1MiBIsUnreadableAndKept) {
 
     this->write(this->path, largest + ";");
     EXPECT_EQ(store->read().status, StoredSettings::Status::Unreadable);
-    TunerState state;
-    FakeSettingsView view;
-    SettingsFile settings(*store, state, view);
-    settings.load();
+    SettingsFile settings(*store);
+    const Settings read = settings.load();
     EXPECT_TRUE(settings.readProblem());
-    settings.save();
+    settings.save(read);
     EXPECT_EQ(this->read(this->path), largest + ";");
 }
 
@@ -173,12 +169,10 @@ TYPED_TEST_P(SettingsStoreTest, SaveKeepsTheFormOfAHandEditedFile) {
     const std::string bom = "\xEF\xBB\xBF";
     this->write(this->path, bom + "; mine\n[setting]\nLabel=Радио\niP=14\n\n[other]\nx=1");
     const auto store = TypeParam::store(this->path);
-    TunerState state;
-    FakeSettingsView view;
-    SettingsFile settings(*store, state, view);
-    settings.load();
-    EXPECT_EQ(view.labelText, "Радио");
-    settings.save();
+    SettingsFile settings(*store);
+    const Settings read = settings.load();
+    EXPECT_EQ(read.label, "Радио");
+    settings.save(read);
     EXPECT_EQ(this->read(this->path), bom + "; mine\n[setting]\nLabel=Радио\niP=14\nsB40=33\nsB80=17\nsB20=49\n"
                                             "Item=0\nItem1=0\nItem2=0\n\n[other]\nx=1");
 }

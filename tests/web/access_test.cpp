@@ -7,8 +7,8 @@
 namespace tovirel::web {
 namespace {
 
-using rigctl::IpAddress;
-using rigctl::ListenHost;
+using net::IpAddress;
+using net::ListenHost;
 using testing_support::FakeNames;
 using testing_support::FakeToken;
 
@@ -76,7 +76,7 @@ const std::string_view kToken = "SecretToken-0123456789abcdefghij";
 const std::string_view kCookie = "tovirel=SecretToken-0123456789abcdefghij";
 
 TEST(AccessRules, OnLoopbackTheListenersOwnNamesAndAnOriginForChanges) {
-    using rigctl::kIpv4Loopback;
+    using net::kIpv4Loopback;
     judgeAll(ListenHost{}, {
         {"the address", false, "127.0.0.1:8532", {}, "", {}, kIpv4Loopback, Verdict::Allowed},
         {"localhost", false, "localhost:8532", {}, "", {}, kIpv4Loopback, Verdict::Allowed},
@@ -102,7 +102,7 @@ TEST(AccessRules, OnLoopbackTheListenersOwnNamesAndAnOriginForChanges) {
 }
 
 TEST(AccessRules, BeyondLoopbackTheMachinesNamesAndTheTokenFromOtherMachines) {
-    using rigctl::kIpv4Loopback;
+    using net::kIpv4Loopback;
     const ListenHost wildcard{IpAddress{}, std::nullopt};
     judgeAll(wildcard, {
         {"the machine's address", false, "192.168.1.10:8532", {}, kCookie, {}, kPhone, Verdict::Allowed},
@@ -146,9 +146,9 @@ TEST(AccessRules, TheCookieIsHttpOnlyStrictAndKeptUntilRenewed) {
 }
 
 TEST(PageAddresses, LoopbackPlainBeyondItWithTheTokenForEachOwnAddress) {
-    const std::vector<IpAddress> addresses{rigctl::kIpv4Loopback, kLan,
+    const std::vector<IpAddress> addresses{net::kIpv4Loopback, kLan,
                                            IpAddress{IpAddress::Family::Ipv4, {169, 254, 3, 4}},
-                                           *rigctl::ipv6From("2001:db8::7"), *rigctl::ipv6From("fe80::1")};
+                                           *net::ipv6From("2001:db8::7"), *net::ipv6From("fe80::1")};
     EXPECT_EQ(pageAddresses(ListenHost{}, 8532, addresses, "shack.local", "T"),
               std::vector<std::string>{"http://127.0.0.1:8532/"});
     EXPECT_EQ(pageAddresses(ListenHost{kLan, std::nullopt}, 8532, addresses, "shack.local", "T"),

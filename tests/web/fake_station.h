@@ -19,7 +19,7 @@ struct FakeStation {
         state.ChanCode80 = 0x11;
         state.ChanCode40 = 0x25;
         state.ChanCode20 = 0x33;
-        session.refresh({});
+        session.refresh();
     }
     web::Station station() {
         return {session, [this] { return port; }, [this] { return label; }};
@@ -34,9 +34,9 @@ struct FakeStation {
 // The machine's names and its token as a test has them.
 struct FakeNames final : web::OwnNames {
     bool isOwnName(std::string_view name) const override { return name == "shack" || name == "shack.local"; }
-    bool isOwnAddress(const rigctl::IpAddress& address) const override {
-        return address == rigctl::IpAddress{rigctl::IpAddress::Family::Ipv4, {192, 168, 1, 10}} ||
-               address == rigctl::kIpv4Loopback;
+    bool isOwnAddress(const net::IpAddress& address) const override {
+        return address == net::IpAddress{net::IpAddress::Family::Ipv4, {192, 168, 1, 10}} ||
+               address == net::kIpv4Loopback;
     }
 };
 

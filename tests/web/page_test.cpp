@@ -31,10 +31,11 @@ TEST(PageState, TheWindowsDisplayButtonsPowerLabelAndPort) {
 
 TEST(PageState, TheSeparatorAsChosenAndNoChannelsWithoutABand) {
     FakeStation station;
-    station.session.refresh({std::string(kCrystalChoices[0]), 1});
+    station.session.setDisplayChoices({std::string(kCrystalChoices[0]), 1});
+    station.session.refresh();
     EXPECT_EQ(pageStateOf(station.session, PortState::Open, "").frequency, "7,160000");
     station.session.state().Band = 0;
-    station.session.refresh({});
+    station.session.refresh();
     const PageState state = pageStateOf(station.session, PortState::NotChosen, "");
     EXPECT_TRUE(state.channels.empty());
     EXPECT_EQ(state.channel, 0);

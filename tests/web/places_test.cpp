@@ -15,7 +15,7 @@ public:
     TimePoint time{};
 };
 
-rigctl::IpAddress host(std::uint8_t n) { return {rigctl::IpAddress::Family::Ipv4, {10, 0, 0, n}}; }
+net::IpAddress host(std::uint8_t n) { return {net::IpAddress::Family::Ipv4, {10, 0, 0, n}}; }
 
 class PlacesTest : public ::testing::Test {
 protected:

@@ -26,7 +26,7 @@ protected:
         request.method = "GET";
         request.head.target = path;
         request.head.hosts = {"127.0.0.1:8532"};
-        request.peer = {rigctl::kIpv4Loopback, 50000};
+        request.peer = {net::kIpv4Loopback, 50000};
         return request;
     }
     Request tap(std::string_view body) {
@@ -47,7 +47,7 @@ protected:
     FakeStation station;
     FakeNames names;
     FakeToken token;
-    AccessRules rules{rigctl::ListenHost{}, 8532, names, token};
+    AccessRules rules{net::ListenHost{}, 8532, names, token};
     Site site{station.station(), rules};
 };
 
@@ -298,7 +298,7 @@ TEST_F(SiteTest, ThePolicyAllowsTheDocumentsOwnScriptAndStylesByHashAndNothingEl
 class TapJournalRecord final : public TapJournal {
 public:
     explicit TapJournalRecord(const Session& session) : session_(session) {}
-    void tapping(const rigctl::PeerAddress& peer) override {
+    void tapping(const net::PeerAddress& peer) override {
         entries.push_back("tapping " + peer.text() + " at [" + session_.displayText() + "]");
     }
     void tapped() override { entries.push_back("tapped at [" + session_.displayText() + "]"); }

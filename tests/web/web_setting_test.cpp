@@ -11,11 +11,11 @@ TEST(WebSetting, TheKeyAndTheOptionAsTheFrequencyServiceReadsThem) {
     testing_support::PinnedLanguage english(i18n::Language::en);
     EXPECT_FALSE(webSettingFrom(std::nullopt).enabled);
     EXPECT_FALSE(webSettingFrom("0").enabled);
-    const rigctl::ServiceSetting port = webSettingFrom("8533");
+    const net::ListenSetting port = webSettingFrom("8533");
     EXPECT_TRUE(port.enabled);
-    EXPECT_EQ(port.host, rigctl::ListenHost{});
+    EXPECT_EQ(port.host, net::ListenHost{});
     EXPECT_EQ(port.port, 8533);
-    const rigctl::ServiceSetting wildcard = webSettingFrom("0.0.0.0:8532");
+    const net::ListenSetting wildcard = webSettingFrom("0.0.0.0:8532");
     EXPECT_TRUE(wildcard.host.beyondLoopback());
     EXPECT_FALSE(webSettingFrom("localhost:8532").host.beyondLoopback());
     EXPECT_FALSE(webSettingFrom("[::1]:8532").host.beyondLoopback());
@@ -26,10 +26,10 @@ TEST(WebSetting, TheKeyAndTheOptionAsTheFrequencyServiceReadsThem) {
 
 TEST(WebSetting, TheOptionAloneIsTheDefaultPlaceAndWinsOverTheKey) {
     const std::vector<std::string> args{"--web", "--rigctl", "--web=0.0.0.0:9000", "--web", "9001"};
-    std::optional<rigctl::ListenOption> option;
+    std::optional<net::ListenOption> option;
     std::size_t at = 0;
     ASSERT_TRUE(takeWebOption(args, at, option));
-    EXPECT_EQ(option, (rigctl::ListenOption{"8532", "--web"}));
+    EXPECT_EQ(option, (net::ListenOption{"8532", "--web"}));
     at = 1;
     EXPECT_FALSE(takeWebOption(args, at, option));
     at = 2;
@@ -38,7 +38,7 @@ TEST(WebSetting, TheOptionAloneIsTheDefaultPlaceAndWinsOverTheKey) {
     at = 3;
     ASSERT_TRUE(takeWebOption(args, at, option));
     EXPECT_EQ(at, 4u);
-    EXPECT_EQ(option, (rigctl::ListenOption{"9001", "--web 9001"}));
+    EXPECT_EQ(option, (net::ListenOption{"9001", "--web 9001"}));
     EXPECT_FALSE(chosenWebSetting(std::nullopt, std::string("0")).enabled);
     const std::vector<std::string> lookalike{"--website"};
     at = 0;

@@ -65,7 +65,8 @@ struct FormOverFakes {
     RecordingPort port{log};
     MemorySettingsStore store;
     Form form{GetModuleHandleW(nullptr)};
-    std::optional<ui::MainWindow> behaviour{std::in_place, ui::Platform{form, dialogs, clipboard, port, store}};
+    station::Station station{port, store, {}};
+    std::optional<ui::MainWindow> behaviour{std::in_place, ui::Platform{form, dialogs, clipboard, {}}, station};
     std::optional<Form::Attachment> attached{std::in_place, form, *behaviour};
 };
 

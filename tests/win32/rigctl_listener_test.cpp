@@ -74,8 +74,8 @@ struct Win32 {
         if (winsockStarted) WSACleanup();
     }
 
-    static rigctl::ListenHost host() {
-        return kLocalhost ? rigctl::serviceSettingFrom("localhost:4532").host : rigctl::ListenHost{};
+    static net::ListenHost host() {
+        return kLocalhost ? rigctl::serviceSettingFrom("localhost:4532").host : net::ListenHost{};
     }
 
     static void runOnce() {
@@ -129,7 +129,7 @@ struct Win32 {
 
     static void close(Socket client) { closesocket(client); }
 
-    std::optional<std::string> listenBeside(const rigctl::ListenHost& host, std::uint16_t port) {
+    std::optional<std::string> listenBeside(const net::ListenHost& host, std::uint16_t port) {
         win32::RigctlListener other(rig, window, kSocketMessage);
         return other.listen(host, port);
     }
@@ -155,7 +155,7 @@ TEST_F(Win32RigctlListener, ManyShortClientsLeaveTheListenerServing) {
         hangUp(client);
     }
     EXPECT_EQ(ask(stayer, "f\n"), "7000000\n");
-    EXPECT_EQ(platform.listener.clientCount(), 1u);
+    EXPECT_EQ(journal.clientsPresent(), 1u);
 }
 
 // What the window's message says after "could not start on".
@@ -173,7 +173,7 @@ TEST_F(Win32RigctlListener, ItsReasonsAreInTheUsersLanguage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inUse);
         const PinnedLanguage pinned{c.language};
-        EXPECT_EQ(platform.listenBeside(rigctl::ListenHost{}, platform.listener.port()),
+        EXPECT_EQ(platform.listenBeside(net::ListenHost{}, platform.listener.port()),
                   "127.0.0.1:" + port + ": " + c.inUse);
         EXPECT_EQ(platform.listenBeside(rigctl::serviceSettingFrom("192.0.2.1:1").host, platform.listener.port()),
                   "192.0.2.1:" + port + ": " + c.notHere);

@@ -31,22 +31,21 @@ TEST_F(Win32SettingsFile, AFileAnotherProgramHoldsIsReadAsUnreadableAndNotOverwr
     const std::string stored = "[setting]\r\niP=14\r\nLabel=Mine\r\n";
     write(path, stored);
     win32::Win32SettingsStore store(win32::narrow(path.wstring()));
-    TunerState state;
-    FakeSettingsView view;
-    SettingsFile settings(store, state, view);
+    SettingsFile settings(store);
+    Settings loaded;
     {
         const HANDLE held = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         EXPECT_EQ(store.read().status, StoredSettings::Status::Unreadable);
-        settings.load();
+        loaded = settings.load();
         CloseHandle(held);
     }
-    EXPECT_EQ(state.Band, 7);
-    EXPECT_EQ(view.labelText, "F");
+    EXPECT_EQ(loaded.band, 7);
+    EXPECT_EQ(loaded.label, "F");
     EXPECT_EQ(settings.readProblem(), "Unable to read " + store.path() +
                                           "; the defaults are used and the file is left as it was");
-    settings.save();
+    settings.save(loaded);
     EXPECT_EQ(read(path), stored);
 }
 

@@ -191,6 +191,7 @@ class Serve(unittest.TestCase):
         self.rigctl("F", "7074000", "F", "7075000", "F", "14020000")
         self.stop()
         lines = self.printed.splitlines()
+        self.assertEqual(lines[0], f"Порт {self.port_path} открыт.", "the port opened at start has a line of its own")
         clients = [line for line in lines if line.startswith("Клиент 127.0.0.1:") and line.endswith(" подключился.")]
         self.assertEqual(len(clients), 1, self.printed)
         client = clients[0].removeprefix("Клиент ").removesuffix(" подключился.")
@@ -289,6 +290,7 @@ class Serve(unittest.TestCase):
         self.assertIn(f"127.0.0.1:{taken}", second.stderr)
         self.stop()
         self.assertIn("ttyUSB9", self.problems)
+        self.assertNotIn("открыт.", self.printed, "a missing port is not said to be open")
 
     def test_no_port_chosen_is_told_and_the_service_answers_that_the_word_reached_no_board(self):
         # Item is the Windows program's place in its list; the Nth port present here could be the console.

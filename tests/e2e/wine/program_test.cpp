@@ -703,6 +703,33 @@ TEST_F(ProgramTest, AServiceSettingNotUnderstoodIsToldAndTheServiceStaysOff) {
     }
 }
 
+// As serve and the Linux window say it, once; with an allow-list, nothing.
+TEST_F(ProgramTest, AServiceOpenToAnyoneIsWarnedOfOnceInABox) {
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "with an allow-list" : "without one");
+        const int port = freeLoopbackPort();
+        const std::string place = "0.0.0.0:" + std::to_string(port);
+        const std::string allow = listed ? "\r\nRigctlAllow=192.168.1.0/24" : "";
+        ProgramDriver program(gProgram, settingsWithService(place + allow) + "Language=en\r\n");
+        ASSERT_TRUE(program.started());
+        ServiceSocket client;
+        ASSERT_TRUE(client.connectTo(port));
+        EXPECT_EQ(client.ask("f\n"), "7000000\n");
+        const auto box = program.waitForMessageBox(listed ? 500 : 10000);
+        if (listed) {
+            EXPECT_FALSE(box) << "the list names who may use it";
+            continue;
+        }
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text.rfind("Warning: anyone who reaches " + place + " can tune the synthesizer", 0), 0u)
+            << box->text;
+        EXPECT_NE(box->text.find("RigctlAllow="), std::string::npos) << box->text;
+        EXPECT_FALSE(box->stopIcon);
+        program.answerMessageBox();
+        EXPECT_FALSE(program.click(ChannelButton5)) << "told once";
+    }
+}
+
 TEST_F(ProgramTest, StartedMinimizedTheServiceWaitsForTheSettings) {
     const int port = freeLoopbackPort();
     ProgramDriver program(gProgram, settingsWithService(std::to_string(port)), SW_SHOWMINNOACTIVE);

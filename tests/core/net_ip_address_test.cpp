@@ -1,8 +1,8 @@
-#include "rigctl/ip_address.h"
+#include "net/ip_address.h"
 
 #include <gtest/gtest.h>
 
-namespace tovirel::rigctl {
+namespace tovirel::net {
 namespace {
 
 TEST(IpAddress, Ipv4IsFourDecimalPartsInDots) {
@@ -103,4 +103,4 @@ TEST(IpAddress, APeerIsItsAddressAndPortWithIpv6InBrackets) {
 }
 
 }  // namespace
-}  // namespace tovirel::rigctl
+}  // namespace tovirel::net

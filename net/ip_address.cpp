@@ -1,6 +1,6 @@
-#include "rigctl/ip_address.h"
+#include "net/ip_address.h"
 
-namespace tovirel::rigctl {
+namespace tovirel::net {
 namespace {
 
 constexpr std::size_t kIpv6Groups = 8;
@@ -162,4 +162,4 @@ std::string endpointText(const IpAddress& address, std::uint16_t port) {
     return hostText(address) + ":" + std::to_string(port);
 }
 
-}  // namespace tovirel::rigctl
+}  // namespace tovirel::net

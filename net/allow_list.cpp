@@ -1,10 +1,10 @@
-#include "rigctl/allow_list.h"
+#include "net/allow_list.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-namespace tovirel::rigctl {
+namespace tovirel::net {
 namespace {
 
 constexpr std::string_view kSeparators = ", \t";
@@ -104,4 +104,4 @@ bool isLoopback(const IpAddress& address) {
     return ip == kIpv6Loopback || (ip.family == IpAddress::Family::Ipv4 && ip.bytes[0] == 127);
 }
 
-}  // namespace tovirel::rigctl
+}  // namespace tovirel::net

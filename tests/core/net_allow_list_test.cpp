@@ -1,11 +1,11 @@
-#include "rigctl/allow_list.h"
+#include "net/allow_list.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace tovirel::rigctl {
+namespace tovirel::net {
 namespace {
 
 std::vector<std::string> rangeTexts(const std::vector<AddressRange>& ranges) {
@@ -164,4 +164,4 @@ TEST(AllowList, OnlyThisMachinesProgramsReachALoopbackAddress) {
 }
 
 }  // namespace
-}  // namespace tovirel::rigctl
+}  // namespace tovirel::net

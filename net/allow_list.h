@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "rigctl/ip_address.h"
+#include "net/ip_address.h"
 
-namespace tovirel::rigctl {
+namespace tovirel::net {
 
 // The addresses whose first `prefixLength` bits are those of `first`, whose
 // other bits are 0: "192.168.1.0/24", "fd00::/8", "10.0.0.7" (/32).
@@ -53,4 +53,4 @@ struct AllowList {
 // An address only this machine's own programs can reach: 127.0.0.0/8, ::1.
 bool isLoopback(const IpAddress& address);
 
-}  // namespace tovirel::rigctl
+}  // namespace tovirel::net

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tovirel::rigctl {
+namespace tovirel::net {
 
 // An IPv4 or IPv6 address as the network carries it, so that addresses and
 // ranges can be compared without the system's help.
@@ -49,4 +49,4 @@ struct PeerAddress {
     bool operator==(const PeerAddress&) const = default;
 };
 
-}  // namespace tovirel::rigctl
+}  // namespace tovirel::net
