@@ -39,7 +39,7 @@ int choosePort(const std::string& portName, const std::string& settingsPath, std
     }
     CommandStation station(settingsPath, system.port, err);
     const int opened = openingStatus(station->openPort(portName));
-    station->closePort();
+    station->forgetPort();
     if (opened != kPortDone) return opened;
     station->settings().portName = portName;
     if (!station.save()) return kPortSettingsNotSaved;

@@ -15,7 +15,7 @@ DisplayChoices displayChoicesOf(const Settings& settings) {
 }
 
 Station::Station(SerialPort& port, SettingsStore& store, SettingsFormat format, SerialLink::Pause pause)
-    : port_(port), file_(store, format), link_(port, *this, std::move(pause)), session_(link_) {
+    : file_(store, format), link_(port, *this, std::move(pause)), session_(link_) {
     link_.onPortReady([this] { session_.sendAgain(); });
 }
 
@@ -106,7 +106,9 @@ bool Station::startServices() { return startRigctl() && startPage(); }
 bool Station::startRigctl() {
     if (!rigctlSetting_.enabled) return true;
     auto listener = makers_.rigctl(rig_);
-    if (const auto reason = listener->listen(rigctlSetting_)) return toldNotListening(*reason, i18n::Msg::RigctlCouldNotStart);
+    if (const auto reason = listener->listen(rigctlSetting_)) {
+        return toldNotListening(*reason, i18n::Msg::RigctlCouldNotStart);
+    }
     rigctl_ = std::move(listener);
     const auto warning = rigctl::openToAnyoneWarning(rigctlSetting_, rigctl_->port());
     if (warning && face_ != nullptr) face_->warn(*warning);

@@ -115,7 +115,6 @@ public:
     void reopenPort(std::string_view name);
     // Nothing chosen: the port is closed and not looked for.
     void forgetPort();
-    void closePort() { port_.close(); }
     // About once a second while the face ticks.
     void tick();
     PortState portState() const { return link_.state(); }
@@ -157,7 +156,6 @@ private:
     bool startRigctl();
     bool startPage();
 
-    SerialPort& port_;
     SettingsFile file_;
     SerialLink link_;
     Session session_;
