@@ -10,12 +10,15 @@
 #include <functional>
 #include <vector>
 
+#include "bench/word_times.h"
 #include "link/serial_link.h"
 #include "linux/serial_port.h"
 
 namespace {
 
 using namespace tovirel;
+using bench::Micros;
+using bench::wordTimes;
 
 // A serial terminal that answers every call at once.
 struct NullTtyCalls : posix::TtyCalls {
@@ -46,28 +49,6 @@ struct NullTtyCalls : posix::TtyCalls {
     int error() const override { return 0; }
 };
 
-struct NullView : PortView {
-    std::string portBoxText() const override { return "/dev/ttyUSB0"; }
-    void showPortState(PortState) override {}
-    void showMessage(std::string_view) override {}
-    void setTicking(bool) override {}
-};
-
-using Micros = std::chrono::duration<double, std::micro>;
-
-std::vector<double> wordTimes(SerialLink& link, const std::string& word, int words) {
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(words));
-    for (int i = 0; i < words; ++i) {
-        const auto start = Clock::now();
-        link.sendWord(word);
-        times.push_back(Micros(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times;
-}
-
 }  // namespace
 
 int main() {
@@ -76,7 +57,7 @@ int main() {
 
     NullTtyCalls calls;
     posix::PosixSerialPort port(calls);
-    NullView view;
+    bench::NullView view("/dev/ttyUSB0");
     if (port.open("/dev/ttyUSB0").result != PortOpening::Result::Ready) {
         std::fprintf(stderr, "the port over the null calls did not open\n");
         return 1;

@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/word_times.h"
 #include "link/serial_link.h"
 
 namespace {
 
 using namespace tovirel;
+using bench::Micros;
+using bench::wordTimes;
 
 struct NullPort : SerialPort {
     bool opened = true;
@@ -26,28 +29,6 @@ struct NullPort : SerialPort {
     bool tellWhenGone(std::function<void()>) override { return true; }
 };
 
-struct NullView : PortView {
-    std::string portBoxText() const override { return "COM1"; }
-    void showPortState(PortState) override {}
-    void showMessage(std::string_view) override {}
-    void setTicking(bool) override {}
-};
-
-using Micros = std::chrono::duration<double, std::micro>;
-
-std::vector<double> wordTimes(SerialLink& link, const std::string& word, int words) {
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(words));
-    for (int i = 0; i < words; ++i) {
-        const auto start = Clock::now();
-        link.sendWord(word);
-        times.push_back(Micros(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times;
-}
-
 }  // namespace
 
 int main() {
@@ -55,7 +36,7 @@ int main() {
     const std::string word = "000001111010100011001001";
 
     NullPort port;
-    NullView view;
+    bench::NullView view("COM1");
     SerialLink link(port, view);
     const std::vector<double> times = wordTimes(link, word, kWords);
     port.opened = false;
