@@ -1,10 +1,11 @@
 // Starts a window program and a bare FLTK window by turns on the X display
 // and prints, for each, the time from exec to its first top-level window
-// being mapped and its peak resident memory (after a moment's running, then
-// SIGTERM), and the program's figures as ratios to the bare window's
-// against their goals. Runs alternate in the order AB BA AB ..., after a
-// first, uncounted run of each, so that drift and a warm cache touch both
-// alike; medians leave out the odd slow run.
+// being mapped and its peak resident memory, and the program's figures as
+// ratios to the bare window's against their goals. Runs alternate in the
+// order AB BA AB ..., after a first, uncounted run of each, so that drift
+// and a warm cache touch both alike; medians leave out the odd slow run.
+// A run ends with SIGTERM once the window is mapped; the first few run a
+// moment longer for the memory, which varies little.
 // usage: window_start_bench RUNS BARE_WINDOW PROGRAM
 #include <X11/Xlib.h>
 #include <sys/wait.h>
@@ -29,10 +30,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kMemoryGoal = 1.02;
 constexpr double kStartGoal = 1.02;
+constexpr int kMemoryRuns = 9;
 
 struct Run {
     double millisecondsToWindow = 0;
-    double peakMebibytes = 0;
+    std::optional<double> peakMebibytes;
 };
 
 struct Figures {
@@ -68,7 +70,7 @@ double peakMebibytesOf(pid_t process) {
     return 0;
 }
 
-std::optional<Run> runOnce(Display* display, const char* program) {
+std::optional<Run> runOnce(Display* display, const char* program, bool forMemory) {
     XSync(display, True);
     const auto start = Clock::now();
     const pid_t child = fork();
@@ -78,14 +80,17 @@ std::optional<Run> runOnce(Display* display, const char* program) {
     }
     const bool mapped = waitForMap(display, start + std::chrono::seconds(20));
     const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    // Let the program finish its start (settings, port, first refresh).
-    if (mapped) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const double peak = peakMebibytesOf(child);
+    Run run{milliseconds, std::nullopt};
+    if (mapped && forMemory) {
+        // Let the program finish its start (settings, port, first refresh).
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        run.peakMebibytes = peakMebibytesOf(child);
+    }
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
     if (!mapped) return std::nullopt;
-    return Run{milliseconds, peak};
+    return run;
 }
 
 double quantile(std::vector<double> values, double at) {
@@ -99,7 +104,8 @@ void printFigures(const Figures& figures) {
     std::cout << figures.path << ": start to window " << median(figures.milliseconds) << " ms (median of "
               << figures.milliseconds.size() << ", middle half " << quantile(figures.milliseconds, 0.25) << " to "
               << quantile(figures.milliseconds, 0.75) << " ms), peak memory " << median(figures.mebibytes)
-              << " MiB (" << quantile(figures.mebibytes, 0) << " to " << quantile(figures.mebibytes, 1) << ")\n";
+              << " MiB (median of " << figures.mebibytes.size() << ", " << quantile(figures.mebibytes, 0) << " to "
+              << quantile(figures.mebibytes, 1) << ")\n";
 }
 
 void printGoal(const char* what, double program, double bare, const char* unit, double goal) {
@@ -127,14 +133,14 @@ int main(int argc, char** argv) {
     for (int round = -1; round < runs; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             Figures& these = figures[static_cast<std::size_t>(round % 2 == 0 ? turn : 1 - turn)];
-            const std::optional<Run> run = runOnce(display, these.path);
+            const std::optional<Run> run = runOnce(display, these.path, round >= 0 && round < kMemoryRuns);
             if (!run) {
                 std::cerr << these.path << ": no window appeared\n";
                 return 1;
             }
             if (round < 0) continue;
             these.milliseconds.push_back(run->millisecondsToWindow);
-            these.mebibytes.push_back(run->peakMebibytes);
+            if (run->peakMebibytes) these.mebibytes.push_back(*run->peakMebibytes);
         }
     }
     XCloseDisplay(display);
