@@ -6,7 +6,7 @@
 
 #include "i18n/i18n.h"
 #include "linux/own_names.h"
-#include "linux/page_service.h"
+#include "linux/page_addresses.h"
 #include "linux/qr_code.h"
 #include "linux/settings_location.h"
 #include "linux/settings_store.h"

@@ -1,9 +1,11 @@
 # Builds the Debian package with CPack into a temporary folder, unpacks it
 # with dpkg-deb and checks its files, its manual pages' words (amd64's), the
-# armhf package's preinst, its dependencies and that the binary inside runs. Run
-# as: cmake -DBUILD_DIR=... -DVERSION=... [-DARCH=arm64 -DRUNNER="qemu-run
-# aarch64"] -P check_deb.cmake (RUNNER runs another architecture's binary
-# here).
+# armhf package's preinst, its dependencies, that the binary inside runs and
+# that it serves the page from the package's own module. Run as:
+# cmake -DBUILD_DIR=... -DVERSION=... -DMODULE=lib/<triplet>/tovirel/tovirel-page.so
+# -DTRIPLET=<triplet> [-DARCH=arm64 -DRUNNER="qemu-run aarch64"] -P check_deb.cmake
+# (MODULE is the page's module below /usr; RUNNER runs another
+# architecture's binary here).
 if(NOT ARCH)
   set(ARCH amd64)
 endif()
@@ -31,11 +33,16 @@ foreach(file usr/bin/tovirel usr/share/applications/tovirel.desktop usr/share/ic
              usr/share/icons/hicolor/48x48/apps/tovirel.png usr/share/icons/hicolor/64x64/apps/tovirel.png
              usr/share/icons/hicolor/scalable/apps/tovirel.svg usr/share/man/man1/tovirel.1.gz
              usr/share/man/ru/man1/tovirel.1.gz usr/share/doc/tovirel/copyright usr/share/doc/tovirel/changelog.gz
-             usr/lib/systemd/user/tovirel-serve.service)
+             usr/lib/systemd/user/tovirel-serve.service usr/${MODULE})
   if(NOT EXISTS ${work}/root/${file})
     message(FATAL_ERROR "${deb} lacks /${file}")
   endif()
 endforeach()
+# A library is read, not run: lintian wants it without execute bits.
+execute_process(COMMAND stat -c %a ${work}/root/usr/${MODULE} OUTPUT_VARIABLE mode OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT mode STREQUAL "644")
+  message(FATAL_ERROR "${deb}'s /usr/${MODULE} has mode ${mode}, not 644")
+endif()
 file(READ ${work}/root/usr/share/applications/tovirel.desktop desktop)
 foreach(line "Exec=tovirel" "Icon=tovirel" "Type=Application")
   string(FIND "${desktop}" "${line}\n" at)
@@ -81,4 +88,12 @@ execute_process(COMMAND ${RUNNER} ${work}/root/usr/bin/tovirel --version OUTPUT_
 if(failed OR NOT said STREQUAL "tovirel ${VERSION}\n")
   message(FATAL_ERROR "the packaged binary said '${said}' (status ${failed}) to --version")
 endif()
-message(STATUS "${deb}: files, manual pages, maintainer scripts, dependencies and --version checked\n${fields}")
+# The packaged program loads the packaged module, found from its own
+# place, and maps the page's library only with a page.
+string(JOIN " " runner ${RUNNER})
+must_succeed("the packaged program does not serve the page from the package's module alone when asked"
+             ${CMAKE_COMMAND} -E env PYTHONPATH=${tests}/support
+             ${PYTHON} ${tests}/e2e/linux/page_maps_test.py "--runner=${runner}" ${work}/root/usr/bin/tovirel
+             ${work}/root/usr/${MODULE} ${TRIPLET})
+message(STATUS "${deb}: files, manual pages, maintainer scripts, dependencies, --version and the page's module "
+               "checked\n${fields}")

@@ -1,5 +1,7 @@
-# Checks that an ELF executable needs no shared library beyond ALLOWED (a
-# list of sonames) and needs each of REQUIRED, run as:
+# Checks that an ELF executable or module needs no shared library beyond
+# ALLOWED (a list of sonames), needs each of REQUIRED, and names no library
+# search path of its own (RPATH, RUNPATH: the system's libraries are found
+# where the system keeps them), run as:
 # cmake -DREADELF=... -DFILE=... -DALLOWED=a;b [-DREQUIRED=a] -P
 cmake_minimum_required(VERSION 3.20)
 execute_process(COMMAND ${READELF} -d ${FILE} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
@@ -8,7 +10,11 @@ if(failed)
 endif()
 string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]+\\]" entries "${dynamic}")
 if(NOT entries)
-  message(FATAL_ERROR "${FILE} needs no shared library at all: not the dynamic X program expected")
+  message(FATAL_ERROR "${FILE} needs no shared library at all: not the dynamically linked file expected")
+endif()
+string(REGEX MATCH "\\((RPATH|RUNPATH)\\)[^\n]*" search_path "${dynamic}")
+if(search_path)
+  message(FATAL_ERROR "${FILE} names a library search path of its own: ${search_path}")
 endif()
 set(unexpected)
 foreach(entry IN LISTS entries)

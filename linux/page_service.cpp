@@ -1,17 +1,9 @@
 #include "linux/page_service.h"
 
 #include "i18n/i18n.h"
-#include "web/web_setting.h"
+#include "linux/page_addresses.h"
 
 namespace tovirel::posix {
-namespace {
-
-std::vector<std::string> addressesOn(const net::ListenHost& host, std::uint16_t port, const MachineNames& names,
-                                     std::string_view token) {
-    return web::pageAddresses(host, port, names.addresses(), names.localName(), token);
-}
-
-}  // namespace
 
 PageService::PageService(const web::Station& station, EventLoop& loop, const std::string& settingsPath)
     : loop_(loop),
@@ -41,17 +33,7 @@ std::optional<std::string> PageService::listen(const net::ListenSetting& setting
 }
 
 std::vector<std::string> PageService::addresses() const {
-    return addressesOn(host_, server_.port(), names_, token_.token().value_or(""));
-}
-
-PageAddresses pageAddressesFor(const net::ListenSetting& setting, TokenFile& token, const MachineNames& names) {
-    std::string secret;
-    if (setting.host.beyondLoopback()) {
-        const auto made = token.tokenMadeIfMissing();
-        if (!made) return {{}, token.path()};
-        secret = *made;
-    }
-    return {addressesOn(setting.host, setting.port, names, secret), std::nullopt};
+    return pageAddressesOn(host_, server_.port(), names_, token_.token().value_or(""));
 }
 
 }  // namespace tovirel::posix

@@ -46,12 +46,4 @@ private:
     std::optional<EventLoop::TimerId> publishing_;
 };
 
-// The page's addresses for a setting, with the token when one is needed
-// (made if missing); the token file's path when it cannot be written.
-struct PageAddresses {
-    std::vector<std::string> addresses;
-    std::optional<std::string> unwritableToken;
-};
-PageAddresses pageAddressesFor(const net::ListenSetting& setting, TokenFile& token, const MachineNames& names);
-
 }  // namespace tovirel::posix

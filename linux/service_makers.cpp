@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "linux/page_service.h"
+#include "linux/page_module.h"
 #include "linux/rigctl_listener.h"
 
 namespace tovirel::posix {
@@ -10,9 +10,7 @@ namespace tovirel::posix {
 station::ServiceMakers serviceMakers(EventLoop& loop, const std::string& settingsPath) {
     return {
         [&loop](rigctl::Rig& rig) { return std::make_unique<RigctlListener>(rig, loop); },
-        [&loop, settingsPath](const web::Station& shown) {
-            return std::make_unique<PageService>(shown, loop, settingsPath);
-        },
+        [&loop, settingsPath](const web::Station& shown) { return pageServerFromModule(shown, loop, settingsPath); },
     };
 }
 

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""A page asked for where its module cannot be loaded. The program is
+copied into a tree of the test's own, laid out as installed (the module at
+MODULE_FROM_PROGRAM from the program's folder), holding no module, a file
+that is no library, or LIBRARY, a library for the program's machine that
+is not the page's module. `tovirel serve --web` then ends with 8 and says
+why, naming the module's path and the loader's reason; without a page the
+same copy serves, and `tovirel web` prints the page's address, as neither
+needs the module. With --window (on the display in DISPLAY), the window
+tells it in a box and works on: its frequency service answers while the
+box is up, and the window ends as always. RUNNER runs the program here
+(qemu-run aarch64).
+
+usage: page_module_test.py [--window] [--runner=COMMAND] TOVIREL MODULE_FROM_PROGRAM LIBRARY"""
+import os
+import shlex
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+
+from net import free_port, rigctl_line
+from settings_folder import LANGUAGE_VARIABLES, write_settings
+from x_window import BOX_TITLE, TITLE, output, wait_for, windows
+
+LIMIT = 120  # seconds: only stops a hang; an emulated start is slow
+SERVE_CANNOT_LISTEN = 8
+
+
+def listening(port):
+    try:
+        socket.create_connection(("127.0.0.1", port), timeout=LIMIT).close()
+        return True
+    except ConnectionRefusedError:
+        return False
+
+
+class Tree:
+    """The program in a folder of its own, with what stands at the module's place."""
+
+    def __init__(self, tovirel, module_from_program, module_bytes):
+        self.folder = tempfile.TemporaryDirectory(prefix="tovirel-module-")
+        self.program = os.path.join(self.folder.name, "app", "tovirel")
+        os.makedirs(os.path.dirname(self.program))
+        shutil.copy2(tovirel, self.program)
+        self.module = os.path.normpath(os.path.join(os.path.dirname(self.program), module_from_program))
+        os.makedirs(os.path.dirname(self.module))
+        if module_bytes is not None:
+            with open(self.module, "wb") as module:
+                module.write(module_bytes)
+            os.chmod(self.module, 0o644)
+        self.config = os.path.join(self.folder.name, "config")
+        write_settings(self.config, "[setting]\nLanguage=en\n")
+
+    def env(self, window=False):
+        env = {key: value for key, value in os.environ.items() if key not in LANGUAGE_VARIABLES}
+        env["XDG_CONFIG_HOME"] = self.config
+        if not window:
+            env.pop("DISPLAY", None)
+        return env
+
+
+def serve_tells_it(runner, tree, reason):
+    said = subprocess.run([*runner, tree.program, "serve", f"--rigctl={free_port()}", f"--web={free_port()}"],
+                          env=tree.env(), capture_output=True, text=True, timeout=LIMIT)
+    expected = f"tovirel serve: the page's module could not be loaded: {tree.module}: "
+    told = [line for line in said.stderr.splitlines() if line.startswith(expected)]
+    assert said.returncode == SERVE_CANNOT_LISTEN and told and reason in told[0], \
+        (said.returncode, said.stderr, f"wanted a line starting {expected!r} and holding {reason!r}")
+    return told[0]
+
+
+def serves_without_a_page(runner, tree):
+    rigctl = free_port()
+    program = subprocess.Popen([*runner, tree.program, "serve", f"--rigctl={rigctl}"], env=tree.env(),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        wait_for("the frequency service", lambda: program.poll() is None and listening(rigctl), LIMIT)
+        assert rigctl_line(rigctl, "f", limit=LIMIT) == "7000000\n"
+        program.send_signal(signal.SIGTERM)
+        _, problems = program.communicate(timeout=LIMIT)
+        assert program.returncode == 0, (program.returncode, problems)
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.communicate()
+    page = free_port()
+    said = subprocess.run([*runner, tree.program, "web", f"--web={page}"], env=tree.env(), capture_output=True,
+                          text=True, timeout=LIMIT)
+    assert said.returncode == 0 and f"http://127.0.0.1:{page}/" in said.stdout, (said.returncode, said.stdout,
+                                                                                said.stderr)
+
+
+def window_tells_it_and_works_on(runner, tree):
+    rigctl = free_port()
+    program = subprocess.Popen([*runner, tree.program, f"--rigctl={rigctl}", f"--web={free_port()}"],
+                               env=tree.env(window=True), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        wait_for("the window", lambda: program.poll() is None and windows(TITLE), LIMIT)
+        box = wait_for("the page's message", lambda: windows(BOX_TITLE), LIMIT)
+        assert rigctl_line(rigctl, "f", limit=LIMIT) == "7000000\n", "the service answers while the box is up"
+        output("xdotool", "windowfocus", "--sync", box[0], "key", "Return")
+        wait_for("the message to close", lambda: not windows(BOX_TITLE), LIMIT)
+        assert rigctl_line(rigctl, "F 7074000", limit=LIMIT) == "RPRT -6\n", "no port: the set is refused, as always"
+        assert program.poll() is None and windows(TITLE), "the window works on"
+        program.send_signal(signal.SIGTERM)
+        _, problems = program.communicate(timeout=LIMIT)
+        assert program.returncode == 0, (program.returncode, problems)
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.communicate()
+
+
+def main():
+    args = sys.argv[1:]
+    window = "--window" in args
+    runner = []
+    for arg in args:
+        if arg.startswith("--runner="):
+            runner = shlex.split(arg.split("=", 1)[1])
+    args = [arg for arg in args if not arg.startswith("--")]
+    if len(args) != 3:
+        sys.exit(__doc__)
+    tovirel, module_from_program, library = os.path.abspath(args[0]), args[1], args[2]
+    with open(library, "rb") as file:
+        other_library = file.read()
+
+    if window:
+        tree = Tree(tovirel, module_from_program, None)
+        window_tells_it_and_works_on(runner, tree)
+        tree.folder.cleanup()
+        print("without the module the window told it in a box; its service answered while the box was up and after")
+        return
+
+    # What stands where the module belongs, and what the loader says of it.
+    cases = [
+        ("no module", None, "cannot open shared object file"),
+        ("a file that is no library", b"#!/bin/sh\n" + b"# not an ELF file at all\n" * 8, "invalid ELF header"),
+        ("a library without the module's entry", other_library, "undefined symbol: tovirel_make_page_server"),
+    ]
+    for name, module_bytes, reason in cases:
+        tree = Tree(tovirel, module_from_program, module_bytes)
+        told = serve_tells_it(runner, tree, reason)
+        if module_bytes is None:
+            serves_without_a_page(runner, tree)
+        tree.folder.cleanup()
+        print(f"{name}: status {SERVE_CANNOT_LISTEN}, {told!r}")
+    print("without the module, serve served without a page and tovirel web printed the address")
+
+
+if __name__ == "__main__":
+    main()
