@@ -2,8 +2,10 @@
 // the main window on the X display.
 #include <unistd.h>
 
-#include <iostream>
+#include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/port_command.h"
@@ -12,8 +14,9 @@
 #include "cli/web_command.h"
 #include "fltk/window_program.h"
 #include "i18n/i18n.h"
-#include "linux/settings_store.h"
 #include "linux/settings_location.h"
+#include "linux/settings_store.h"
+#include "linux/standard_streams.h"
 #include "linux/system_language.h"
 #include "rigctl/service_setting.h"
 #include "ui/controls.h"
@@ -39,7 +42,7 @@ void printHelp(std::ostream& out) {
 }
 
 int unknownOption(const std::string& option) {
-    std::cerr << i18n::text(i18n::Msg::UnknownOption, option) << '\n';
+    posix::standardError() << i18n::text(i18n::Msg::UnknownOption, option) << '\n';
     return 2;
 }
 
@@ -53,6 +56,15 @@ std::size_t takeWindowOptions(const std::vector<std::string>& args, station::Ser
     }
     return at;
 }
+
+using Command = int (*)(const std::vector<std::string>&, const std::string&, std::ostream&, std::ostream&);
+
+const std::pair<std::string_view, Command> kCommands[] = {
+    {"tune", cli::runTuneCommand},
+    {"serve", cli::runServeCommand},
+    {"port", cli::runPortCommand},
+    {"web", cli::runWebCommand},
+};
 
 }  // namespace
 
@@ -68,24 +80,17 @@ int main(int argc, char** argv) {
     if (windowOptions > 0) return unknownOption(args[windowOptions]);
     const std::string& command = args.front();
     if (command == "--help" || command == "-h") {
-        printHelp(std::cout);
+        printHelp(posix::standardOutput());
         return 0;
     }
     if (command == "--version") {
-        std::cout << "tovirel " << TOVIREL_VERSION << "\n";
+        posix::standardOutput() << "tovirel " << TOVIREL_VERSION << "\n";
         return 0;
     }
-    if (command == "tune") {
-        return cli::runTuneCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
-    }
-    if (command == "serve") {
-        return cli::runServeCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
-    }
-    if (command == "port") {
-        return cli::runPortCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
-    }
-    if (command == "web") {
-        return cli::runWebCommand({args.begin() + 1, args.end()}, posix::settingsLocation(), std::cout, std::cerr);
+    for (const auto& [name, run] : kCommands) {
+        if (command != name) continue;
+        return run({args.begin() + 1, args.end()}, posix::settingsLocation(), posix::standardOutput(),
+                   posix::standardError());
     }
     return unknownOption(command);
 }

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <iostream>
 
 #include "fltk/clipboard.h"
 #include "fltk/dialogs.h"
@@ -22,6 +21,7 @@
 #include "linux/settings_location.h"
 #include "linux/settings_store.h"
 #include "linux/single_instance.h"
+#include "linux/standard_streams.h"
 #include "settings/instance_lock.h"
 #include "station/station.h"
 #include "ui/main_window.h"
@@ -42,7 +42,7 @@ void bringForward(Form& form) {
 // box when there is a display to show one on.
 int refuseBesideService(const std::string& title, const std::string& settingsPath, const SettingsOwner& service) {
     const std::string said = i18n::text(i18n::Msg::SettingsHeldByServe, settingsPath, service.processId);
-    std::cerr << said << '\n';
+    posix::sayOnStandardError(said);
     useDefaultToolkitOptions();
     if (openXDisplay()) Dialogs(title, desktopScale()).showError(said);
     return kWindowSettingsHeld;
@@ -71,12 +71,12 @@ int runWindowProgram(const std::string& title, const station::ServiceRequest& se
         return refuseBesideService(title, settingsPath, *claim.owner);
     }
     if (claim.result == ClaimOutcome::Result::HeldByStranger) {
-        std::cerr << i18n::text(i18n::Msg::InstanceNameTaken, settingsPath) << '\n';
+        posix::sayOnStandardError(i18n::text(i18n::Msg::InstanceNameTaken, settingsPath));
     }
     useDefaultToolkitOptions();
     if (!openXDisplay()) {
         const char* name = std::getenv("DISPLAY");
-        std::cerr << i18n::text(i18n::Msg::NoXDisplay, title, name == nullptr ? "" : name) << '\n';
+        posix::sayOnStandardError(i18n::text(i18n::Msg::NoXDisplay, title, name == nullptr ? "" : name));
         return 1;
     }
     const ScreenScale scale = desktopScale();
@@ -88,8 +88,7 @@ int runWindowProgram(const std::string& title, const station::ServiceRequest& se
         posix::PosixSerialPort port(&loop);
         posix::PosixSettingsStore settingsStore(settingsPath);
         station::Station station(port, settingsStore, posix::kSettingsFormat);
-        const auto onErrorStream = [](std::string_view text) { std::cerr << text << '\n'; };
-        ui::MainWindow window({form, dialogs, clipboard, onErrorStream}, station);
+        ui::MainWindow window({form, dialogs, clipboard, posix::sayOnStandardError}, station);
         form.attach(&window);
         const QuitOnSignals quitOnSignals([&form] { form.close(); });
         const posix::InstanceAnswering answers(
@@ -101,7 +100,7 @@ int runWindowProgram(const std::string& title, const station::ServiceRequest& se
         });
         // Whatever ends the program, the choices of the session are kept.
         whenDisplayLost([&window] {
-            if (const auto problem = window.endWithoutBoxes()) std::cerr << *problem << '\n';
+            if (const auto problem = window.endWithoutBoxes()) posix::sayOnStandardError(*problem);
         });
         form.show();
         runSavingOnEveryExit(window);

@@ -1,11 +1,13 @@
 #include "linux/port_catalog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -39,12 +41,29 @@ std::optional<PortKey> keyOf(std::string_view name) {
     return std::nullopt;
 }
 
+// A sysfs attribute's first line, without the blanks that end it; empty
+// when there is none. Read without a stream: the window's start lists the
+// ports, and iostreams' locale would cost it half a MiB.
+std::string firstLine(const fs::path& file) {
+    std::string line;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return line;
+    char buffer[256];
+    const ssize_t size = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (size > 0) line.assign(buffer, static_cast<std::size_t>(size));
+    line.resize(std::min(line.find('\n'), line.size()));
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
 // The 8250 driver registers ttyS0…ttyS31 whether or not a UART answers;
 // the empty ones say type 0.
 bool hasUart(const fs::path& ttyEntry) {
-    std::ifstream typeFile(ttyEntry / "type");
-    int type = 0;
-    return static_cast<bool>(typeFile >> type) && type != 0;
+    const std::string type = firstLine(ttyEntry / "type");
+    int number = 0;
+    const auto [end, error] = std::from_chars(type.data(), type.data() + type.size(), number);
+    return error == std::errc() && end != type.data() && number != 0;
 }
 
 bool isPresentPort(const fs::path& ttyEntry, const PortKey& key) {
@@ -68,14 +87,6 @@ std::map<std::string, std::string> stableNamesByDevice(const fs::path& deviceFol
         if (name.empty() || entry->path().string() < name) name = entry->path().string();
     }
     return names;
-}
-
-std::string firstLine(const fs::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-    return line;
 }
 
 // Since Linux 6.5 every UART's tty hangs on a port of the serial core's
