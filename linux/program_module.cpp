@@ -47,9 +47,12 @@ ModuleEntry moduleEntry(std::string_view fromProgram, const char* entryName) {
     const std::string path = modulePath(fromProgram, entry.problem);
     if (path.empty()) return entry;
     // Never closed: the module's code, and the callbacks it hands out, live
-    // there to the end. Every symbol bound now, so that a module that does
-    // not fit is told here rather than met later.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // there to the end. The module binds all its own symbols as it loads
+    // (it is linked with -z now), so that one that does not fit is told here
+    // rather than met later; the libraries it brings bind theirs as they are
+    // first called, as at a program's start: RTLD_NOW would bind every one
+    // of the X, font or TLS libraries' now, a fifth of a millisecond.
+    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (module != nullptr) entry.address = dlsym(module, entryName);
     if (entry.address == nullptr) entry.problem = loaderSaid(path);
     return entry;
