@@ -9,7 +9,8 @@ libraries in the window and only there. The modules are the build tree's
 for the build tree's program, the package's for the package's. Without
 --window, the commands that end at once (`--version`, `--help`, `port`,
 `tune`, `web`) are also seen to load neither module nor their libraries,
-from the loader's own account of what it loads (LD_DEBUG=files).
+from the loader's own account of what it loads (LD_DEBUG=files, which a
+RUNNER hands to the emulated program's loader).
 
 The program's libraries are those in its machine's folders, named by
 TRIPLET: under qemu-user (RUNNER, such as "scripts/qemu-run aarch64") the
@@ -134,8 +135,8 @@ def maps_once_up(runner, tovirel, window, modules, triplet, with_page):
 def loaded_by_command(runner, tovirel, modules, args):
     """What the loader loads for a command that ends at once, as it tells it:
     every object it opens, by the name it was asked for (the modules by
-    their paths). The emulator's own libraries are no X, font or page
-    library, so they need not be told apart here."""
+    their paths). Under qemu-user the runner asks the emulated program's
+    loader alone, so the emulator's own libraries are not told."""
     with tempfile.TemporaryDirectory(prefix="tovirel-maps-") as folder:
         env = settings_env(folder, window=False)
         env["LD_DEBUG"] = "files"
