@@ -1,5 +1,5 @@
 // The Linux program: the command line first, with no display needed, then
-// the main window on the X display.
+// the main window on the X display, from its module.
 #include <unistd.h>
 
 #include <ostream>
@@ -12,12 +12,12 @@
 #include "cli/serve_command.h"
 #include "cli/tune_command.h"
 #include "cli/web_command.h"
-#include "fltk/window_program.h"
 #include "i18n/i18n.h"
 #include "linux/settings_location.h"
 #include "linux/settings_store.h"
 #include "linux/standard_streams.h"
 #include "linux/system_language.h"
+#include "linux/window_module.h"
 #include "rigctl/service_setting.h"
 #include "ui/controls.h"
 #include "web/web_setting.h"
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     station::ServiceRequest options;
     const std::size_t windowOptions = takeWindowOptions(args, options);
-    if (windowOptions == args.size()) return fltk::runWindowProgram(ui::applicationTitle(executablePath(argv[0])), options);
+    if (windowOptions == args.size()) return posix::runWindowFromModule(ui::applicationTitle(executablePath(argv[0])), options);
     if (windowOptions > 0) return unknownOption(args[windowOptions]);
     const std::string& command = args.front();
     if (command == "--help" || command == "-h") {

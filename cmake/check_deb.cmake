@@ -1,10 +1,11 @@
 # Builds the Debian package with CPack into a temporary folder, unpacks it
 # with dpkg-deb and checks its files, its manual pages' words (amd64's), the
-# armhf package's preinst, its dependencies, that the binary inside runs and
-# that it serves the page from the package's own module. Run as:
-# cmake -DBUILD_DIR=... -DVERSION=... -DMODULE=lib/<triplet>/tovirel/tovirel-page.so
+# armhf package's preinst, its dependencies, that the binary inside runs,
+# that it serves the page from the package's own module and that its window
+# loads the package's own. Run as:
+# cmake -DBUILD_DIR=... -DVERSION=... -DMODULE_DIR=lib/<triplet>/tovirel
 # -DTRIPLET=<triplet> [-DARCH=arm64 -DRUNNER="qemu-run aarch64"] -P check_deb.cmake
-# (MODULE is the page's module below /usr; RUNNER runs another
+# (MODULE_DIR is the modules' folder below /usr; RUNNER runs another
 # architecture's binary here).
 if(NOT ARCH)
   set(ARCH amd64)
@@ -18,6 +19,8 @@ function(must_succeed complaint)
     message(FATAL_ERROR "${complaint}:\n${said}")
   endif()
 endfunction()
+set(page_module ${MODULE_DIR}/tovirel-page.so)
+set(window_module ${MODULE_DIR}/tovirel-window.so)
 set(work ${BUILD_DIR}/deb-check)
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work})
@@ -33,16 +36,18 @@ foreach(file usr/bin/tovirel usr/share/applications/tovirel.desktop usr/share/ic
              usr/share/icons/hicolor/48x48/apps/tovirel.png usr/share/icons/hicolor/64x64/apps/tovirel.png
              usr/share/icons/hicolor/scalable/apps/tovirel.svg usr/share/man/man1/tovirel.1.gz
              usr/share/man/ru/man1/tovirel.1.gz usr/share/doc/tovirel/copyright usr/share/doc/tovirel/changelog.gz
-             usr/lib/systemd/user/tovirel-serve.service usr/${MODULE})
+             usr/lib/systemd/user/tovirel-serve.service usr/${page_module} usr/${window_module})
   if(NOT EXISTS ${work}/root/${file})
     message(FATAL_ERROR "${deb} lacks /${file}")
   endif()
 endforeach()
 # A library is read, not run: lintian wants it without execute bits.
-execute_process(COMMAND stat -c %a ${work}/root/usr/${MODULE} OUTPUT_VARIABLE mode OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT mode STREQUAL "644")
-  message(FATAL_ERROR "${deb}'s /usr/${MODULE} has mode ${mode}, not 644")
-endif()
+foreach(module ${page_module} ${window_module})
+  execute_process(COMMAND stat -c %a ${work}/root/usr/${module} OUTPUT_VARIABLE mode OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT mode STREQUAL "644")
+    message(FATAL_ERROR "${deb}'s /usr/${module} has mode ${mode}, not 644")
+  endif()
+endforeach()
 file(READ ${work}/root/usr/share/applications/tovirel.desktop desktop)
 foreach(line "Exec=tovirel" "Icon=tovirel" "Type=Application")
   string(FIND "${desktop}" "${line}\n" at)
@@ -88,12 +93,21 @@ execute_process(COMMAND ${RUNNER} ${work}/root/usr/bin/tovirel --version OUTPUT_
 if(failed OR NOT said STREQUAL "tovirel ${VERSION}\n")
   message(FATAL_ERROR "the packaged binary said '${said}' (status ${failed}) to --version")
 endif()
-# The packaged program loads the packaged module, found from its own
-# place, and maps the page's library only with a page.
+# The packaged program loads the packaged modules, found from its own
+# place: it maps the page's library only with a page and the window's
+# libraries only in the window, which, with no display here, loads its
+# module and then says there is none.
 string(JOIN " " runner ${RUNNER})
-must_succeed("the packaged program does not serve the page from the package's module alone when asked"
+must_succeed("the packaged program does not take each module from the package alone, and only when asked"
              ${CMAKE_COMMAND} -E env PYTHONPATH=${tests}/support
-             ${PYTHON} ${tests}/e2e/linux/page_maps_test.py "--runner=${runner}" ${work}/root/usr/bin/tovirel
-             ${work}/root/usr/${MODULE} ${TRIPLET})
-message(STATUS "${deb}: files, manual pages, maintainer scripts, dependencies, --version and the page's module "
+             ${PYTHON} ${tests}/e2e/linux/module_maps_test.py "--runner=${runner}" ${work}/root/usr/bin/tovirel
+             ${work}/root/usr/${page_module} ${work}/root/usr/${window_module} ${TRIPLET})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY XDG_CONFIG_HOME=${work}/config
+                        ${RUNNER} ${work}/root/usr/bin/tovirel
+                RESULT_VARIABLE status ERROR_VARIABLE said)
+if(NOT status EQUAL 1 OR NOT said MATCHES "DISPLAY=")
+  message(FATAL_ERROR "the packaged window did not load the package's module and look for a display "
+                      "(status ${status}):\n${said}")
+endif()
+message(STATUS "${deb}: files, manual pages, maintainer scripts, dependencies, --version and the modules "
                "checked\n${fields}")

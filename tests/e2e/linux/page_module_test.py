@@ -6,12 +6,13 @@ that is no library, or LIBRARY, a library for the program's machine that
 is not the page's module. `tovirel serve --web` then ends with 8 and says
 why, naming the module's path and the loader's reason; without a page the
 same copy serves, and `tovirel web` prints the page's address, as neither
-needs the module. With --window (on the display in DISPLAY), the window
-tells it in a box and works on: its frequency service answers while the
-box is up, and the window ends as always. RUNNER runs the program here
-(qemu-run aarch64).
+needs the module. With --window=WINDOW_MODULE (on the display in
+DISPLAY), the tree holds the window's module beside the page's place, and
+the window tells it in a box and works on: its frequency service answers
+while the box is up, and the window ends as always. RUNNER runs the
+program here (qemu-run aarch64).
 
-usage: page_module_test.py [--window] [--runner=COMMAND] TOVIREL MODULE_FROM_PROGRAM LIBRARY"""
+usage: page_module_test.py [--window=WINDOW_MODULE] [--runner=COMMAND] TOVIREL MODULE_FROM_PROGRAM LIBRARY"""
 import os
 import shlex
 import shutil
@@ -40,7 +41,7 @@ def listening(port):
 class Tree:
     """The program in a folder of its own, with what stands at the module's place."""
 
-    def __init__(self, tovirel, module_from_program, module_bytes):
+    def __init__(self, tovirel, module_from_program, module_bytes, window_module=None):
         self.folder = tempfile.TemporaryDirectory(prefix="tovirel-module-")
         self.program = os.path.join(self.folder.name, "app", "tovirel")
         os.makedirs(os.path.dirname(self.program))
@@ -51,6 +52,8 @@ class Tree:
             with open(self.module, "wb") as module:
                 module.write(module_bytes)
             os.chmod(self.module, 0o644)
+        if window_module is not None:
+            shutil.copy2(window_module, os.path.join(os.path.dirname(self.module), os.path.basename(window_module)))
         self.config = os.path.join(self.folder.name, "config")
         write_settings(self.config, "[setting]\nLanguage=en\n")
 
@@ -116,11 +119,13 @@ def window_tells_it_and_works_on(runner, tree):
 
 def main():
     args = sys.argv[1:]
-    window = "--window" in args
+    window = None
     runner = []
     for arg in args:
         if arg.startswith("--runner="):
             runner = shlex.split(arg.split("=", 1)[1])
+        if arg.startswith("--window="):
+            window = os.path.abspath(arg.split("=", 1)[1])
     args = [arg for arg in args if not arg.startswith("--")]
     if len(args) != 3:
         sys.exit(__doc__)
@@ -129,7 +134,7 @@ def main():
         other_library = file.read()
 
     if window:
-        tree = Tree(tovirel, module_from_program, None)
+        tree = Tree(tovirel, module_from_program, None, window)
         window_tells_it_and_works_on(runner, tree)
         tree.folder.cleanup()
         print("without the module the window told it in a box; its service answered while the box was up and after")
