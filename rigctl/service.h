@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "net/allow_list.h"
-#include "rigctl/connection.h"
 #include "net/ip_address.h"
+#include "net/listen_setting.h"
+#include "rigctl/connection.h"
 #include "rigctl/protocol.h"
-#include "rigctl/service_setting.h"
 
 namespace tovirel::rigctl {
 
