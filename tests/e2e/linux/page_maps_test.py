@@ -14,25 +14,16 @@ usage: page_maps_test.py [--window] [--runner=COMMAND] TOVIREL MODULE TRIPLET"""
 import os
 import shlex
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 
-from net import free_port
+from net import free_port, listening
 from settings_folder import LANGUAGE_VARIABLES, write_settings
 from x_window import TITLE, wait_for, windows
 
 LIMIT = 120  # seconds: only stops a hang; an emulated start is slow
 PAGE_LIBRARIES = ("libmicrohttpd.so", "libgnutls.so")
-
-
-def listening(port):
-    try:
-        socket.create_connection(("127.0.0.1", port), timeout=LIMIT).close()
-        return True
-    except ConnectionRefusedError:
-        return False
 
 
 def mapped_files(pid):
@@ -76,9 +67,9 @@ def maps_once_up(runner, tovirel, window, module, triplet, with_page):
     try:
         if window:
             wait_for("the window", lambda: program.process.poll() is None and windows(TITLE), LIMIT)
-        wait_for("the frequency service", lambda: program.process.poll() is None and listening(rigctl), LIMIT)
+        wait_for("the frequency service", lambda: program.process.poll() is None and listening(rigctl, limit=LIMIT), LIMIT)
         if with_page:
-            wait_for("the page", lambda: listening(page), LIMIT)
+            wait_for("the page", lambda: listening(page, limit=LIMIT), LIMIT)
         files = mapped_files(program.process.pid)
         program.end()
     except BaseException:

@@ -16,25 +16,16 @@ import os
 import shlex
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 
-from net import free_port, rigctl_line
+from net import free_port, listening, rigctl_line
 from settings_folder import LANGUAGE_VARIABLES, write_settings
 from x_window import BOX_TITLE, TITLE, output, wait_for, windows
 
 LIMIT = 120  # seconds: only stops a hang; an emulated start is slow
 SERVE_CANNOT_LISTEN = 8
-
-
-def listening(port):
-    try:
-        socket.create_connection(("127.0.0.1", port), timeout=LIMIT).close()
-        return True
-    except ConnectionRefusedError:
-        return False
 
 
 class Tree:
@@ -77,7 +68,7 @@ def serves_without_a_page(runner, tree):
     program = subprocess.Popen([*runner, tree.program, "serve", f"--rigctl={rigctl}"], env=tree.env(),
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     try:
-        wait_for("the frequency service", lambda: program.poll() is None and listening(rigctl), LIMIT)
+        wait_for("the frequency service", lambda: program.poll() is None and listening(rigctl, limit=LIMIT), LIMIT)
         assert rigctl_line(rigctl, "f", limit=LIMIT) == "7000000\n"
         program.send_signal(signal.SIGTERM)
         _, problems = program.communicate(timeout=LIMIT)
