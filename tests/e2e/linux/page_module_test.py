@@ -12,6 +12,7 @@ box is up, and the window ends as always. RUNNER runs the program here
 (qemu-run aarch64).
 
 usage: page_module_test.py [--window] [--runner=COMMAND] TOVIREL MODULE_FROM_PROGRAM LIBRARY"""
+import contextlib
 import os
 import shlex
 import shutil
@@ -53,6 +54,22 @@ class Tree:
         return env
 
 
+@contextlib.contextmanager
+def running(command, env):
+    """The program for the block; after it, told to end (SIGTERM), it must
+    end with status 0. Killed when the block fails."""
+    program = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        yield program
+        program.send_signal(signal.SIGTERM)
+        _, problems = program.communicate(timeout=LIMIT)
+        assert program.returncode == 0, (program.returncode, problems)
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.communicate()
+
+
 def serve_tells_it(runner, tree, reason):
     said = subprocess.run([*runner, tree.program, "serve", f"--rigctl={free_port()}", f"--web={free_port()}"],
                           env=tree.env(), capture_output=True, text=True, timeout=LIMIT)
@@ -65,18 +82,9 @@ def serve_tells_it(runner, tree, reason):
 
 def serves_without_a_page(runner, tree):
     rigctl = free_port()
-    program = subprocess.Popen([*runner, tree.program, "serve", f"--rigctl={rigctl}"], env=tree.env(),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    try:
+    with running([*runner, tree.program, "serve", f"--rigctl={rigctl}"], tree.env()) as program:
         wait_for("the frequency service", lambda: program.poll() is None and listening(rigctl, limit=LIMIT), LIMIT)
         assert rigctl_line(rigctl, "f", limit=LIMIT) == "7000000\n"
-        program.send_signal(signal.SIGTERM)
-        _, problems = program.communicate(timeout=LIMIT)
-        assert program.returncode == 0, (program.returncode, problems)
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.communicate()
     page = free_port()
     said = subprocess.run([*runner, tree.program, "web", f"--web={page}"], env=tree.env(), capture_output=True,
                           text=True, timeout=LIMIT)
@@ -86,9 +94,8 @@ def serves_without_a_page(runner, tree):
 
 def window_tells_it_and_works_on(runner, tree):
     rigctl = free_port()
-    program = subprocess.Popen([*runner, tree.program, f"--rigctl={rigctl}", f"--web={free_port()}"],
-                               env=tree.env(window=True), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    try:
+    with running([*runner, tree.program, f"--rigctl={rigctl}", f"--web={free_port()}"],
+                 tree.env(window=True)) as program:
         wait_for("the window", lambda: program.poll() is None and windows(TITLE), LIMIT)
         box = wait_for("the page's message", lambda: windows(BOX_TITLE), LIMIT)
         assert rigctl_line(rigctl, "f", limit=LIMIT) == "7000000\n", "the service answers while the box is up"
@@ -96,13 +103,6 @@ def window_tells_it_and_works_on(runner, tree):
         wait_for("the message to close", lambda: not windows(BOX_TITLE), LIMIT)
         assert rigctl_line(rigctl, "F 7074000", limit=LIMIT) == "RPRT -6\n", "no port: the set is refused, as always"
         assert program.poll() is None and windows(TITLE), "the window works on"
-        program.send_signal(signal.SIGTERM)
-        _, problems = program.communicate(timeout=LIMIT)
-        assert program.returncode == 0, (program.returncode, problems)
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.communicate()
 
 
 def main():
