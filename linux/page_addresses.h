@@ -8,7 +8,7 @@
 
 #include "linux/own_names.h"
 #include "linux/web_token.h"
-#include "rigctl/service_setting.h"
+#include "net/listen_setting.h"
 
 namespace tovirel::posix {
 

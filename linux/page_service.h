@@ -9,7 +9,7 @@
 #include "linux/own_names.h"
 #include "linux/web_server.h"
 #include "linux/web_token.h"
-#include "rigctl/service_setting.h"
+#include "net/listen_setting.h"
 #include "web/access.h"
 #include "web/live_state.h"
 #include "web/page_server.h"

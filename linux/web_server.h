@@ -13,7 +13,7 @@
 
 #include "linux/event_loop.h"
 #include "linux/socket_address.h"
-#include "rigctl/service_setting.h"
+#include "net/listen_setting.h"
 #include "web/places.h"
 #include "web/site.h"
 

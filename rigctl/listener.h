@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "net/listen_setting.h"
 #include "rigctl/service.h"
-#include "rigctl/service_setting.h"
 
 namespace tovirel::rigctl {
 

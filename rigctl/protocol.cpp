@@ -387,8 +387,8 @@ Reply answerLine(Rig& rig, std::string_view line) {
         const bool glued = command && command->arguments > 0 && !rest.empty() && !isBlank(rest.front());
         if (!command || glued) {
             // The rest of the line cannot be told apart from its arguments.
-            const std::string_view tail(start, static_cast<std::size_t>(line.data() + line.size() - start));
-            std::string request(tail.substr(0, tail.find_last_not_of(kBlanks) + 1));
+            std::string request = spanOf(start, line.data() + line.size());
+            request.erase(request.find_last_not_of(kBlanks) + 1);
             if (command) {
                 answerCommand(rig, *command, {}, separator, std::move(request), reply);
             } else {

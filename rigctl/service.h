@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "net/allow_list.h"
-#include "rigctl/connection.h"
 #include "net/ip_address.h"
+#include "net/listen_setting.h"
+#include "rigctl/connection.h"
 #include "rigctl/protocol.h"
-#include "rigctl/service_setting.h"
+#include "rigctl/service_clock.h"
 
 namespace tovirel::rigctl {
 
@@ -102,19 +103,6 @@ protected:
 // A request as a log line shows it: control characters (C1 ones too, which
 // terminals act on) and broken UTF-8 written \xNN.
 std::string printableRequest(std::string_view request);
-
-// When the service last heard from its clients: the system's steady clock,
-// or a test's.
-class ServiceClock {
-public:
-    using TimePoint = std::chrono::steady_clock::time_point;
-    virtual TimePoint now() const = 0;
-
-protected:
-    ~ServiceClock() = default;
-};
-
-const ServiceClock& steadyClock();
 
 // The rigctld-compatible service over the platform's sockets. Each client's
 // lines are answered in turn, kLinesPerTurn at most a turn; a client that

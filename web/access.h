@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "net/ip_address.h"
-#include "rigctl/service_setting.h"
+#include "net/listen_setting.h"
 
 namespace tovirel::web {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "rigctl/service_setting.h"
+#include "net/listen_setting.h"
 #include "web/site.h"
 
 namespace tovirel::web {

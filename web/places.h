@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "net/ip_address.h"
-#include "rigctl/service.h"
+#include "rigctl/service_clock.h"
 
 namespace tovirel::web {
 

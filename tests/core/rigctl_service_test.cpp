@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "rigctl/service_setting.h"
 #include "tests/support/first_start_radio.h"
 #include "tests/support/recording_journal.h"
 

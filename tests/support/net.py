@@ -2,6 +2,7 @@
 import re
 import socket
 import subprocess
+import time
 
 
 def free_port():
@@ -9,6 +10,28 @@ def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         return probe.getsockname()[1]
+
+
+def listening(port, host="127.0.0.1", limit=15):
+    """Whether a server listens on the port now."""
+    try:
+        socket.create_connection((host, port), timeout=limit).close()
+        return True
+    except ConnectionRefusedError:
+        return False
+
+
+def connect_when_listening(port, host="127.0.0.1", limit=15):
+    """A connection to the port once a server listens on it, tried for
+    `limit` seconds."""
+    deadline = time.monotonic() + limit
+    while True:
+        try:
+            return socket.create_connection((host, port), timeout=limit)
+        except ConnectionRefusedError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.05)
 
 
 def rigctl_line(port, line, host="127.0.0.1", limit=15):

@@ -1,10 +1,12 @@
 """The real `tovirel serve --web` for the page's tests: a pseudo-terminal
 port under the line recorder, a settings folder of the test's own, the
-journal read as it is written; and a plain rigctl client."""
+journal read as it is written; a plain rigctl client and a plain event
+stream."""
 import http.client
 import os
 import pty
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -133,6 +135,20 @@ class PageService:
 def rigctl(port, line, host="127.0.0.1"):
     """One rigctld command over a plain socket; its one-line answer."""
     return rigctl_line(port, line, host, LIMIT)
+
+
+def open_stream(port, source="127.0.0.1"):
+    """An event stream opened from the source address: its socket and its
+    answer up to the first event, or whole when it is refused."""
+    client = socket.create_connection(("127.0.0.1", port), timeout=LIMIT, source_address=(source, 0))
+    client.sendall(f"GET /events HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
+    seen = b""
+    while b"\r\n\r\n" not in seen or (seen.startswith(b"HTTP/1.1 200") and b"data: " not in seen):
+        chunk = client.recv(65536)
+        if not chunk:
+            break
+        seen += chunk
+    return client, seen
 
 
 class Reply:

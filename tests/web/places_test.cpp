@@ -76,6 +76,20 @@ TEST_F(PlacesTest, AnAddressAtItsCapGivesUpItsOwnConnectionWaitingLongest) {
     EXPECT_TRUE(places.admit(102, host(3)).taken);
 }
 
+TEST_F(PlacesTest, AConnectionBeingClosedHoldsNoPlaceOfItsAddress) {
+    for (ConnectionId connection = 1; connection <= kPlacesPerAddress; ++connection) {
+        clock.time += 1s;
+        places.admit(connection, host(1));
+        places.answering(connection, false);
+    }
+    places.answered(1);
+    clock.time += kRequestDeadline;
+    ASSERT_EQ(places.takeOverdue(), std::vector<ConnectionId>{1});
+    const Places::Admission admission = places.admit(100, host(1));
+    EXPECT_TRUE(admission.taken) << "1 is closing: its address has a place, though the platform has not closed it yet";
+    EXPECT_EQ(admission.displaced, std::nullopt);
+}
+
 TEST_F(PlacesTest, TheDeadlineRunsFromTheArrivalAndFromTheLastAnswer) {
     EXPECT_EQ(places.timeToNextDeadline(), std::nullopt);
     places.admit(1, host(1));

@@ -22,12 +22,11 @@ import os
 import re
 import shlex
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 
-from net import free_port
+from net import free_port, listening
 from settings_folder import LANGUAGE_VARIABLES, write_settings
 from x_window import TITLE, wait_for, windows
 
@@ -36,14 +35,6 @@ PAGE_LIBRARIES = ("libmicrohttpd.so", "libgnutls.so")
 WINDOW_LIBRARIES = ("libX11.so", "libXft.so", "libfontconfig.so")
 # FLTK is the window module's own, never a library of the system's.
 NEVER = ("libfltk",)
-
-
-def listening(port):
-    try:
-        socket.create_connection(("127.0.0.1", port), timeout=LIMIT).close()
-        return True
-    except ConnectionRefusedError:
-        return False
 
 
 def mapped_files(pid):
@@ -117,9 +108,9 @@ def maps_once_up(runner, tovirel, window, modules, triplet, with_page):
     try:
         if window:
             wait_for("the window", lambda: program.process.poll() is None and windows(TITLE), LIMIT)
-        wait_for("the frequency service", lambda: program.process.poll() is None and listening(rigctl), LIMIT)
+        wait_for("the frequency service", lambda: program.process.poll() is None and listening(rigctl, limit=LIMIT), LIMIT)
         if with_page:
-            wait_for("the page", lambda: listening(page), LIMIT)
+            wait_for("the page", lambda: listening(page, limit=LIMIT), LIMIT)
         files = mapped_files(program.process.pid)
         program.end()
     except BaseException:

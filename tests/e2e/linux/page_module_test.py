@@ -13,29 +13,21 @@ while the box is up, and the window ends as always. RUNNER runs the
 program here (qemu-run aarch64).
 
 usage: page_module_test.py [--window=WINDOW_MODULE] [--runner=COMMAND] TOVIREL MODULE_FROM_PROGRAM LIBRARY"""
+import contextlib
 import os
 import shlex
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 
-from net import free_port, rigctl_line
+from net import free_port, listening, rigctl_line
 from settings_folder import LANGUAGE_VARIABLES, write_settings
 from x_window import BOX_TITLE, TITLE, output, wait_for, windows
 
 LIMIT = 120  # seconds: only stops a hang; an emulated start is slow
 SERVE_CANNOT_LISTEN = 8
-
-
-def listening(port):
-    try:
-        socket.create_connection(("127.0.0.1", port), timeout=LIMIT).close()
-        return True
-    except ConnectionRefusedError:
-        return False
 
 
 class Tree:
@@ -65,6 +57,22 @@ class Tree:
         return env
 
 
+@contextlib.contextmanager
+def running(command, env):
+    """The program for the block; after it, told to end (SIGTERM), it must
+    end with status 0. Killed when the block fails."""
+    program = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        yield program
+        program.send_signal(signal.SIGTERM)
+        _, problems = program.communicate(timeout=LIMIT)
+        assert program.returncode == 0, (program.returncode, problems)
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.communicate()
+
+
 def serve_tells_it(runner, tree, reason):
     said = subprocess.run([*runner, tree.program, "serve", f"--rigctl={free_port()}", f"--web={free_port()}"],
                           env=tree.env(), capture_output=True, text=True, timeout=LIMIT)
@@ -77,18 +85,9 @@ def serve_tells_it(runner, tree, reason):
 
 def serves_without_a_page(runner, tree):
     rigctl = free_port()
-    program = subprocess.Popen([*runner, tree.program, "serve", f"--rigctl={rigctl}"], env=tree.env(),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    try:
-        wait_for("the frequency service", lambda: program.poll() is None and listening(rigctl), LIMIT)
+    with running([*runner, tree.program, "serve", f"--rigctl={rigctl}"], tree.env()) as program:
+        wait_for("the frequency service", lambda: program.poll() is None and listening(rigctl, limit=LIMIT), LIMIT)
         assert rigctl_line(rigctl, "f", limit=LIMIT) == "7000000\n"
-        program.send_signal(signal.SIGTERM)
-        _, problems = program.communicate(timeout=LIMIT)
-        assert program.returncode == 0, (program.returncode, problems)
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.communicate()
     page = free_port()
     said = subprocess.run([*runner, tree.program, "web", f"--web={page}"], env=tree.env(), capture_output=True,
                           text=True, timeout=LIMIT)
@@ -98,9 +97,8 @@ def serves_without_a_page(runner, tree):
 
 def window_tells_it_and_works_on(runner, tree):
     rigctl = free_port()
-    program = subprocess.Popen([*runner, tree.program, f"--rigctl={rigctl}", f"--web={free_port()}"],
-                               env=tree.env(window=True), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    try:
+    with running([*runner, tree.program, f"--rigctl={rigctl}", f"--web={free_port()}"],
+                 tree.env(window=True)) as program:
         wait_for("the window", lambda: program.poll() is None and windows(TITLE), LIMIT)
         box = wait_for("the page's message", lambda: windows(BOX_TITLE), LIMIT)
         assert rigctl_line(rigctl, "f", limit=LIMIT) == "7000000\n", "the service answers while the box is up"
@@ -108,13 +106,6 @@ def window_tells_it_and_works_on(runner, tree):
         wait_for("the message to close", lambda: not windows(BOX_TITLE), LIMIT)
         assert rigctl_line(rigctl, "F 7074000", limit=LIMIT) == "RPRT -6\n", "no port: the set is refused, as always"
         assert program.poll() is None and windows(TITLE), "the window works on"
-        program.send_signal(signal.SIGTERM)
-        _, problems = program.communicate(timeout=LIMIT)
-        assert program.returncode == 0, (program.returncode, problems)
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.communicate()
 
 
 def main():

@@ -16,12 +16,11 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
 import decode_lines
-from net import free_port
+from net import connect_when_listening, free_port
 from process_lines import collect_lines
 from settings_folder import write_settings
 
@@ -114,14 +113,7 @@ class Server:
         self.mark_answer = self.state_answer = None
 
     def connect(self):
-        deadline = time.monotonic() + LIMIT
-        while True:
-            try:
-                return Connection(self, socket.create_connection(("127.0.0.1", self.port), timeout=LIMIT))
-            except ConnectionRefusedError:
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.05)
+        return Connection(self, connect_when_listening(self.port, limit=LIMIT))
 
 
 class Connection:

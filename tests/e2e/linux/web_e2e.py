@@ -12,7 +12,6 @@ phone and the desktop in both languages are photographed into DIR.
 usage: web_e2e.py RECORDER_LIBRARY PROGRAM [--screenshots DIR] [TEST…]"""
 import os
 import re
-import socket
 import sys
 import time
 import unittest
@@ -20,7 +19,7 @@ import unittest
 from selenium.webdriver.common.by import By
 
 from browser import DESKTOP, PHONE, Browser
-from page_service import LIMIT, WORDS, PageService, fetch, rigctl
+from page_service import WORDS, PageService, fetch, open_stream, rigctl
 
 RECORDER = PROGRAM = SCREENSHOTS = None
 
@@ -110,11 +109,8 @@ class Page(unittest.TestCase):
         service = self.service()
         streams = []
         for _ in range(4):
-            stream = socket.create_connection(("127.0.0.1", service.web_port), timeout=LIMIT)
-            stream.sendall(f"GET /events HTTP/1.1\r\nHost: 127.0.0.1:{service.web_port}\r\n\r\n".encode())
-            seen = b""
-            while b"data: " not in seen:
-                seen += stream.recv(65536)
+            stream, seen = open_stream(service.web_port)
+            self.assertIn(b"data: ", seen, "four streams from one address are taken")
             streams.append(stream)
         page = self.browser().open(service.url())
         page.wait_until(lambda: page.driver.execute_script("return document.body.className") == "offline",

@@ -17,7 +17,7 @@ import unittest
 
 from other_machine import OtherMachine
 from page_flood import Flood
-from page_service import LIMIT, WORDS, PageService, rigctl
+from page_service import LIMIT, WORDS, PageService, open_stream, rigctl
 
 RECORDER = PROGRAM = None
 
@@ -80,20 +80,6 @@ def request(method, path, host, headers=(), body=b"", close=True, length=True):
     if method == "POST":
         lines += ["Content-Type: application/x-www-form-urlencoded", *([f"Content-Length: {len(body)}"] if length else [])]
     return ("\r\n".join(lines) + "\r\n\r\n").encode() + body
-
-
-def stream(port, source="127.0.0.1"):
-    """An event stream opened from the source address: its socket and the
-    head of its answer."""
-    client = socket.create_connection(("127.0.0.1", port), timeout=LIMIT, source_address=(source, 0))
-    client.sendall(f"GET /events HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
-    seen = b""
-    while b"\r\n\r\n" not in seen or (seen.startswith(b"HTTP/1.1 200") and b"data: " not in seen):
-        chunk = client.recv(65536)
-        if not chunk:
-            break
-        seen += chunk
-    return client, seen
 
 
 class Phones(OtherMachine):
@@ -282,21 +268,21 @@ class Door(unittest.TestCase):
         self.assert_nothing_tuned(before)
 
     def test_streams_leave_room_and_free_their_places_when_their_clients_go(self):
-        streams = [stream(self.port) for _ in range(4)]
+        streams = [open_stream(self.port) for _ in range(4)]
         self.assertEqual([status_of(seen) for _, seen in streams], [200] * 4)
-        _, refused = stream(self.port)
+        _, refused = open_stream(self.port)
         self.assertEqual(status_of(refused), 503, "four streams from one address at most")
         retry = header(refused, "Retry-After")
         page = exchange("127.0.0.1", self.port, request("GET", "/", self.local_host))
         self.assertEqual(status_of(page), 200, "the page itself is answered beside them")
         self.assertIn(f'"retryAfterSeconds":{retry}', page.decode(), "the page's script waits as long")
         for source in range(2, 13):
-            streams += [stream(self.port, f"127.0.0.{source}") for _ in range(4)]
+            streams += [open_stream(self.port, f"127.0.0.{source}") for _ in range(4)]
         self.assertEqual([status_of(seen) for _, seen in streams], [200] * 48)
-        self.assertEqual(status_of(stream(self.port, "127.0.0.13")[1]), 503, "forty-eight streams at most")
+        self.assertEqual(status_of(open_stream(self.port, "127.0.0.13")[1]), 503, "forty-eight streams at most")
         self.assertEqual(status_of(exchange("127.0.0.1", self.port, request("GET", "/", self.local_host))), 200)
         streams.pop(0)[0].close()
-        self.service.wait_for(lambda: status_of(stream(self.port)[1]) == 200,
+        self.service.wait_for(lambda: status_of(open_stream(self.port)[1]) == 200,
                               "the place of the stream whose client went", limit=5)
         for client, _ in streams:
             client.close()
@@ -314,7 +300,7 @@ class Crowd(unittest.TestCase):
             started = time.monotonic()
             page = exchange("127.0.0.1", service.web_port, request("GET", "/", host), wait=2)
             took = time.monotonic() - started
-            _, own_stream = stream(service.web_port)
+            _, own_stream = open_stream(service.web_port)
             self.assertEqual(rigctl(service.rigctl_port, "f"), "7160000\n")
         self.assertEqual(status_of(page), 200)
         self.assertLess(took, 2, "answered within two seconds")
