@@ -20,7 +20,7 @@ import tempfile
 import time
 
 import decode_lines
-from net import free_port, rigctl_line
+from net import free_port, listening, rigctl_line
 from page_service import fetch
 from x_window import BOX_TITLE, TITLE, Window, expect_copied, layout_points as read_points, output, selection, wait_for, windows
 
@@ -56,7 +56,7 @@ def network_tunes_the_window(tovirel, points, close_window, folder, recorder, po
         subprocess.run(["xclip", "-selection", "clipboard"], input="the user's text", text=True, check=True)
         wait_for("the user's clipboard", lambda: selection("clipboard") == "the user's text")
 
-        assert wait_for("the service", lambda: ask(service, "F 7074000") if port_open(service) else "") == "RPRT 0\n"
+        assert wait_for("the service", lambda: ask(service, "F 7074000") if listening(service, limit=LIMIT) else "") == "RPRT 0\n"
         wait_for("the 7.08 word", lambda: decode_lines.decode(decode_lines.read_record(record))[0][-1] == WORD_708)
         wait_for("the display to follow", lambda: window.picture("Edit1") != display_before)
         assert selection("clipboard") == "the user's text", "a network change leaves the clipboard alone"
@@ -89,7 +89,7 @@ def the_page_beside_the_window(tovirel, points, close_window, folder, recorder, 
     try:
         window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
         expect_copied(" 7.000000")
-        wait_for("the page", lambda: port_open(page))
+        wait_for("the page", lambda: listening(page, limit=LIMIT))
         with socket.create_connection(("127.0.0.1", page), timeout=LIMIT) as stream:
             stream.sendall(f"GET /events HTTP/1.1\r\nHost: 127.0.0.1:{page}\r\n\r\n".encode())
             events_until(stream, '"frequency":"7.000000"')
@@ -107,14 +107,6 @@ def the_page_beside_the_window(tovirel, points, close_window, folder, recorder, 
     finally:
         if program.poll() is None:
             program.kill()
-
-
-def port_open(port):
-    try:
-        socket.create_connection(("127.0.0.1", port), timeout=LIMIT).close()
-        return True
-    except ConnectionRefusedError:
-        return False
 
 
 def taken_address_is_told_once(tovirel, points, close_window, folder, recorder, port_path):
@@ -144,7 +136,7 @@ def option_value_after_a_space(tovirel, points, close_window, folder, recorder, 
     program = start(tovirel, folder, record, recorder, port_path, "--rigctl", str(service))
     try:
         window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
-        assert wait_for("the service", lambda: ask(service, "f") if port_open(service) else "") == "7000000\n"
+        assert wait_for("the service", lambda: ask(service, "f") if listening(service, limit=LIMIT) else "") == "7000000\n"
         assert not windows(BOX_TITLE), "no message about the option"
         output(close_window, window.id)
         assert program.wait(timeout=LIMIT) == 0
@@ -183,7 +175,7 @@ def allow_list_keeps_out_and_a_bad_one_is_told(tovirel, points, close_window, fo
                         stderr=subprocess.PIPE)
         try:
             window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
-            assert wait_for("the service", lambda: ask(service, "f") if port_open(service) else "") == "7000000\n"
+            assert wait_for("the service", lambda: ask(service, "f") if listening(service, limit=LIMIT) else "") == "7000000\n"
             assert ask_from("127.0.0.2", service, "f") == answer, allow
             assert ask(service, "f") == "7000000\n", "127.0.0.1 is let in"
             output(close_window, window.id)
@@ -199,7 +191,7 @@ def allow_list_keeps_out_and_a_bad_one_is_told(tovirel, points, close_window, fo
     try:
         window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
         box = wait_for("the allow-list's message", lambda: windows(BOX_TITLE))[0]
-        assert not port_open(service), "the service stays off"
+        assert not listening(service, limit=LIMIT), "the service stays off"
         output("xdotool", "windowfocus", "--sync", box, "key", "Return")
         wait_for("the message to close", lambda: not windows(BOX_TITLE))
         output(close_window, window.id)
@@ -222,7 +214,7 @@ def lost_port_is_told_and_taken_back(tovirel, points, close_window, folder, reco
         window = Window(wait_for("the window", lambda: windows(TITLE))[0], points, 96)
         expect_copied(" 7.000000")
         port_shown_open = window.picture("Label4")
-        assert wait_for("the service", lambda: ask(service, "F 7160000") if port_open(service) else "") == "RPRT 0\n"
+        assert wait_for("the service", lambda: ask(service, "F 7160000") if listening(service, limit=LIMIT) else "") == "RPRT 0\n"
 
         os.close(master)
         box = wait_for("the lost-port message, with nobody writing", lambda: windows(BOX_TITLE))
@@ -267,7 +259,7 @@ def missing_port_box_holds_nothing(tovirel, points, close_window, folder, record
         wait_for("the window", lambda: windows(TITLE))
         box = wait_for("the missing-port message", lambda: windows(BOX_TITLE))
         asked = time.monotonic()
-        assert wait_for("the service", lambda: ask(service, "f") if port_open(service) else "") == "7000000\n"
+        assert wait_for("the service", lambda: ask(service, "f") if listening(service, limit=LIMIT) else "") == "7000000\n"
         print(f"with the start's box up, f answered {time.monotonic() - asked:.3f} s after the box showed")
         assert ask(service, "F 7160000") == "RPRT -6\n", "no port yet"
 
