@@ -34,25 +34,16 @@ void runMessageLoop(win32::Form& form) {
 
 // The frequency service's listener, its socket events reaching it through
 // the form for as long as it lives.
-class FormRigctlListener final : public rigctl::Listener {
+class FormRigctlListener final : public win32::RigctlListener {
 public:
     FormRigctlListener(win32::Form& form, rigctl::Rig& rig)
-        : form_(form), listener_(rig, form.handle(), win32::Form::kSocketMessage) {
-        form_.onSocketEvents([this](WPARAM socket, LPARAM event) { listener_.onSocketEvent(socket, event); });
+        : RigctlListener(rig, form.handle(), win32::Form::kSocketMessage), form_(form) {
+        form_.onSocketEvents([this](WPARAM socket, LPARAM event) { onSocketEvent(socket, event); });
     }
     ~FormRigctlListener() override { form_.onSocketEvents(nullptr); }
-    FormRigctlListener(const FormRigctlListener&) = delete;
-    FormRigctlListener& operator=(const FormRigctlListener&) = delete;
-
-    std::optional<std::string> listen(const net::ListenSetting& setting) override {
-        return listener_.listen(setting);
-    }
-    std::uint16_t port() const override { return listener_.port(); }
-    void tellJournal(rigctl::ServiceJournal& journal) override { listener_.tellJournal(journal); }
 
 private:
     win32::Form& form_;
-    win32::RigctlListener listener_;
 };
 
 }  // namespace

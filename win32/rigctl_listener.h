@@ -33,7 +33,7 @@ private:
 // The rigctld-compatible service (rigctl::Service) on Winsock, whose socket
 // events reach a window as messages, so that every command runs on the
 // window's thread between its other events.
-class RigctlListener final : public rigctl::Listener, private rigctl::ServiceSockets {
+class RigctlListener : public rigctl::Listener, private rigctl::ServiceSockets {
 public:
     // `window` receives `message` for every socket event and for the
     // service's next turn, and hands it to onSocketEvent().

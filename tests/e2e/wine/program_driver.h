@@ -43,7 +43,8 @@ public:
     bool visible(ui::ControlId id) const;
 
     // Each returns once the program has handled it, or with the message
-    // box the handling opened, which then waits for answerMessageBox().
+    // box the handling opened, which then waits for answerMessageBox(). A
+    // box on show before is none of theirs: waitForMessageBox() sees it.
     std::optional<MessageBoxSeen> click(ui::ControlId id);
     std::optional<MessageBoxSeen> typeCharacter(ui::ControlId id, wchar_t character);
     void doubleClick(ui::ControlId id, int x, int y);

@@ -671,6 +671,7 @@ TEST_F(ProgramTest, APortInUseIsToldOnceAndTheWindowWorksOn) {
     EXPECT_FALSE(box->stopIcon);
     program.answerMessageBox();
 
+    EXPECT_FALSE(program.waitForMessageBox(1000)) << "no second message";
     EXPECT_FALSE(program.click(ChannelButton5)) << "no second message";
     EXPECT_EQ(program.text(FrequencyDisplay), " 7.160000");
 }
@@ -726,6 +727,7 @@ TEST_F(ProgramTest, AServiceOpenToAnyoneIsWarnedOfOnceInABox) {
         EXPECT_NE(box->text.find("RigctlAllow="), std::string::npos) << box->text;
         EXPECT_FALSE(box->stopIcon);
         program.answerMessageBox();
+        EXPECT_FALSE(program.waitForMessageBox(1000)) << "told once";
         EXPECT_FALSE(program.click(ChannelButton5)) << "told once";
     }
 }
