@@ -155,6 +155,7 @@ std::vector<std::string> Station::pageAddresses() const {
 void Station::tellJournal(Journal& journal) {
     journal_ = &journal;
     journal.started(session_, rigctlPlace(), portName_, link_.state());
+    session_.addObserver(journal);
     if (rigctl_) rigctl_->tellJournal(journal);
     if (page_) page_->tellJournal(journal);
 }

@@ -18,12 +18,14 @@
 
 namespace tovirel::station {
 
-// What the station tells a journal besides its services' own hooks.
-class Journal : public rigctl::ServiceJournal, public web::TapJournal {
+// What the station tells a journal besides its services' own hooks; from
+// tellJournal on, it also hears each change of the session. A journal
+// outlives the station that tells it.
+class Journal : public rigctl::ServiceJournal, public web::TapJournal, public SessionObserver {
 public:
     // The service's place and the port, and what stands on show now: only
     // what changes after is news.
-    virtual void started(Session& session, std::string_view rigctlPlace, const std::string& portName,
+    virtual void started(const Session& session, std::string_view rigctlPlace, const std::string& portName,
                          PortState port) = 0;
     virtual void portStateChanged(PortState before, PortState now, const std::string& portName) = 0;
 

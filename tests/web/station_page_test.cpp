@@ -98,7 +98,27 @@ TEST_F(StationTest, TheJournalStartsWithThePlaceAndThePortThenTellsOnlyChanges) 
         out.str("");
         serving.session().tuneTo(14'100'000);
         EXPECT_EQ(out.str(), "Channel 14.100000 MHz.\n");
+        fresh.reset();  // before its journal, as serve has them
     }
+}
+
+// Serve's order: the journal is made first and goes last, after the
+// station and its session.
+TEST_F(StationTest, AJournalOutlivesTheStationThatToldIt) {
+    std::ostringstream out, err;
+    {
+        StreamJournal journal(out, err);
+        {
+            Station serving{port, store, {}, [] {}};
+            ASSERT_TRUE(serving.startServices({}, ServiceRole::Unattended, makers()));
+            serving.openPortAtStart("COM1");
+            serving.tellJournal(journal);
+            serving.session().tuneTo(14'100'000);
+        }
+        out << "station gone\n";
+    }
+    EXPECT_EQ(out.str(), "rigctld: 127.0.0.1:4532 (Hamlib NET rigctl), port COM1\nPort COM1 is open.\n"
+                         "Channel 14.100000 MHz.\nstation gone\n");
 }
 
 }  // namespace
