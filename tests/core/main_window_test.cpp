@@ -8,6 +8,7 @@
 
 #include "tests/support/fake_controls.h"
 #include "tests/support/fake_settings.h"
+#include "tests/support/fake_station_services.h"
 #include "tests/support/fake_tuner_view.h"
 #include "tests/support/pinned_language.h"
 #include "tests/support/recording_port.h"
@@ -415,6 +416,70 @@ TEST_F(MainWindowTest, ClosingSavesWhatTheUserLeft) {
     window.windowClosed();
     EXPECT_EQ(store.bytes,
               "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=55\r\nItem=0\r\niP=14\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n");
+}
+
+// What the setup panel was left showing is what the file keeps: the port,
+// chosen from the list or typed in, the crystal, the separator, the label.
+TEST_F(MainWindowTest, TheSetupPanelsChoicesAreSavedAtClose) {
+    struct Case {
+        const char* name;
+        std::function<void(MainWindow&)> choosePort;
+        std::string saved;
+    };
+    const std::string rest = "iP=7\r\nLabel=Mine\r\nItem1=1\r\nItem2=1\r\n";
+    const Case cases[] = {
+        {"from the list",
+         [&](MainWindow& w) {
+             controls.setSelectedIndex(PortBox, 4);
+             w.itemChosen(PortBox);
+         },
+         "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=4\r\n" + rest},
+        {"typed in",
+         [&](MainWindow& w) {
+             controls.type(PortBox, "COM15");
+             w.textEdited(PortBox);
+             w.textEntered(PortBox);
+         },
+         "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=-1\r\n" + rest + "Port=COM15\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySettingsStore kept;
+        station::Station itsStation{port, kept, {}};
+        MainWindow choosing{{controls, dialogs, clipboard, {}}, itsStation};
+        choosing.windowShown();
+        choosing.clicked(SetupButton);
+        c.choosePort(choosing);
+        controls.setSelectedIndex(CrystalBox, 1);
+        controls.setSelectedIndex(SeparatorGroup, 1);
+        controls.type(PowerLabelEdit, "Mine");
+        choosing.clicked(OkButton);
+        choosing.windowClosed();
+        EXPECT_EQ(kept.bytes, c.saved);
+    }
+}
+
+// The page asks the station for the label, which the window keeps there
+// as the setup panel closes, not only at the save.
+TEST_F(MainWindowTest, ThePageShowsTheLabelTheSetupPanelLeft) {
+    testing_support::ServicesSeen seen;
+    const auto page = [&seen](const web::Station& shown) {
+        seen.shown.push_back(shown);
+        return std::make_unique<testing_support::FakePage>(seen);
+    };
+    store.bytes = "[setting]\r\nLabel=Mine\r\nWeb=8532\r\n";
+    window.whenShown([&] {
+        station.startServices({}, station::ServiceRole::BesideWindow,
+                              {[&seen](rigctl::Rig&) { return std::make_unique<testing_support::FakeListener>(seen); },
+                               page});
+    });
+    window.windowShown();
+    ASSERT_EQ(seen.shown.size(), 1u);
+    EXPECT_EQ(seen.shown[0].label(), "Mine");
+    window.clicked(SetupButton);
+    controls.type(PowerLabelEdit, "UA3ABCD");
+    window.clicked(OkButton);
+    EXPECT_EQ(seen.shown[0].label(), "UA3ABC");
 }
 
 TEST_F(MainWindowTest, AWindowNeverShownSavesNothing) {
