@@ -36,7 +36,23 @@ TEST_F(StationTest, ThePageIsMadeOnlyWhenAskedForAndHearsOfThePortAndTheLabel) {
     withPage.tick();
     EXPECT_EQ(seen.pageChanges, 2);
     withPage.tick();
+    withPage.reopenPort("COM1");
     EXPECT_EQ(seen.pageChanges, 2) << "only a change is news";
+}
+
+// Beyond loopback, serve shows a phone the way in (a QR code).
+TEST_F(StationTest, ThePageSaysWhetherItListensBeyondLoopback) {
+    const std::pair<std::optional<std::string>, bool> cases[] = {
+        {std::nullopt, false}, {"8600", false}, {"localhost:8600", false}, {"0.0.0.0:8600", true},
+    };
+    for (const auto& [web, beyond] : cases) {
+        SCOPED_TRACE(web.value_or("no page"));
+        Station& serving = freshStation("");
+        std::optional<net::ListenOption> option;
+        if (web) option = net::ListenOption{*web, "--web=" + *web};
+        ASSERT_TRUE(serving.startServices({{}, option}, ServiceRole::Unattended, makers()));
+        EXPECT_EQ(serving.pageBeyondLoopback(), beyond);
+    }
 }
 
 TEST_F(StationTest, APageSettingNotUnderstoodIsToldAsTheRoleTellsIt) {
