@@ -6,7 +6,9 @@
 #include "web/web_setting.h"
 
 namespace tovirel::station {
+namespace {
 
+// The display choices the settings keep.
 DisplayChoices displayChoicesOf(const Settings& settings) {
     const bool crystalChosen =
         settings.crystalIndex >= 0 && static_cast<std::size_t>(settings.crystalIndex) < kCrystalChoices.size();
@@ -14,15 +16,11 @@ DisplayChoices displayChoicesOf(const Settings& settings) {
             settings.separatorIndex};
 }
 
+}  // namespace
+
 Station::Station(SerialPort& port, SettingsStore& store, SettingsFormat format, SerialLink::Pause pause)
     : file_(store, format), link_(port, *this, std::move(pause)), session_(link_) {
     link_.onPortReady([this] { session_.sendAgain(); });
-}
-
-// The services go first: their clients are let go while the session stands.
-Station::~Station() {
-    page_.reset();
-    rigctl_.reset();
 }
 
 void Station::load() {

@@ -82,7 +82,6 @@ struct ServiceMakers {
 class Station : private PortView {
 public:
     Station(SerialPort& port, SettingsStore& store, SettingsFormat format, SerialLink::Pause pause = holdLineState);
-    ~Station() override;
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
@@ -119,9 +118,7 @@ public:
     void forgetPort();
     // About once a second while the face ticks.
     void tick();
-    PortState portState() const { return link_.state(); }
     LineProblem::Kind lastLineProblem() const { return link_.lastLineProblem(); }
-    const std::string& portName() const { return portName_; }
 
     // Where the services are to listen, this run's options over the keys;
     // the page only where the front-end makes one. A setting not
@@ -171,11 +168,9 @@ private:
     net::ListenSetting rigctlSetting_;
     net::ListenSetting webSetting_;
     rigctl::SessionRig rig_{session_};
+    // Last, so that they go first: their clients are let go while the session stands.
     std::unique_ptr<rigctl::Listener> rigctl_;
     std::unique_ptr<web::PageServer> page_;
 };
-
-// The display choices the settings keep.
-DisplayChoices displayChoicesOf(const Settings& settings);
 
 }  // namespace tovirel::station
