@@ -46,7 +46,7 @@ bool Station::opensOnlyAChosenPort() const { return file_.format().ports == Sett
 
 std::optional<std::string> Station::portNamed(const std::optional<std::string>& named) const {
     if (named) return named;
-    if (settings_.portChosen()) return settings_.portName;
+    if (!settings_.portName.empty()) return settings_.portName;
     return std::nullopt;
 }
 
