@@ -580,6 +580,26 @@ TEST_F(MainWindowTest, APortPathKeptInTheSettingsIsTheOneOpened) {
                            "Item2=0\n");
 }
 
+// On Linux the first port present may be the console: without a port of
+// its own in the settings, the window opens none, says nothing is missing
+// and shows the setup panel to choose one.
+TEST_F(MainWindowTest, OnLinuxNoPortChosenOpensNoneAndShowsTheSetupPanel) {
+    for (const char* file : {"", "[setting]\nItem=2\n", "[setting]\nPort=COM3\n"}) {
+        SCOPED_TRACE(file);
+        log.clear();
+        FakeDialogs shown;
+        store.bytes = file;
+        station::Station linuxStation{port, store, {SettingsFormat::Ports::DevicePaths, "\n"}};
+        MainWindow choosing{{controls, shown, clipboard, {}}, linuxStation};
+        choosing.windowShown();
+        choosing.showWaitingMessages();
+        EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& e) { return e.starts_with("open"); }));
+        EXPECT_TRUE(controls[SetupPanel].visible);
+        EXPECT_EQ(controls[PortBox].text, "");
+        EXPECT_TRUE(shown.messages.empty());
+    }
+}
+
 TEST(ApplicationTexts, ErrorBoxAddsAPeriodOnlyAfterCharactersThatSortAfterIt) {
     const std::pair<const char*, const char*> cases[] = {
         {"Cannot open clipboard", "Cannot open clipboard."}, {"Done.", "Done."}, {"Port busy!", "Port busy!"},
