@@ -42,6 +42,12 @@ void Station::save() {
     file_.save(settings_);
 }
 
+void Station::setLabel(std::string label) {
+    if (label == settings_.label) return;
+    settings_.label = std::move(label);
+    if (page_) page_->changed();
+}
+
 bool Station::opensOnlyAChosenPort() const { return file_.format().ports == SettingsFormat::Ports::DevicePaths; }
 
 std::optional<std::string> Station::portNamed(const std::optional<std::string>& named) const {

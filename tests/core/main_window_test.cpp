@@ -460,7 +460,8 @@ TEST_F(MainWindowTest, TheSetupPanelsChoicesAreSavedAtClose) {
 }
 
 // The page asks the station for the label, which the window keeps there
-// as the setup panel closes, not only at the save.
+// as the setup panel closes, not only at the save; the open pages hear of
+// a new one at once.
 TEST_F(MainWindowTest, ThePageShowsTheLabelTheSetupPanelLeft) {
     testing_support::ServicesSeen seen;
     const auto page = [&seen](const web::Station& shown) {
@@ -476,10 +477,15 @@ TEST_F(MainWindowTest, ThePageShowsTheLabelTheSetupPanelLeft) {
     window.windowShown();
     ASSERT_EQ(seen.shown.size(), 1u);
     EXPECT_EQ(seen.shown[0].label(), "Mine");
+    const int changesBefore = seen.pageChanges;
     window.clicked(SetupButton);
     controls.type(PowerLabelEdit, "UA3ABCD");
     window.clicked(OkButton);
     EXPECT_EQ(seen.shown[0].label(), "UA3ABC");
+    EXPECT_EQ(seen.pageChanges, changesBefore + 1);
+    window.clicked(SetupButton);
+    window.clicked(OkButton);
+    EXPECT_EQ(seen.pageChanges, changesBefore + 1) << "the same label is no news";
 }
 
 TEST_F(MainWindowTest, AWindowNeverShownSavesNothing) {
