@@ -56,7 +56,6 @@ public:
     CommandStation(const CommandStation&) = delete;
     CommandStation& operator=(const CommandStation&) = delete;
 
-    station::Station& operator*() { return station_; }
     station::Station* operator->() { return &station_; }
     const station::Station* operator->() const { return &station_; }
     // False, and the reason told, when the file could not be written.

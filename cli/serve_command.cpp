@@ -1,6 +1,5 @@
 #include "cli/serve_command.h"
 
-#include <memory>
 #include <optional>
 
 #include "cli/command_station.h"
@@ -11,13 +10,10 @@
 #include "linux/service_makers.h"
 #include "linux/serial_port.h"
 #include "linux/single_instance.h"
-#include "rigctl/protocol.h"
-#include "rigctl/service.h"
 #include "rigctl/service_setting.h"
 #include "settings/instance_lock.h"
 #include "station/journal.h"
 #include "station/station.h"
-#include "tuning/text.h"
 #include "web/web_setting.h"
 
 namespace tovirel::cli {

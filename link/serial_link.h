@@ -109,10 +109,12 @@ enum class PortState {
     Lost,
 };
 
-// The controls that show the port's state, and the simple message box.
+// Whom the link asks for the port's name and tells what becomes of the
+// port: the station, which shows it on its face.
 class PortView {
 public:
     virtual ~PortView() = default;
+    // The name the next opening takes.
     virtual std::string portBoxText() const = 0;
     virtual void showPortState(PortState state) = 0;
     virtual void showMessage(std::string_view text) = 0;

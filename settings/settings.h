@@ -18,7 +18,9 @@ inline constexpr ChannelCode kFirstStartCode80 = 0x11;
 inline constexpr BandNumber kFirstStartBand = kBand40;
 
 // What the settings file keeps, read at start and written at exit; a
-// default-made value is a first start's. An index of -1 chooses nothing.
+// default-made value is a first start's but for the port, which the
+// Windows program's first start takes as COM1 (Item 0). An index of -1
+// chooses nothing.
 struct Settings {
     // The channel last used on each band, as its code.
     ChannelCode channel40 = kFirstStartCode40;

@@ -152,6 +152,12 @@ bool writesPortText(const IniDocument& file, const Settings& settings, Ports por
     return named || (stored && ownPortText(decoded(*stored), ports));
 }
 
+// A port name of the program's own is the port; the Windows program's list
+// choice stands without one, and the Linux program then has no port at all.
+void applyPortText(Settings& settings, const std::string& text, Ports ports) {
+    if (ownPortText(text, ports)) settings.portName = text;
+}
+
 }  // namespace
 
 std::string settingsPathFor(std::string_view executablePath) {
@@ -187,12 +193,6 @@ void chooseStoredLanguage(const SettingsStore& store) {
     const IniDocument file = IniDocument::parse(unreadable(stored) ? std::string() : contentOf(std::move(stored)));
     const auto key = file.value(kSection, kLanguageKey);
     i18n::setChosenLanguage(key ? i18n::languageNamed(*key) : std::nullopt);
-}
-
-// A port name of the program's own is the port; the Windows program's list
-// choice stands without one, and the Linux program then has no port at all.
-void applyPortText(Settings& settings, const std::string& text, Ports ports) {
-    if (ownPortText(text, ports)) settings.portName = text;
 }
 
 Settings SettingsFile::load() {

@@ -5,18 +5,12 @@
 
 namespace tovirel::station {
 
-StreamJournal::~StreamJournal() {
-    if (session_ != nullptr) session_->removeObserver(*this);
-}
-
-void StreamJournal::started(Session& session, std::string_view rigctlPlace, const std::string& portName,
+void StreamJournal::started(const Session& session, std::string_view rigctlPlace, const std::string& portName,
                       PortState port) {
     out_ << i18n::text(i18n::Msg::ServeListening, rigctlPlace, portName.empty() ? "-" : portName) << std::endl;
     if (port == PortState::Open) out_ << i18n::text(i18n::Msg::ServePortFound, portName) << std::endl;
     channel_ = session.state().CurFreq;
     powerOn_ = session.poweredOn();
-    session_ = &session;
-    session.addObserver(*this);
 }
 
 void StreamJournal::portStateChanged(PortState before, PortState now, const std::string& portName) {

@@ -15,14 +15,13 @@ namespace tovirel::station {
 // standard output, who was kept out and what was refused on standard
 // error; each change of the channel on show or of the power, naming the
 // client whose request made it; the port opened, lost and back.
-class StreamJournal final : public Journal, private SessionObserver {
+class StreamJournal final : public Journal {
 public:
     StreamJournal(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
-    ~StreamJournal() override;
     StreamJournal(const StreamJournal&) = delete;
     StreamJournal& operator=(const StreamJournal&) = delete;
 
-    void started(Session& session, std::string_view rigctlPlace, const std::string& portName,
+    void started(const Session& session, std::string_view rigctlPlace, const std::string& portName,
                  PortState port) override;
     void portStateChanged(PortState before, PortState now, const std::string& portName) override;
 
@@ -42,7 +41,6 @@ private:
 
     std::ostream& out_;
     std::ostream& err_;
-    Session* session_ = nullptr;
     // Whose requests are answered now; empty between them.
     std::string client_;
     std::string channel_;

@@ -6,7 +6,9 @@
 #include "web/web_setting.h"
 
 namespace tovirel::station {
+namespace {
 
+// The display choices the settings keep.
 DisplayChoices displayChoicesOf(const Settings& settings) {
     const bool crystalChosen =
         settings.crystalIndex >= 0 && static_cast<std::size_t>(settings.crystalIndex) < kCrystalChoices.size();
@@ -14,15 +16,11 @@ DisplayChoices displayChoicesOf(const Settings& settings) {
             settings.separatorIndex};
 }
 
+}  // namespace
+
 Station::Station(SerialPort& port, SettingsStore& store, SettingsFormat format, SerialLink::Pause pause)
     : file_(store, format), link_(port, *this, std::move(pause)), session_(link_) {
     link_.onPortReady([this] { session_.sendAgain(); });
-}
-
-// The services go first: their clients are let go while the session stands.
-Station::~Station() {
-    page_.reset();
-    rigctl_.reset();
 }
 
 void Station::load() {
@@ -44,11 +42,17 @@ void Station::save() {
     file_.save(settings_);
 }
 
+void Station::setLabel(std::string label) {
+    if (label == settings_.label) return;
+    settings_.label = std::move(label);
+    if (page_) page_->changed();
+}
+
 bool Station::opensOnlyAChosenPort() const { return file_.format().ports == SettingsFormat::Ports::DevicePaths; }
 
 std::optional<std::string> Station::portNamed(const std::optional<std::string>& named) const {
     if (named) return named;
-    if (settings_.portChosen()) return settings_.portName;
+    if (!settings_.portName.empty()) return settings_.portName;
     return std::nullopt;
 }
 
@@ -155,6 +159,7 @@ std::vector<std::string> Station::pageAddresses() const {
 void Station::tellJournal(Journal& journal) {
     journal_ = &journal;
     journal.started(session_, rigctlPlace(), portName_, link_.state());
+    session_.addObserver(journal);
     if (rigctl_) rigctl_->tellJournal(journal);
     if (page_) page_->tellJournal(journal);
 }

@@ -18,12 +18,14 @@
 
 namespace tovirel::station {
 
-// What the station tells a journal besides its services' own hooks.
-class Journal : public rigctl::ServiceJournal, public web::TapJournal {
+// What the station tells a journal besides its services' own hooks; from
+// tellJournal on, it also hears each change of the session. A journal
+// outlives the station that tells it.
+class Journal : public rigctl::ServiceJournal, public web::TapJournal, public SessionObserver {
 public:
     // The service's place and the port, and what stands on show now: only
     // what changes after is news.
-    virtual void started(Session& session, std::string_view rigctlPlace, const std::string& portName,
+    virtual void started(const Session& session, std::string_view rigctlPlace, const std::string& portName,
                          PortState port) = 0;
     virtual void portStateChanged(PortState before, PortState now, const std::string& portName) = 0;
 
@@ -80,7 +82,6 @@ struct ServiceMakers {
 class Station : private PortView {
 public:
     Station(SerialPort& port, SettingsStore& store, SettingsFormat format, SerialLink::Pause pause = holdLineState);
-    ~Station() override;
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
@@ -94,6 +95,9 @@ public:
     void load();
     void save();
     Settings& settings() { return settings_; }
+    // The label over the power button, which the page shows too: a new one
+    // is news to the open pages.
+    void setLabel(std::string label);
     const Settings& settings() const { return settings_; }
     // After a load whose file could not be read: the error box's text.
     std::optional<std::string> readProblem() const { return file_.readProblem(); }
@@ -117,9 +121,7 @@ public:
     void forgetPort();
     // About once a second while the face ticks.
     void tick();
-    PortState portState() const { return link_.state(); }
     LineProblem::Kind lastLineProblem() const { return link_.lastLineProblem(); }
-    const std::string& portName() const { return portName_; }
 
     // Where the services are to listen, this run's options over the keys;
     // the page only where the front-end makes one. A setting not
@@ -169,11 +171,9 @@ private:
     net::ListenSetting rigctlSetting_;
     net::ListenSetting webSetting_;
     rigctl::SessionRig rig_{session_};
+    // Last, so that they go first: their clients are let go while the session stands.
     std::unique_ptr<rigctl::Listener> rigctl_;
     std::unique_ptr<web::PageServer> page_;
 };
-
-// The display choices the settings keep.
-DisplayChoices displayChoicesOf(const Settings& settings);
 
 }  // namespace tovirel::station

@@ -157,7 +157,7 @@ void MainWindow::leaveSetup() {
     guarded([this] {
         const std::string typed = controls_.text(PowerLabelEdit);
         controls_.setText(PowerLabel, typed.empty() ? std::string(kDefaultLabel) : firstCharacters(typed, kPowerLabelLength));
-        station_.settings().label = controls_.text(PowerLabel);
+        station_.setLabel(controls_.text(PowerLabel));
         controls_.setVisible(SetupPanel, false);
         for (ControlId id : {PowerLabel, PowerButton, CentreFrequencyLabel, MegahertzLabel, FrequencyDisplay, SetupButton}) controls_.setVisible(id, true);
         if (portTyped_) reopenPort();

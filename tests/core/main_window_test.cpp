@@ -8,6 +8,7 @@
 
 #include "tests/support/fake_controls.h"
 #include "tests/support/fake_settings.h"
+#include "tests/support/fake_station_services.h"
 #include "tests/support/fake_tuner_view.h"
 #include "tests/support/pinned_language.h"
 #include "tests/support/recording_port.h"
@@ -417,6 +418,76 @@ TEST_F(MainWindowTest, ClosingSavesWhatTheUserLeft) {
               "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=55\r\nItem=0\r\niP=14\r\nLabel=F\r\nItem1=0\r\nItem2=0\r\n");
 }
 
+// What the setup panel was left showing is what the file keeps: the port,
+// chosen from the list or typed in, the crystal, the separator, the label.
+TEST_F(MainWindowTest, TheSetupPanelsChoicesAreSavedAtClose) {
+    struct Case {
+        const char* name;
+        std::function<void(MainWindow&)> choosePort;
+        std::string saved;
+    };
+    const std::string rest = "iP=7\r\nLabel=Mine\r\nItem1=1\r\nItem2=1\r\n";
+    const Case cases[] = {
+        {"from the list",
+         [&](MainWindow& w) {
+             controls.setSelectedIndex(PortBox, 4);
+             w.itemChosen(PortBox);
+         },
+         "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=4\r\n" + rest},
+        {"typed in",
+         [&](MainWindow& w) {
+             controls.type(PortBox, "COM15");
+             w.textEdited(PortBox);
+             w.textEntered(PortBox);
+         },
+         "[setting]\r\nsB40=33\r\nsB80=17\r\nsB20=49\r\nItem=-1\r\n" + rest + "Port=COM15\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySettingsStore kept;
+        station::Station itsStation{port, kept, {}};
+        MainWindow choosing{{controls, dialogs, clipboard, {}}, itsStation};
+        choosing.windowShown();
+        choosing.clicked(SetupButton);
+        c.choosePort(choosing);
+        controls.setSelectedIndex(CrystalBox, 1);
+        controls.setSelectedIndex(SeparatorGroup, 1);
+        controls.type(PowerLabelEdit, "Mine");
+        choosing.clicked(OkButton);
+        choosing.windowClosed();
+        EXPECT_EQ(kept.bytes, c.saved);
+    }
+}
+
+// The page asks the station for the label, which the window keeps there
+// as the setup panel closes, not only at the save; the open pages hear of
+// a new one at once.
+TEST_F(MainWindowTest, ThePageShowsTheLabelTheSetupPanelLeft) {
+    testing_support::ServicesSeen seen;
+    const auto page = [&seen](const web::Station& shown) {
+        seen.shown.push_back(shown);
+        return std::make_unique<testing_support::FakePage>(seen);
+    };
+    store.bytes = "[setting]\r\nLabel=Mine\r\nWeb=8532\r\n";
+    window.whenShown([&] {
+        station.startServices({}, station::ServiceRole::BesideWindow,
+                              {[&seen](rigctl::Rig&) { return std::make_unique<testing_support::FakeListener>(seen); },
+                               page});
+    });
+    window.windowShown();
+    ASSERT_EQ(seen.shown.size(), 1u);
+    EXPECT_EQ(seen.shown[0].label(), "Mine");
+    const int changesBefore = seen.pageChanges;
+    window.clicked(SetupButton);
+    controls.type(PowerLabelEdit, "UA3ABCD");
+    window.clicked(OkButton);
+    EXPECT_EQ(seen.shown[0].label(), "UA3ABC");
+    EXPECT_EQ(seen.pageChanges, changesBefore + 1);
+    window.clicked(SetupButton);
+    window.clicked(OkButton);
+    EXPECT_EQ(seen.pageChanges, changesBefore + 1) << "the same label is no news";
+}
+
 TEST_F(MainWindowTest, AWindowNeverShownSavesNothing) {
     store.bytes = "[setting]\r\nsB40=37\r\n";
     window.windowClosed();
@@ -513,6 +584,26 @@ TEST_F(MainWindowTest, APortPathKeptInTheSettingsIsTheOneOpened) {
     keepsPortText.windowClosed();
     EXPECT_EQ(store.bytes, "[setting]\nItem=2\nPort=/dev/ttyUSB0\nsB40=33\nsB80=17\nsB20=49\niP=7\nLabel=F\nItem1=0\n"
                            "Item2=0\n");
+}
+
+// On Linux the first port present may be the console: without a port of
+// its own in the settings, the window opens none, says nothing is missing
+// and shows the setup panel to choose one.
+TEST_F(MainWindowTest, OnLinuxNoPortChosenOpensNoneAndShowsTheSetupPanel) {
+    for (const char* file : {"", "[setting]\nItem=2\n", "[setting]\nPort=COM3\n"}) {
+        SCOPED_TRACE(file);
+        log.clear();
+        FakeDialogs shown;
+        store.bytes = file;
+        station::Station linuxStation{port, store, {SettingsFormat::Ports::DevicePaths, "\n"}};
+        MainWindow choosing{{controls, shown, clipboard, {}}, linuxStation};
+        choosing.windowShown();
+        choosing.showWaitingMessages();
+        EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& e) { return e.starts_with("open"); }));
+        EXPECT_TRUE(controls[SetupPanel].visible);
+        EXPECT_EQ(controls[PortBox].text, "");
+        EXPECT_TRUE(shown.messages.empty());
+    }
 }
 
 TEST(ApplicationTexts, ErrorBoxAddsAPeriodOnlyAfterCharactersThatSortAfterIt) {

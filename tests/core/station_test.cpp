@@ -41,6 +41,11 @@ TEST_F(StationTest, ThePortNamedWinsOverTheSavedOneAndNoneNamedOpensNone) {
         linux.load();
         EXPECT_EQ(linux.portNamed(c.named), c.expected);
     }
+    // A place in the Windows program's list is no name.
+    loadFrom("[setting]\r\nItem=2\r\n");
+    EXPECT_EQ(station.portNamed(std::nullopt), std::nullopt);
+    loadFrom("[setting]\r\nItem=-1\r\nPort=COM15\r\n");
+    EXPECT_EQ(station.portNamed(std::nullopt), "COM15");
     EXPECT_TRUE(linux.opensOnlyAChosenPort());
     EXPECT_FALSE(station.opensOnlyAChosenPort());
 }

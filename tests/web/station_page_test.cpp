@@ -36,7 +36,23 @@ TEST_F(StationTest, ThePageIsMadeOnlyWhenAskedForAndHearsOfThePortAndTheLabel) {
     withPage.tick();
     EXPECT_EQ(seen.pageChanges, 2);
     withPage.tick();
+    withPage.reopenPort("COM1");
     EXPECT_EQ(seen.pageChanges, 2) << "only a change is news";
+}
+
+// Beyond loopback, serve shows a phone the way in (a QR code).
+TEST_F(StationTest, ThePageSaysWhetherItListensBeyondLoopback) {
+    const std::pair<std::optional<std::string>, bool> cases[] = {
+        {std::nullopt, false}, {"8600", false}, {"localhost:8600", false}, {"0.0.0.0:8600", true},
+    };
+    for (const auto& [web, beyond] : cases) {
+        SCOPED_TRACE(web.value_or("no page"));
+        Station& serving = freshStation("");
+        std::optional<net::ListenOption> option;
+        if (web) option = net::ListenOption{*web, "--web=" + *web};
+        ASSERT_TRUE(serving.startServices({{}, option}, ServiceRole::Unattended, makers()));
+        EXPECT_EQ(serving.pageBeyondLoopback(), beyond);
+    }
 }
 
 TEST_F(StationTest, APageSettingNotUnderstoodIsToldAsTheRoleTellsIt) {
@@ -98,7 +114,27 @@ TEST_F(StationTest, TheJournalStartsWithThePlaceAndThePortThenTellsOnlyChanges) 
         out.str("");
         serving.session().tuneTo(14'100'000);
         EXPECT_EQ(out.str(), "Channel 14.100000 MHz.\n");
+        fresh.reset();  // before its journal, as serve has them
     }
+}
+
+// Serve's order: the journal is made first and goes last, after the
+// station and its session.
+TEST_F(StationTest, AJournalOutlivesTheStationThatToldIt) {
+    std::ostringstream out, err;
+    {
+        StreamJournal journal(out, err);
+        {
+            Station serving{port, store, {}, [] {}};
+            ASSERT_TRUE(serving.startServices({}, ServiceRole::Unattended, makers()));
+            serving.openPortAtStart("COM1");
+            serving.tellJournal(journal);
+            serving.session().tuneTo(14'100'000);
+        }
+        out << "station gone\n";
+    }
+    EXPECT_EQ(out.str(), "rigctld: 127.0.0.1:4532 (Hamlib NET rigctl), port COM1\nPort COM1 is open.\n"
+                         "Channel 14.100000 MHz.\nstation gone\n");
 }
 
 }  // namespace
