@@ -16,45 +16,16 @@ usage: page_module_test.py [--window=WINDOW_MODULE] [--runner=COMMAND] TOVIREL M
 import contextlib
 import os
 import shlex
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 
 from net import free_port, listening, rigctl_line
-from settings_folder import LANGUAGE_VARIABLES, write_settings
+from program_tree import ProgramTree
 from x_window import BOX_TITLE, TITLE, output, wait_for, windows
 
 LIMIT = 120  # seconds: only stops a hang; an emulated start is slow
 SERVE_CANNOT_LISTEN = 8
-
-
-class Tree:
-    """The program in a folder of its own, with what stands at the module's place."""
-
-    def __init__(self, tovirel, module_from_program, module_bytes, window_module=None):
-        self.folder = tempfile.TemporaryDirectory(prefix="tovirel-module-")
-        self.program = os.path.join(self.folder.name, "app", "tovirel")
-        os.makedirs(os.path.dirname(self.program))
-        shutil.copy2(tovirel, self.program)
-        self.module = os.path.normpath(os.path.join(os.path.dirname(self.program), module_from_program))
-        os.makedirs(os.path.dirname(self.module))
-        if module_bytes is not None:
-            with open(self.module, "wb") as module:
-                module.write(module_bytes)
-            os.chmod(self.module, 0o644)
-        if window_module is not None:
-            shutil.copy2(window_module, os.path.join(os.path.dirname(self.module), os.path.basename(window_module)))
-        self.config = os.path.join(self.folder.name, "config")
-        write_settings(self.config, "[setting]\nLanguage=en\n")
-
-    def env(self, window=False):
-        env = {key: value for key, value in os.environ.items() if key not in LANGUAGE_VARIABLES}
-        env["XDG_CONFIG_HOME"] = self.config
-        if not window:
-            env.pop("DISPLAY", None)
-        return env
 
 
 @contextlib.contextmanager
@@ -125,9 +96,9 @@ def main():
         other_library = file.read()
 
     if window:
-        tree = Tree(tovirel, module_from_program, None, window)
+        tree = ProgramTree(tovirel, module_from_program, None, [window] if window else [])
         window_tells_it_and_works_on(runner, tree)
-        tree.folder.cleanup()
+        tree.cleanup()
         print("without the module the window told it in a box; its service answered while the box was up and after")
         return
 
@@ -138,11 +109,11 @@ def main():
         ("a library without the module's entry", other_library, "undefined symbol: tovirel_make_page_server"),
     ]
     for name, module_bytes, reason in cases:
-        tree = Tree(tovirel, module_from_program, module_bytes)
+        tree = ProgramTree(tovirel, module_from_program, module_bytes)
         told = serve_tells_it(runner, tree, reason)
         if module_bytes is None:
             serves_without_a_page(runner, tree)
-        tree.folder.cleanup()
+        tree.cleanup()
         print(f"{name}: status {SERVE_CANNOT_LISTEN}, {told!r}")
     print("without the module, serve served without a page and tovirel web printed the address")
 

@@ -14,15 +14,12 @@ own place. RUNNER runs the program here (qemu-run aarch64).
 usage: window_module_test.py [--runner=COMMAND] TOVIREL MODULE_FROM_PROGRAM WINDOW_MODULE LIBRARY"""
 import os
 import shlex
-import shutil
 import signal
-import socket
 import subprocess
 import sys
-import tempfile
 
-from net import free_port, rigctl_line
-from settings_folder import LANGUAGE_VARIABLES, write_settings
+from net import free_port, listening, rigctl_line
+from program_tree import ProgramTree
 from x_window import wait_for
 
 LIMIT = 120  # seconds: only stops a hang; an emulated start is slow
@@ -30,41 +27,13 @@ MODULE_NOT_LOADED = 10
 NO_DISPLAY = 1
 
 
-def listening(port):
-    try:
-        socket.create_connection(("127.0.0.1", port), timeout=LIMIT).close()
-        return True
-    except ConnectionRefusedError:
-        return False
-
-
-class Tree:
-    """The program in a folder of its own, with what stands at the module's place."""
-
-    def __init__(self, tovirel, module_from_program, module_bytes):
-        self.folder = tempfile.TemporaryDirectory(prefix="tovirel-window-module-")
-        self.program = os.path.join(self.folder.name, "app", "tovirel")
-        os.makedirs(os.path.dirname(self.program))
-        shutil.copy2(tovirel, self.program)
-        self.module = os.path.normpath(os.path.join(os.path.dirname(self.program), module_from_program))
-        os.makedirs(os.path.dirname(self.module))
-        if module_bytes is not None:
-            with open(self.module, "wb") as module:
-                module.write(module_bytes)
-            os.chmod(self.module, 0o644)
-        self.config = os.path.join(self.folder.name, "config")
-        write_settings(self.config, "[setting]\nLanguage=en\n")
-        self.env = {key: value for key, value in os.environ.items() if key not in LANGUAGE_VARIABLES}
-        self.env["XDG_CONFIG_HOME"] = self.config
-        self.env.pop("DISPLAY", None)
-
-    def run(self, runner, *args):
-        return subprocess.run([*runner, self.program, *args], env=self.env, capture_output=True, text=True,
-                              timeout=LIMIT)
+def run(tree, runner, *args):
+    return subprocess.run([*runner, tree.program, *args], env=tree.env(), capture_output=True, text=True,
+                          timeout=LIMIT)
 
 
 def window_tells_it(runner, tree, reason, *args):
-    said = tree.run(runner, *args)
+    said = run(tree, runner, *args)
     expected = f"tovirel: the window's module could not be loaded: {tree.module}: "
     told = [line for line in said.stderr.splitlines() if line.startswith(expected)]
     assert said.returncode == MODULE_NOT_LOADED and told and reason in told[0], \
@@ -73,21 +42,21 @@ def window_tells_it(runner, tree, reason, *args):
 
 
 def commands_work_without_it(runner, tree):
-    said = tree.run(runner, "--version")
+    said = run(tree, runner, "--version")
     assert said.returncode == 0 and said.stdout.startswith("tovirel "), (said.returncode, said.stdout, said.stderr)
-    said = tree.run(runner, "--help")
+    said = run(tree, runner, "--help")
     assert said.returncode == 0 and "serve" in said.stdout, (said.returncode, said.stdout, said.stderr)
-    said = tree.run(runner, "port")
+    said = run(tree, runner, "port")
     assert said.returncode == 0, (said.returncode, said.stdout, said.stderr)
     page = free_port()
-    said = tree.run(runner, "web", f"--web={page}")
+    said = run(tree, runner, "web", f"--web={page}")
     assert said.returncode == 0 and f"http://127.0.0.1:{page}/" in said.stdout, (said.returncode, said.stdout,
                                                                                 said.stderr)
     rigctl = free_port()
-    program = subprocess.Popen([*runner, tree.program, "serve", f"--rigctl={rigctl}"], env=tree.env,
+    program = subprocess.Popen([*runner, tree.program, "serve", f"--rigctl={rigctl}"], env=tree.env(),
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     try:
-        wait_for("the frequency service", lambda: program.poll() is None and listening(rigctl), LIMIT)
+        wait_for("the frequency service", lambda: program.poll() is None and listening(rigctl, limit=LIMIT), LIMIT)
         assert rigctl_line(rigctl, "f", limit=LIMIT) == "7000000\n"
         program.send_signal(signal.SIGTERM)
         _, problems = program.communicate(timeout=LIMIT)
@@ -120,19 +89,19 @@ def main():
         ("a library without the module's entry", other_library, "undefined symbol: tovirel_run_window"),
     ]
     for name, module_bytes, reason in cases:
-        tree = Tree(tovirel, module_from_program, module_bytes)
+        tree = ProgramTree(tovirel, module_from_program, module_bytes)
         told = window_tells_it(runner, tree, reason)
         if module_bytes is None:
             window_tells_it(runner, tree, reason, f"--rigctl={free_port()}", f"--web={free_port()}")
             commands_work_without_it(runner, tree)
-        tree.folder.cleanup()
+        tree.cleanup()
         print(f"{name}: status {MODULE_NOT_LOADED}, {told!r}")
     print("without the module, --version, --help, port, web and serve worked")
 
-    tree = Tree(tovirel, module_from_program, window_module)
-    said = tree.run(runner)
+    tree = ProgramTree(tovirel, module_from_program, window_module)
+    said = run(tree, runner)
     assert said.returncode == NO_DISPLAY and "no X display" in said.stderr, (said.returncode, said.stderr)
-    tree.folder.cleanup()
+    tree.cleanup()
     print(f"the module beside the copy: loaded, status {NO_DISPLAY} for want of a display")
 
 

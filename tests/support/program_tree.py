@@ -1,0 +1,39 @@
+"""The program copied into a folder of the test's own, laid out as installed,
+with what the test puts at one module's place (nothing, or the bytes it
+gives), and other files copied beside that module. A test of a missing or
+broken module never touches the build tree's modules."""
+import os
+import shutil
+import tempfile
+
+from settings_folder import LANGUAGE_VARIABLES, write_settings
+
+
+class ProgramTree:
+    def __init__(self, tovirel, module_from_program, module_bytes, beside_module=()):
+        self.folder = tempfile.TemporaryDirectory(prefix="tovirel-tree-")
+        self.program = os.path.join(self.folder.name, "app", "tovirel")
+        os.makedirs(os.path.dirname(self.program))
+        shutil.copy2(tovirel, self.program)
+        self.module = os.path.normpath(os.path.join(os.path.dirname(self.program), module_from_program))
+        os.makedirs(os.path.dirname(self.module))
+        if module_bytes is not None:
+            with open(self.module, "wb") as module:
+                module.write(module_bytes)
+            os.chmod(self.module, 0o644)
+        for other in beside_module:
+            shutil.copy2(other, os.path.join(os.path.dirname(self.module), os.path.basename(other)))
+        self.config = os.path.join(self.folder.name, "config")
+        write_settings(self.config, "[setting]\nLanguage=en\n")
+
+    def env(self, window=False):
+        """English whatever the test's own language, the tree's settings, and
+        a display only for a window."""
+        env = {key: value for key, value in os.environ.items() if key not in LANGUAGE_VARIABLES}
+        env["XDG_CONFIG_HOME"] = self.config
+        if not window:
+            env.pop("DISPLAY", None)
+        return env
+
+    def cleanup(self):
+        self.folder.cleanup()
