@@ -37,3 +37,13 @@ class ProgramTree:
 
     def cleanup(self):
         self.folder.cleanup()
+
+
+def broken_modules(other_library, entry):
+    """What a test puts where a module belongs, and what the loader then says:
+    nothing, a file that is no library, a library without the module's entry."""
+    return [
+        ("no module", None, "cannot open shared object file"),
+        ("a file that is no library", b"#!/bin/sh\n" + b"# not an ELF file at all\n" * 8, "invalid ELF header"),
+        ("a library without the module's entry", other_library, f"undefined symbol: {entry}"),
+    ]

@@ -19,7 +19,7 @@ import subprocess
 import sys
 
 from net import free_port, listening, rigctl_line
-from program_tree import ProgramTree
+from program_tree import ProgramTree, broken_modules
 from x_window import wait_for
 
 LIMIT = 120  # seconds: only stops a hang; an emulated start is slow
@@ -82,13 +82,7 @@ def main():
     with open(args[3], "rb") as file:
         other_library = file.read()
 
-    # What stands where the module belongs, and what the loader says of it.
-    cases = [
-        ("no module", None, "cannot open shared object file"),
-        ("a file that is no library", b"#!/bin/sh\n" + b"# not an ELF file at all\n" * 8, "invalid ELF header"),
-        ("a library without the module's entry", other_library, "undefined symbol: tovirel_run_window"),
-    ]
-    for name, module_bytes, reason in cases:
+    for name, module_bytes, reason in broken_modules(other_library, "tovirel_run_window"):
         tree = ProgramTree(tovirel, module_from_program, module_bytes)
         told = window_tells_it(runner, tree, reason)
         if module_bytes is None:
