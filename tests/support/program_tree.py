@@ -2,8 +2,12 @@
 with what the test puts at one module's place (nothing, or the bytes it
 gives), and other files copied beside that module. A test of a missing or
 broken module never touches the build tree's modules."""
+import contextlib
 import os
+import shlex
 import shutil
+import signal
+import subprocess
 import tempfile
 
 from settings_folder import LANGUAGE_VARIABLES, write_settings
@@ -47,3 +51,28 @@ def broken_modules(other_library, entry):
         ("a file that is no library", b"#!/bin/sh\n" + b"# not an ELF file at all\n" * 8, "invalid ELF header"),
         ("a library without the module's entry", other_library, f"undefined symbol: {entry}"),
     ]
+
+
+def runner_of(args):
+    """What runs the program here, from the option --runner=COMMAND (under
+    qemu-user: "scripts/qemu-run aarch64"); nothing runs a native one."""
+    for arg in args:
+        if arg.startswith("--runner="):
+            return shlex.split(arg.split("=", 1)[1])
+    return []
+
+
+@contextlib.contextmanager
+def running(command, env, limit):
+    """The program for the block; after it, told to end (SIGTERM), it must
+    end with status 0. Killed when the block fails."""
+    program = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        yield program
+        program.send_signal(signal.SIGTERM)
+        _, problems = program.communicate(timeout=limit)
+        assert program.returncode == 0, (program.returncode, problems)
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.communicate()

@@ -20,13 +20,13 @@ the emulator's own, GnuTLS among them, which do not count.
 usage: module_maps_test.py [--window] [--runner=COMMAND] TOVIREL PAGE_MODULE WINDOW_MODULE TRIPLET"""
 import os
 import re
-import shlex
 import signal
 import subprocess
 import sys
 import tempfile
 
 from net import free_port, listening
+from program_tree import runner_of
 from settings_folder import LANGUAGE_VARIABLES, write_settings
 from x_window import TITLE, wait_for, windows
 
@@ -144,10 +144,7 @@ def loaded_by_command(runner, tovirel, modules, args):
 def main():
     args = sys.argv[1:]
     window = "--window" in args
-    runner = []
-    for arg in list(args):
-        if arg.startswith("--runner="):
-            runner = shlex.split(arg.split("=", 1)[1])
+    runner = runner_of(args)
     args = [arg for arg in args if not arg.startswith("--")]
     if len(args) != 4:
         sys.exit(__doc__)

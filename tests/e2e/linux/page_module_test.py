@@ -13,35 +13,16 @@ while the box is up, and the window ends as always. RUNNER runs the
 program here (qemu-run aarch64).
 
 usage: page_module_test.py [--window=WINDOW_MODULE] [--runner=COMMAND] TOVIREL MODULE_FROM_PROGRAM LIBRARY"""
-import contextlib
 import os
-import shlex
-import signal
 import subprocess
 import sys
 
 from net import free_port, listening, rigctl_line
-from program_tree import ProgramTree, broken_modules
+from program_tree import ProgramTree, broken_modules, runner_of, running
 from x_window import BOX_TITLE, TITLE, output, wait_for, windows
 
 LIMIT = 120  # seconds: only stops a hang; an emulated start is slow
 SERVE_CANNOT_LISTEN = 8
-
-
-@contextlib.contextmanager
-def running(command, env):
-    """The program for the block; after it, told to end (SIGTERM), it must
-    end with status 0. Killed when the block fails."""
-    program = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    try:
-        yield program
-        program.send_signal(signal.SIGTERM)
-        _, problems = program.communicate(timeout=LIMIT)
-        assert program.returncode == 0, (program.returncode, problems)
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.communicate()
 
 
 def serve_tells_it(runner, tree, reason):
@@ -56,7 +37,7 @@ def serve_tells_it(runner, tree, reason):
 
 def serves_without_a_page(runner, tree):
     rigctl = free_port()
-    with running([*runner, tree.program, "serve", f"--rigctl={rigctl}"], tree.env()) as program:
+    with running([*runner, tree.program, "serve", f"--rigctl={rigctl}"], tree.env(), LIMIT) as program:
         wait_for("the frequency service", lambda: program.poll() is None and listening(rigctl, limit=LIMIT), LIMIT)
         assert rigctl_line(rigctl, "f", limit=LIMIT) == "7000000\n"
     page = free_port()
@@ -69,7 +50,7 @@ def serves_without_a_page(runner, tree):
 def window_tells_it_and_works_on(runner, tree):
     rigctl = free_port()
     with running([*runner, tree.program, f"--rigctl={rigctl}", f"--web={free_port()}"],
-                 tree.env(window=True)) as program:
+                 tree.env(window=True), LIMIT) as program:
         wait_for("the window", lambda: program.poll() is None and windows(TITLE), LIMIT)
         box = wait_for("the page's message", lambda: windows(BOX_TITLE), LIMIT)
         assert rigctl_line(rigctl, "f", limit=LIMIT) == "7000000\n", "the service answers while the box is up"
@@ -82,10 +63,8 @@ def window_tells_it_and_works_on(runner, tree):
 def main():
     args = sys.argv[1:]
     window = None
-    runner = []
+    runner = runner_of(args)
     for arg in args:
-        if arg.startswith("--runner="):
-            runner = shlex.split(arg.split("=", 1)[1])
         if arg.startswith("--window="):
             window = os.path.abspath(arg.split("=", 1)[1])
     args = [arg for arg in args if not arg.startswith("--")]

@@ -13,13 +13,11 @@ own place. RUNNER runs the program here (qemu-run aarch64).
 
 usage: window_module_test.py [--runner=COMMAND] TOVIREL MODULE_FROM_PROGRAM WINDOW_MODULE LIBRARY"""
 import os
-import shlex
-import signal
 import subprocess
 import sys
 
 from net import free_port, listening, rigctl_line
-from program_tree import ProgramTree, broken_modules
+from program_tree import ProgramTree, broken_modules, runner_of, running
 from x_window import wait_for
 
 LIMIT = 120  # seconds: only stops a hang; an emulated start is slow
@@ -53,26 +51,14 @@ def commands_work_without_it(runner, tree):
     assert said.returncode == 0 and f"http://127.0.0.1:{page}/" in said.stdout, (said.returncode, said.stdout,
                                                                                 said.stderr)
     rigctl = free_port()
-    program = subprocess.Popen([*runner, tree.program, "serve", f"--rigctl={rigctl}"], env=tree.env(),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    try:
+    with running([*runner, tree.program, "serve", f"--rigctl={rigctl}"], tree.env(), LIMIT) as program:
         wait_for("the frequency service", lambda: program.poll() is None and listening(rigctl, limit=LIMIT), LIMIT)
         assert rigctl_line(rigctl, "f", limit=LIMIT) == "7000000\n"
-        program.send_signal(signal.SIGTERM)
-        _, problems = program.communicate(timeout=LIMIT)
-        assert program.returncode == 0, (program.returncode, problems)
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.communicate()
 
 
 def main():
     args = sys.argv[1:]
-    runner = []
-    for arg in args:
-        if arg.startswith("--runner="):
-            runner = shlex.split(arg.split("=", 1)[1])
+    runner = runner_of(args)
     args = [arg for arg in args if not arg.startswith("--")]
     if len(args) != 4:
         sys.exit(__doc__)
