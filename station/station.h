@@ -95,10 +95,10 @@ public:
     void load();
     void save();
     Settings& settings() { return settings_; }
+    const Settings& settings() const { return settings_; }
     // The label over the power button, which the page shows too: a new one
     // is news to the open pages.
     void setLabel(std::string label);
-    const Settings& settings() const { return settings_; }
     // After a load whose file could not be read: the error box's text.
     std::optional<std::string> readProblem() const { return file_.readProblem(); }
     // Where only a chosen port is opened (the Linux program: the first port
